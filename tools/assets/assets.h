@@ -1,0 +1,58 @@
+// shellwave-assets: the in-memory forms of the data files and the routines
+// that make, convert, write and inspect them.
+#ifndef SHELLWAVE_ASSETS_H
+#define SHELLWAVE_ASSETS_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace assets {
+
+const int IMAGE_SIZE = 256;
+const int IMAGE_BYTES = IMAGE_SIZE * IMAGE_SIZE * 4;
+const int MESH_LIMIT = 5000;  // the program's store holds this many vertices and triangles
+const double LOAD_SCALE = 0.3;  // the program multiplies file positions by this
+
+// Which texture an image file becomes; decides which file bytes matter.
+enum class Role { shell, mesh };
+
+// A mesh as the file holds it: positions in file units.
+struct Mesh {
+    std::vector<float> positions;  // 3 per vertex
+    std::vector<float> texcoords;  // 2 per vertex
+    std::vector<uint16_t> triangles;  // 4 per triangle, the 4th unused (0)
+    int vertex_count() const { return (int)(positions.size() / 3); }
+    int triangle_count() const { return (int)(triangles.size() / 4); }
+};
+
+// The default data (defaults.cpp).  Each is a pure function of nothing.
+std::vector<uint8_t> make_shell_image();
+std::vector<uint8_t> make_mesh_image();
+Mesh make_knot_mesh();
+
+// Half the largest extent of the default mesh along any axis, in file units,
+// which the OBJ conversion scales other models to by default.
+double default_mesh_half_extent();
+
+// Writes the three default files into dir (created if missing).  Returns
+// false with a message in error on failure.
+bool write_defaults(const std::string &dir, std::string &error);
+
+// File output (files.cpp).
+bool write_bytes(const std::string &path, const std::vector<uint8_t> &bytes, std::string &error);
+bool read_bytes(const std::string &path, std::vector<uint8_t> &bytes, std::string &error);
+std::vector<uint8_t> encode_mesh(const Mesh &mesh);
+
+// The texel bytes (R, G, B, A) that the program makes from a file pixel.
+void rewrite_pixel(Role role, const uint8_t *file_pixel, uint8_t *texel);
+
+// PNG input and output (png_io.cpp).  Pixels are 8-bit RGBA, row-major.
+bool write_png(const std::string &path, int width, int height, const std::vector<uint8_t> &rgba,
+               std::string &error);
+bool read_png(const std::string &path, int &width, int &height, std::vector<uint8_t> &rgba,
+              std::string &error);
+
+}  // namespace assets
+
+#endif
