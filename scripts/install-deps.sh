@@ -1,0 +1,44 @@
+#!/bin/sh
+# Installs the Debian packages shellwave needs to build, run and test.
+# Idempotent: when every package is already there it only checks and returns.
+#   install-deps.sh          build, run and test on Linux
+#   install-deps.sh --all    also the 32-bit Windows cross build and Wine
+set -eu
+
+PKGS="cmake ninja-build g++ pkg-config
+libgl-dev libglu1-mesa-dev libegl-dev libgl1-mesa-dri libglx-mesa0 libegl-mesa0
+libglfw3-dev libpng-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev
+libmpfr-dev libtinyobjloader-dev
+xvfb xdotool x11-utils"
+
+WIN_PKGS="g++-mingw-w64-i686-win32 gcc-mingw-w64-i686-win32 binutils-mingw-w64-i686
+wine wine32:i386 libwine:i386
+libgl1:i386 libglx0:i386 libglx-mesa0:i386 libgl1-mesa-dri:i386 libglu1-mesa:i386
+libx11-6:i386 libxext6:i386 libxrender1:i386 libxrandr2:i386 libxi6:i386
+libxcursor1:i386 libxinerama1:i386 libxcomposite1:i386 libfreetype6:i386
+zip"
+
+want="$PKGS"
+if [ "${1:-}" = "--all" ]; then want="$PKGS $WIN_PKGS"; fi
+
+missing=""
+for p in $want; do
+    if ! dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -q "ok installed"; then
+        missing="$missing $p"
+    fi
+done
+[ -z "$missing" ] && exit 0
+
+SUDO=""
+if [ "$(id -u)" != 0 ]; then SUDO="sudo"; fi
+case "$missing" in
+    *:i386*)
+        if ! dpkg --print-foreign-architectures | grep -qx i386; then
+            $SUDO dpkg --add-architecture i386
+        fi ;;
+esac
+echo "installing:$missing" >&2
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+# shellcheck disable=SC2086
+$SUDO apt-get install -y -qq --no-install-recommends $missing >/dev/null

@@ -1,0 +1,17 @@
+// The checked halves of the loaders.  Each returns true on success; on a
+// failure it leaves a one-line message in load_failure and returns false.
+// The public loaders (load_raw_file, load_mesh, setup_scene) call these and
+// end the process with status 1 on a failure, printing the message.
+#ifndef SHELLWAVE_LOAD_CHECKS_H
+#define SHELLWAVE_LOAD_CHECKS_H
+
+extern char load_failure[512];
+
+bool try_load_raw_file(const char *name, unsigned char *buffer, unsigned int byte_count);
+bool try_load_mesh_file(const char *name);
+bool try_new_quadric();
+
+// Prints load_failure on stderr and exits with status 1 unless ok.
+void exit_unless_loaded(bool ok);
+
+#endif

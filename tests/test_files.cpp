@@ -1,0 +1,109 @@
+// Fixture helpers shared by the test programs.
+#include "test_files.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+#include "common/shellwave.h"
+
+#ifdef _WIN32
+#include <direct.h>
+#include <process.h>
+#else
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+std::string test_dir()
+{
+    static std::string dir;
+    if (!dir.empty())
+        return dir;
+    const char *base = getenv("TMPDIR");
+#ifdef _WIN32
+    if (!base)
+        base = getenv("TEMP");
+    if (!base)
+        base = ".";
+    dir = std::string(base) + "\\shellwave-test-" + std::to_string(_getpid());
+    _mkdir(dir.c_str());
+    dir += "\\";
+#else
+    std::string pattern = std::string(base ? base : "/tmp") + "/shellwave-test-XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back(0);
+    if (!mkdtemp(name.data()))
+        throw std::runtime_error("mkdtemp failed");
+    dir = std::string(name.data()) + "/";
+#endif
+    return dir;
+}
+
+std::string write_file(const std::string &name, const bytes &content)
+{
+    std::string path = test_dir() + name;
+    FILE *file = fopen(path.c_str(), "wb");
+    if (!file)
+        throw std::runtime_error("cannot write " + path);
+    if (!content.empty())
+        fwrite(content.data(), 1, content.size(), file);
+    fclose(file);
+    return path;
+}
+
+bytes read_file(const std::string &path)
+{
+    bytes content;
+    FILE *file = fopen(path.c_str(), "rb");
+    if (!file)
+        return content;
+    unsigned char buffer[65536];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, file)) > 0)
+        content.insert(content.end(), buffer, buffer + n);
+    fclose(file);
+    return content;
+}
+
+static void put(bytes &out, const void *data, size_t size)
+{
+    const unsigned char *p = static_cast<const unsigned char *>(data);
+    out.insert(out.end(), p, p + size);
+}
+
+bytes mesh_file(const mesh_fixture &mesh)
+{
+    bytes out;
+    unsigned short v = (unsigned short)(mesh.positions.size() / 3);
+    unsigned short t = (unsigned short)(mesh.triangles.size() / 4);
+    put(out, &v, 2);
+    put(out, mesh.positions.data(), mesh.positions.size() * 4);
+    put(out, mesh.texcoords.data(), mesh.texcoords.size() * 4);
+    put(out, &t, 2);
+    put(out, mesh.triangles.data(), mesh.triangles.size() * 2);
+    return out;
+}
+
+bytes uniform_image(unsigned char p0, unsigned char p1, unsigned char p2, unsigned char p3)
+{
+    bytes out(TEXTURE_BYTES);
+    for (size_t i = 0; i < out.size(); i += 4) {
+        out[i] = p0;
+        out[i + 1] = p1;
+        out[i + 2] = p2;
+        out[i + 3] = p3;
+    }
+    return out;
+}
+
+void clear_mesh_store()
+{
+    vertex_count = 0;
+    triangle_count = 0;
+    memset(mesh_positions, 0, sizeof mesh_positions);
+    memset(mesh_texcoords, 0, sizeof mesh_texcoords);
+    memset(mesh_triangles, 0, sizeof mesh_triangles);
+    memset(deformed_positions, 0, sizeof deformed_positions);
+}
