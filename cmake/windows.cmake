@@ -1,0 +1,60 @@
+# 32-bit Windows (MinGW-w64 cross build, run natively or under Wine):
+# shellwave.exe, the number tests under GoogleTest, the numbers digest and
+# the release zip.
+#
+#   cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw32.cmake \
+#         -DSHELLWAVE_DATA_FROM=<linux build>/data
+#   ninja -C build-win                # shellwave.exe and the test programs
+#   ninja -C build-win package_zip    # shellwave-win32.zip
+
+if(NOT CMAKE_SIZEOF_VOID_P EQUAL 4)
+  message(WARNING "shellwave's Windows build targets 32-bit x86")
+endif()
+
+# The graphics libraries are the system's opengl32.dll and glu32.dll.
+target_link_libraries(shellwave_core PUBLIC glu32 opengl32)
+
+# The program users start: a console program whose main opens the window.
+add_executable(shellwave src/display/main.cpp src/display/platform_win32.cpp)
+target_link_libraries(shellwave PRIVATE shellwave_core gdi32 user32)
+
+# GoogleTest from Debian's source package, built with this toolchain.
+set(SHELLWAVE_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest source tree")
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+add_subdirectory(${SHELLWAVE_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+
+# The core's tests that concern only numbers: loaders, image rewrites and
+# the deformation.  They need no rendering context.
+function(shellwave_wine_test name)
+  add_executable(${name} ${ARGN})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(${name} PRIVATE shellwave_core GTest::gtest GTest::gtest_main)
+endfunction()
+shellwave_wine_test(test_assets tests/test_assets.cpp tests/test_files.cpp)
+shellwave_wine_test(test_deform tests/test_deform.cpp)
+
+# The digest of sines, mesh, images and deformation; the Linux twin is built
+# by scripts/test-windows.sh against the Linux build's core.
+add_executable(numbers_digest tests/wine/numbers_digest.cpp)
+target_link_libraries(numbers_digest PRIVATE shellwave_core)
+
+# The default data for the zip: copied from a build that made it (a Linux
+# build's data folder), so the files are byte for byte the ones every
+# platform uses.
+set(SHELLWAVE_DATA_FROM "" CACHE PATH
+  "Folder with sp_txt1.raw, kar.raw and kar1.3d (e.g. a Linux build's data folder)")
+
+set(SHELLWAVE_ZIP ${CMAKE_BINARY_DIR}/shellwave-win32.zip)
+set(SHELLWAVE_STAGE ${CMAKE_BINARY_DIR}/package/shellwave-win32)
+add_custom_target(package_zip
+  COMMAND ${CMAKE_COMMAND}
+    -DDATA_FROM=${SHELLWAVE_DATA_FROM}
+    -DEXE=$<TARGET_FILE:shellwave>
+    -DREADME=${PROJECT_SOURCE_DIR}/packaging/README-win32.txt
+    -DSTAGE=${SHELLWAVE_STAGE}
+    -DZIP=${SHELLWAVE_ZIP}
+    -P ${PROJECT_SOURCE_DIR}/packaging/make_zip.cmake
+  DEPENDS shellwave ${PROJECT_SOURCE_DIR}/packaging/README-win32.txt
+  COMMENT "Packing shellwave-win32.zip"
+  VERBATIM)

@@ -1,0 +1,98 @@
+// The Win32 platform layer: the full-screen display window, its OpenGL
+// context, the Escape poll, the hidden cursor and presentation.
+//
+// The window is of the predefined "EDIT" class: there is no window class
+// and no window procedure of our own, and the program draws into the window
+// only through the rendering context.
+#include <windows.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+
+#include "platform.h"
+
+// The one pixel format, handed unchanged to ChoosePixelFormat and
+// SetPixelFormat: an RGBA, double-buffered OpenGL window surface with 32
+// colour bits and 32 depth bits requested, nothing else.  All 26 fields in
+// their order.
+static const PIXELFORMATDESCRIPTOR pixel_format_template = {
+    40,                 // nSize
+    1,                  // nVersion
+    PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER, // dwFlags
+    PFD_TYPE_RGBA,      // iPixelType
+    32,                 // cColorBits
+    0, 0,               // cRedBits, cRedShift
+    0, 0,               // cGreenBits, cGreenShift
+    0, 0,               // cBlueBits, cBlueShift
+    0, 0,               // cAlphaBits, cAlphaShift
+    0,                  // cAccumBits
+    0, 0, 0, 0,         // cAccumRedBits, cAccumGreenBits, cAccumBlueBits, cAccumAlphaBits
+    32,                 // cDepthBits
+    0,                  // cStencilBits
+    0,                  // cAuxBuffers
+    PFD_MAIN_PLANE,     // iLayerType
+    0,                  // bReserved
+    0,                  // dwLayerMask
+    0,                  // dwVisibleMask
+    0,                  // dwDamageMask
+};
+static_assert(sizeof(PIXELFORMATDESCRIPTOR) == 40, "PIXELFORMATDESCRIPTOR must be 40 bytes");
+static_assert((PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER) == 0x25,
+              "window, OpenGL and double-buffer flags");
+
+// The display window and its device context, kept for the whole run and
+// never released.
+HWND display_window;
+static HDC display_dc;
+
+static void fail(const char *what)
+{
+    fprintf(stderr, "shellwave: %s\n", what);
+    exit(1);
+}
+
+void platform_open_display()
+{
+    int width = GetSystemMetrics(SM_CXSCREEN);
+    int height = GetSystemMetrics(SM_CYSCREEN);
+    display_window = CreateWindowExA(WS_EX_TOPMOST, "EDIT", "k", WS_POPUP | WS_VISIBLE,
+                                     0, 0, width, height, NULL, NULL, NULL, NULL);
+    if (display_window == NULL)
+        fail("cannot create the display window");
+    display_dc = GetDC(display_window);
+    int format = ChoosePixelFormat(display_dc, &pixel_format_template);
+    if (format == 0)
+        fail("no OpenGL pixel format for the display window");
+    SetPixelFormat(display_dc, format, &pixel_format_template);
+    HGLRC context = wglCreateContext(display_dc);
+    if (context == NULL)
+        fail("cannot create an OpenGL rendering context");
+    wglMakeCurrent(display_dc, context);
+}
+
+// Called once per loop pass, so this is also where the window is kept
+// "responding".  Windows judges a window hung when its thread has not looked
+// at its message queue for about five seconds and may then replace it on
+// screen with a frozen ghost copy.  PeekMessage with PM_NOREMOVE is that
+// look: it takes no queued message off the queue and dispatches none, so
+// the EDIT control never paints over the frame and no close request is
+// acted on.  (Messages that another thread sends, rather than posts, are
+// delivered by the system during any PeekMessage; nothing here depends on
+// them.)  There is no GetMessage and no DispatchMessage anywhere.
+bool platform_escape_polled()
+{
+    MSG message;
+    PeekMessageA(&message, NULL, 0, 0, PM_NOREMOVE);
+    // Bit 15: down now; bit 0: pressed since the previous call.
+    return GetAsyncKeyState(VK_ESCAPE) != 0;
+}
+
+void platform_hide_cursor()
+{
+    SetCursor(NULL);
+}
+
+void platform_present()
+{
+    SwapBuffers(display_dc);
+}
