@@ -53,6 +53,21 @@ bool write_png(const std::string &path, int width, int height, const std::vector
 bool read_png(const std::string &path, int &width, int &height, std::vector<uint8_t> &rgba,
               std::string &error);
 
+// A picture (8-bit RGBA, any size) as a 256x256 image file for a role
+// (texture.cpp).
+std::vector<uint8_t> picture_to_image(const std::vector<uint8_t> &rgba, int width, int height, Role role);
+
+// An OBJ model as a mesh (obj_mesh.cpp).  By default the model is centred
+// and scaled to the default mesh's size; keep_units makes one OBJ unit one
+// scene unit.  Returns false with a message in error on a failure,
+// including a result beyond the program's limits.
+bool obj_to_mesh(const std::string &path, bool keep_units, Mesh &mesh, std::string &error,
+                 std::string &warnings);
+
+// A report on a data file as the program would read it (info.cpp).
+// Returns the exit status: 1 where the program would refuse the file.
+int report_file(const std::string &path, const std::string &kind);
+
 }  // namespace assets
 
 #endif

@@ -186,6 +186,13 @@ std::vector<uint8_t> make_shell_image() {
             double p[3], sin_theta, density, hue;
             sphere_point(x, y, p, sin_theta);
             nebula_at(p, density, hue);
+            // Texels of the rows next to a pole lie on tiny rings, where the
+            // finest noise would swirl: there the colour settles to the pole's.
+            double pole[3] = {0.0, 0.0, p[2] > 0 ? 1.0 : -1.0}, pole_density, pole_hue;
+            nebula_at(pole, pole_density, pole_hue);
+            double settle = smoothstep(0.0, 0.1, sin_theta);
+            density = mix(pole_density, density, settle);
+            hue = mix(pole_hue, hue, settle);
             int i = y * IMAGE_SIZE + x;
             green[i] = 10.0 + 185.0 * density * mix(0.3, 1.0, hue);
             blue[i] = 22.0 + 190.0 * density * mix(1.0, 0.5, hue);

@@ -8,7 +8,11 @@ namespace detmath {
 // Taylor series of sin on [-pi/2, pi/2], evaluated by Horner's rule.
 static double sine_reduced(double r) {
     double r2 = r * r;
-    double p = 1.0 / 6227020800.0;           // 1/13!
+    double p = 1.0 / 51090942171709440000.0;  // 1/21!
+    p = p * r2 - 1.0 / 121645100408832000.0;  // 1/19!
+    p = p * r2 + 1.0 / 355687428096000.0;     // 1/17!
+    p = p * r2 - 1.0 / 1307674368000.0;       // 1/15!
+    p = p * r2 + 1.0 / 6227020800.0;          // 1/13!
     p = p * r2 - 1.0 / 39916800.0;           // 1/11!
     p = p * r2 + 1.0 / 362880.0;             // 1/9!
     p = p * r2 - 1.0 / 5040.0;               // 1/7!

@@ -2,6 +2,11 @@
 // the program's data files.
 //
 //   shellwave-assets defaults DIR                write the three default files
+//   shellwave-assets texture IN.png OUT.raw --for shell|mesh
+//                                                a picture as an image file
+//   shellwave-assets mesh IN.obj OUT.3d [--keep-units]
+//                                                an OBJ model as a mesh file
+//   shellwave-assets info FILE [--as image|mesh] what a data file holds
 //   shellwave-assets preview IN.raw OUT.png --for shell|mesh
 //                                                show an image as its texture
 //
@@ -42,6 +47,33 @@ int run_preview(const std::string &in, const std::string &out, assets::Role role
     return 0;
 }
 
+int run_texture(const std::string &in, const std::string &out, assets::Role role) {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+    std::string error;
+    if (!assets::read_png(in, width, height, rgba, error)) return fail(error);
+    if (!assets::write_bytes(out, assets::picture_to_image(rgba, width, height, role), error)) return fail(error);
+    std::printf("%s: %dx%d picture from %s, resampled to 256x256 for the %s texture\n", out.c_str(), width,
+                height, in.c_str(), role == assets::Role::shell ? "shell" : "mesh");
+    std::printf(role == assets::Role::shell
+                    ? "  the shell texture has no red: the picture's green and blue show, its red is dropped\n"
+                    : "  the mesh texture has no blue: the picture's red and green show, its blue is dropped\n");
+    return 0;
+}
+
+int run_mesh(const std::string &in, const std::string &out, bool keep_units) {
+    assets::Mesh mesh;
+    std::string error, warnings;
+    bool ok = assets::obj_to_mesh(in, keep_units, mesh, error, warnings);
+    if (!warnings.empty()) std::fprintf(stderr, "%s: %s", in.c_str(), warnings.c_str());
+    if (!ok) return fail(error);
+    if (!assets::write_bytes(out, assets::encode_mesh(mesh), error)) return fail(error);
+    std::printf("%s: %d vertices, %d triangles from %s (%s)\n", out.c_str(), mesh.vertex_count(),
+                mesh.triangle_count(), in.c_str(),
+                keep_units ? "OBJ units as scene units" : "centred and scaled to the default mesh's size");
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -63,12 +95,42 @@ int main(int argc, char **argv) {
         ->required()
         ->transform(CLI::CheckedTransformer(ROLES, CLI::ignore_case));
 
+    std::string texture_in, texture_out;
+    assets::Role texture_role = assets::Role::shell;
+    auto *texture = app.add_subcommand(
+        "texture", "Turn a PNG picture into a 256x256 image file for the shell or the mesh texture");
+    texture->add_option("IN", texture_in, "PNG picture, any size")->required();
+    texture->add_option("OUT", texture_out, "Image file to write (.raw)")->required();
+    texture->add_option("--for", texture_role, "Which texture: shell (no red) or mesh (no blue)")
+        ->required()
+        ->transform(CLI::CheckedTransformer(ROLES, CLI::ignore_case));
+
+    std::string mesh_in, mesh_out;
+    bool keep_units = false;
+    auto *mesh = app.add_subcommand("mesh", "Turn a Wavefront OBJ model into a mesh file");
+    mesh->add_option("IN", mesh_in, "OBJ model")->required();
+    mesh->add_option("OUT", mesh_out, "Mesh file to write (.3d)")->required();
+    mesh->add_flag("--keep-units", keep_units,
+                   "Keep the OBJ's units as scene units instead of centring and scaling the model "
+                   "to the default mesh's size");
+
+    std::string info_file, info_as;
+    auto *info = app.add_subcommand(
+        "info", "Report what a .raw or .3d file holds and whether the program would accept it (exit 1 if not)");
+    info->add_option("FILE", info_file, "Image (.raw) or mesh (.3d) file")->required();
+    info->add_option("--as", info_as, "Read the file as this kind whatever its name: image or mesh")
+        ->check(CLI::IsMember({"image", "mesh"}));
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError &e) {
-        return app.exit(e);
+        // Help exits 0; every usage error exits 1 after CLI11's message.
+        return app.exit(e) == 0 ? 0 : 1;
     }
     if (*defaults) return run_defaults(defaults_dir);
+    if (*texture) return run_texture(texture_in, texture_out, texture_role);
+    if (*mesh) return run_mesh(mesh_in, mesh_out, keep_units);
+    if (*info) return assets::report_file(info_file, info_as);
     if (*preview) return run_preview(preview_in, preview_out, preview_role);
     return 1;
 }

@@ -1,0 +1,7 @@
+# The asset tool: the default data's properties, the conversions' round
+# trips through the program's loaders, and what `info` says about bad files.
+shellwave_test(test_assets_tool test_assets_tool.cpp)
+target_link_libraries(test_assets_tool PRIVATE shellwave_assets_tool)
+target_compile_definitions(test_assets_tool PRIVATE
+  SHELLWAVE_ASSETS_TOOL="$<TARGET_FILE:shellwave-assets>")
+add_dependencies(test_assets_tool shellwave-assets)

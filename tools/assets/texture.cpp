@@ -1,0 +1,104 @@
+// shellwave-assets: a picture (PNG) to a 256x256 image file for one of the
+// two textures.
+//
+// The picture is composited over black (the textures are opaque), then
+// resampled separably with a tent filter whose width follows the scale, so a
+// shrink averages every source pixel it covers and an enlargement
+// interpolates linearly.  The bytes are then placed so that the program's
+// rewrite turns them back into the picture's colours: the shell texture
+// keeps green and blue (it has no red), the mesh texture red and green (it
+// has no blue).  The dropped channel and the alpha are still stored in the
+// bytes the program ignores.
+#include "assets.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace assets {
+
+namespace {
+
+// Weights of the source samples that make each output sample along one axis.
+struct Taps {
+    std::vector<int> first;  // first source index per output sample
+    std::vector<std::vector<double>> weights;
+};
+
+Taps tent_taps(int source, int target) {
+    Taps taps;
+    double scale = (double)source / target;
+    double radius = scale > 1.0 ? scale : 1.0;
+    for (int o = 0; o < target; ++o) {
+        double centre = (o + 0.5) * scale - 0.5;
+        int lo = (int)std::ceil(centre - radius), hi = (int)std::floor(centre + radius);
+        std::vector<double> w;
+        double total = 0.0;
+        for (int i = lo; i <= hi; ++i) {
+            double weight = 1.0 - std::fabs(i - centre) / radius;
+            if (weight < 0.0) weight = 0.0;
+            w.push_back(weight);
+            total += weight;
+        }
+        for (double &x : w) x /= total;
+        taps.first.push_back(lo);
+        taps.weights.push_back(w);
+    }
+    return taps;
+}
+
+// Resamples planes of doubles (channels per pixel) along x, then along y;
+// edges are clamped.
+std::vector<double> resample(const std::vector<double> &in, int width, int height, int channels) {
+    Taps tx = tent_taps(width, IMAGE_SIZE), ty = tent_taps(height, IMAGE_SIZE);
+    std::vector<double> rows((size_t)IMAGE_SIZE * height * channels, 0.0);
+    for (int y = 0; y < height; ++y)
+        for (int o = 0; o < IMAGE_SIZE; ++o)
+            for (size_t k = 0; k < tx.weights[o].size(); ++k) {
+                int x = std::clamp(tx.first[o] + (int)k, 0, width - 1);
+                for (int c = 0; c < channels; ++c)
+                    rows[((size_t)y * IMAGE_SIZE + o) * channels + c] +=
+                        tx.weights[o][k] * in[((size_t)y * width + x) * channels + c];
+            }
+    std::vector<double> out((size_t)IMAGE_SIZE * IMAGE_SIZE * channels, 0.0);
+    for (int o = 0; o < IMAGE_SIZE; ++o)
+        for (size_t k = 0; k < ty.weights[o].size(); ++k) {
+            int y = std::clamp(ty.first[o] + (int)k, 0, height - 1);
+            for (int x = 0; x < IMAGE_SIZE; ++x)
+                for (int c = 0; c < channels; ++c)
+                    out[((size_t)o * IMAGE_SIZE + x) * channels + c] +=
+                        ty.weights[o][k] * rows[((size_t)y * IMAGE_SIZE + x) * channels + c];
+        }
+    return out;
+}
+
+uint8_t byte_of(double v) {
+    if (!(v > 0.0)) return 0;
+    if (v >= 255.0) return 255;
+    return (uint8_t)std::lround(v);
+}
+
+}  // namespace
+
+std::vector<uint8_t> picture_to_image(const std::vector<uint8_t> &rgba, int width, int height, Role role) {
+    std::vector<double> planes((size_t)width * height * 4);
+    for (size_t i = 0; i < (size_t)width * height; ++i) {
+        double alpha = rgba[4 * i + 3] / 255.0;
+        for (int c = 0; c < 3; ++c) planes[4 * i + c] = rgba[4 * i + c] * alpha;
+        planes[4 * i + 3] = rgba[4 * i + 3];
+    }
+    std::vector<double> small = resample(planes, width, height, 4);
+    std::vector<uint8_t> bytes(IMAGE_BYTES);
+    for (int i = 0; i < IMAGE_SIZE * IMAGE_SIZE; ++i) {
+        uint8_t r = byte_of(small[4 * i]), g = byte_of(small[4 * i + 1]), b = byte_of(small[4 * i + 2]);
+        uint8_t a = byte_of(small[4 * i + 3]);
+        uint8_t *p = &bytes[4 * i];
+        if (role == Role::shell) {  // texel (0, p2, p1, 255)
+            p[0] = r; p[1] = b; p[2] = g; p[3] = a;
+        } else {  // texel (p1, p0, 0, 255)
+            p[0] = g; p[1] = r; p[2] = b; p[3] = a;
+        }
+    }
+    return bytes;
+}
+
+}  // namespace assets
