@@ -31,3 +31,8 @@ add_custom_target(default_data ALL DEPENDS ${SHELLWAVE_DATA_FILES})
 enable_testing()
 add_subdirectory(tests)
 add_subdirectory(bench)
+
+# Fuzz targets: clang only, with the sanitizers.
+if(SHELLWAVE_FUZZ)
+  add_subdirectory(tests/fuzz)
+endif()

@@ -1,0 +1,21 @@
+#!/bin/sh
+# Soak: renders at least a million frames headlessly through the real frame
+# composition, from clock 0 and across the 2^24 plateau, in parallel
+# processes, and prints resident memory after 1000 frames and at the end of
+# each.  Not part of the test suite: it takes a while.
+#   scripts/soak.sh [BUILD_DIR] [FRAMES_PER_RUN]
+set -eu
+build=${1:-build}
+frames=${2:-250000}
+plateau=16777216
+cd "$(dirname "$0")/.."
+ninja -C "$build" soak default_data >/dev/null
+export LP_NUM_THREADS=1
+pids=""
+for first in 0 $frames $((plateau - frames / 2)) $plateau; do
+    "$build/bench/soak" "$build/data" "$first" "$frames" &
+    pids="$pids $!"
+done
+status=0
+for pid in $pids; do wait "$pid" || status=1; done
+exit $status

@@ -1,0 +1,34 @@
+// Fuzz target: the image loader on any bytes, with both rewrites.  Every
+// texel must come out opaque, the shells without red, the mesh without blue.
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include <unistd.h>
+
+#include "assets/load_checks.h"
+#include "common/shellwave.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static const std::string path = "/tmp/shellwave-fuzz-image-" + std::to_string(getpid()) + ".raw";
+    FILE *file = fopen(path.c_str(), "wb");
+    if (!file)
+        return 0;
+    fwrite(data, 1, size, file);
+    fclose(file);
+
+    memset(sphere_pixels, 0, sizeof sphere_pixels);
+    if (!try_load_raw_file(path.c_str(), sphere_pixels, TEXTURE_BYTES))
+        __builtin_trap();  // a readable file always loads
+    memcpy(mesh_pixels, sphere_pixels, sizeof mesh_pixels);
+    rewrite_sphere_image(sphere_pixels);
+    rewrite_mesh_image(mesh_pixels);
+    for (int i = 0; i < TEXTURE_BYTES; i += 4) {
+        if (sphere_pixels[i] != 0 || sphere_pixels[i + 3] != 255 || mesh_pixels[i + 2] != 0 ||
+            mesh_pixels[i + 3] != 255)
+            __builtin_trap();
+    }
+    return 0;
+}
