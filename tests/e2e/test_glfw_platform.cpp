@@ -1,0 +1,124 @@
+// The GLFW platform layer on a real X server (run under with_xvfb.sh): the
+// window's geometry and framebuffer, the Escape poll for a held key and for
+// a tap that falls entirely between two polls, and a window manager's close
+// request, which must change nothing.
+#include <gtest/gtest.h>
+
+#include <GLFW/glfw3.h>
+#include <X11/Xlib.h>
+
+// GLFW's X11 accessors, declared here as glfw3native.h declares them: that
+// header also wants the XRandR development headers, which nothing else needs.
+extern "C" Display *glfwGetX11Display(void);
+extern "C" Window glfwGetX11Window(GLFWwindow *window);
+
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <string>
+
+#include "display/platform.h"
+
+extern GLFWwindow *display_window;
+
+namespace {
+
+// Runs xdotool against the server, then makes sure every event that its
+// requests caused is in this process's queue.  xdotool closes its own
+// connection (a round trip) before it exits, so its requests have been
+// processed; a round trip on our connection then delivers their events.
+void xdotool(const char *arguments)
+{
+    std::string command = std::string("xdotool ") + arguments;
+    ASSERT_EQ(system(command.c_str()), 0) << command;
+    XSync(glfwGetX11Display(), False);
+}
+
+void send_close_request()
+{
+    Display *other = XOpenDisplay(nullptr);
+    ASSERT_NE(other, nullptr);
+    XEvent event = {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = glfwGetX11Window(display_window);
+    event.xclient.message_type = XInternAtom(other, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = (long)XInternAtom(other, "WM_DELETE_WINDOW", False);
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(other, event.xclient.window, False, NoEventMask, &event);
+    XCloseDisplay(other);
+    XSync(glfwGetX11Display(), False);
+}
+
+class GlfwPlatform : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { platform_open_display(); }
+    // Each test starts with the key up and nothing pending.
+    void SetUp() override
+    {
+        for (int i = 0; i < 3; i++)
+            platform_escape_polled();
+        ASSERT_FALSE(platform_escape_polled());
+    }
+};
+
+TEST_F(GlfwPlatform, WindowCoversTheScreenAndTheViewportTheFramebuffer)
+{
+    Display *display = glfwGetX11Display();
+    Window window = glfwGetX11Window(display_window);
+    XWindowAttributes attributes;
+    ASSERT_TRUE(XGetWindowAttributes(display, window, &attributes));
+    EXPECT_EQ(attributes.map_state, IsViewable);
+    int x = -1, y = -1;
+    Window child;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, 0);
+    EXPECT_EQ(attributes.width, DisplayWidth(display, DefaultScreen(display)));
+    EXPECT_EQ(attributes.height, DisplayHeight(display, DefaultScreen(display)));
+
+    int fb_width = 0, fb_height = 0;
+    glfwGetFramebufferSize(display_window, &fb_width, &fb_height);
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[0], 0);
+    EXPECT_EQ(viewport[1], 0);
+    EXPECT_EQ(viewport[2], fb_width);
+    EXPECT_EQ(viewport[3], fb_height);
+    EXPECT_EQ(fb_width, attributes.width);
+
+    GLint depth_bits = 0, double_buffered = 0;
+    glGetIntegerv(GL_DEPTH_BITS, &depth_bits);
+    glGetIntegerv(GL_DOUBLEBUFFER, &double_buffered);
+    EXPECT_GE(depth_bits, 16);
+    EXPECT_TRUE(double_buffered);
+    printf("depth bits obtained: %d, framebuffer %dx%d\n", depth_bits, fb_width, fb_height);
+}
+
+TEST_F(GlfwPlatform, TapBetweenTwoPollsIsSeenOnce)
+{
+    xdotool("key Escape");
+    EXPECT_TRUE(platform_escape_polled());
+    EXPECT_FALSE(platform_escape_polled());
+}
+
+TEST_F(GlfwPlatform, HeldKeyIsSeenAtEveryPoll)
+{
+    xdotool("keydown Escape");
+    EXPECT_TRUE(platform_escape_polled());
+    EXPECT_TRUE(platform_escape_polled());
+    xdotool("keyup Escape");
+}
+
+TEST_F(GlfwPlatform, OtherKeysAndCloseRequestsDoNotEndTheLoop)
+{
+    xdotool("key space q Return");
+    send_close_request();
+    EXPECT_FALSE(platform_escape_polled());
+    EXPECT_FALSE(glfwWindowShouldClose(display_window));
+    XWindowAttributes attributes;
+    ASSERT_TRUE(XGetWindowAttributes(glfwGetX11Display(), glfwGetX11Window(display_window), &attributes));
+    EXPECT_EQ(attributes.map_state, IsViewable);
+}
+
+} // namespace

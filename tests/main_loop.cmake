@@ -1,0 +1,32 @@
+# The frame loop and the Linux platform layer: main.cpp over a scripted
+# headless platform, the GLFW platform on a private Xvfb server, and the real
+# program end to end.
+find_package(X11 REQUIRED)
+
+# main.cpp, unchanged, over the scripted platform; run by test_main_loop as
+# a child process, one process per scenario, in the default data folder.
+add_executable(shellwave_scripted ${PROJECT_SOURCE_DIR}/src/display/main.cpp scripted_platform.cpp)
+target_link_libraries(shellwave_scripted PRIVATE shellwave_headless)
+
+shellwave_test(test_main_loop test_main_loop.cpp)
+target_compile_definitions(test_main_loop PRIVATE
+  SHELLWAVE_TEST_DATA_DIR="${SHELLWAVE_DATA_DIR}"
+  SHELLWAVE_SCRIPTED_EXE="$<TARGET_FILE:shellwave_scripted>")
+add_dependencies(test_main_loop shellwave_scripted default_data)
+
+# The GLFW platform layer against a real X server.
+add_executable(test_glfw_platform e2e/test_glfw_platform.cpp ${PROJECT_SOURCE_DIR}/src/display/platform_glfw.cpp)
+target_include_directories(test_glfw_platform PRIVATE ${PROJECT_SOURCE_DIR}/src)
+target_link_libraries(test_glfw_platform PRIVATE GTest::gtest GTest::gtest_main glfw OpenGL::GL X11::X11)
+add_test(NAME glfw_platform
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/with_xvfb.sh $<TARGET_FILE:test_glfw_platform>)
+set_tests_properties(glfw_platform PROPERTIES TIMEOUT 300)
+
+# The real program as a user runs it.
+add_executable(x11_tool e2e/x11_tool.cpp)
+target_link_libraries(x11_tool PRIVATE X11::X11 PNG::PNG)
+add_test(NAME shellwave_end_to_end
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/run_shellwave.sh
+    $<TARGET_FILE:shellwave> ${SHELLWAVE_DATA_DIR} $<TARGET_FILE:x11_tool>
+    ${CMAKE_CURRENT_BINARY_DIR}/e2e-shots)
+set_tests_properties(shellwave_end_to_end PROPERTIES TIMEOUT 600)

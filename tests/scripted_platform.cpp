@@ -1,0 +1,138 @@
+// A scripted platform for the frame loop: the same main.cpp as the real
+// program, linked against this file instead of the GLFW one, renders into a
+// small headless pbuffer and follows a script of Escape key events.
+//
+// The script comes from the environment (only this test platform reads it):
+//   SHELLWAVE_SCRIPT_KEYS   events, separated by commas, each applied just
+//                           before the poll it names (polls count from 0):
+//                             down@K  Escape goes down and stays down
+//                             tap@K   Escape is pressed and released again
+//                             up@K    Escape is released
+//   SHELLWAVE_SCRIPT_CLOCK  the clock's value when the loop starts
+//                           (default 0, as in the real program)
+// The key model is that of the real platforms: a poll reports Escape if it is
+// down now or has been pressed since the previous poll.
+//
+// Everything the loop does is reported on stdout, one line per event:
+//   poll K clock C vertices V textures T0 T1 quadric Q
+//   present K clock C lit L sum S
+// where lit counts the frame's non-black pixels and sum is an FNV-1a hash of
+// its RGB bytes.  If the script never ends the loop, the run stops after
+// MAX_PASSES passes with status 3.
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "common/shellwave.h"
+#include "display/headless.h"
+#include "display/platform.h"
+
+static const int WIDTH = 64;
+static const int HEIGHT = 48;
+static const int MAX_PASSES = 10000;
+static const int MAX_EVENTS = 16;
+
+enum KeyEvent { KEY_DOWN, KEY_TAP, KEY_UP };
+
+static int event_poll[MAX_EVENTS];
+static KeyEvent event_kind[MAX_EVENTS];
+static int event_count;
+
+static int polls;
+static int presents;
+static bool escape_down;
+static bool escape_pressed_since_poll;
+static unsigned char frame_rgb[WIDTH * HEIGHT * 3];
+
+static void script_fail(const char *what)
+{
+    fprintf(stderr, "scripted platform: %s\n", what);
+    exit(2);
+}
+
+static void read_script()
+{
+    const char *keys = getenv("SHELLWAVE_SCRIPT_KEYS");
+    while (keys != NULL && *keys != '\0') {
+        if (event_count == MAX_EVENTS)
+            script_fail("too many key events");
+        int poll = 0, used = 0;
+        char kind[8] = {0};
+        if (sscanf(keys, "%7[a-z]@%d%n", kind, &poll, &used) != 2)
+            script_fail("bad SHELLWAVE_SCRIPT_KEYS");
+        if (strcmp(kind, "down") == 0)
+            event_kind[event_count] = KEY_DOWN;
+        else if (strcmp(kind, "tap") == 0)
+            event_kind[event_count] = KEY_TAP;
+        else if (strcmp(kind, "up") == 0)
+            event_kind[event_count] = KEY_UP;
+        else
+            script_fail("unknown key event");
+        event_poll[event_count++] = poll;
+        keys += used;
+        if (*keys == ',')
+            keys++;
+    }
+    const char *clock = getenv("SHELLWAVE_SCRIPT_CLOCK");
+    if (clock != NULL)
+        frame_clock = strtof(clock, NULL);
+}
+
+void platform_open_display()
+{
+    if (!headless_open(WIDTH, HEIGHT)) {
+        fprintf(stderr, "shellwave: %s\n", headless_failure);
+        exit(1);
+    }
+    read_script();
+}
+
+static void apply_key_events(int poll)
+{
+    for (int i = 0; i < event_count; i++) {
+        if (event_poll[i] != poll)
+            continue;
+        if (event_kind[i] == KEY_DOWN) {
+            escape_down = true;
+            escape_pressed_since_poll = true;
+        } else if (event_kind[i] == KEY_TAP) {
+            escape_pressed_since_poll = true;
+        } else {
+            escape_down = false;
+        }
+    }
+}
+
+bool platform_escape_polled()
+{
+    if (polls == MAX_PASSES) {
+        fprintf(stderr, "scripted platform: the loop did not end\n");
+        exit(3);
+    }
+    printf("poll %d clock %.1f vertices %d textures %u %u quadric %d\n", polls,
+           (double)frame_clock, vertex_count, texture_names[0], texture_names[1],
+           sphere_quadric != NULL);
+    apply_key_events(polls++);
+    bool escape = escape_down || escape_pressed_since_poll;
+    escape_pressed_since_poll = false;
+    return escape;
+}
+
+void platform_hide_cursor()
+{
+}
+
+// Captures the frame just composed before it is "presented".
+void platform_present()
+{
+    headless_read_rgb(frame_rgb);
+    unsigned int hash = 2166136261u;
+    int lit = 0;
+    for (int i = 0; i < WIDTH * HEIGHT * 3; i += 3) {
+        if (frame_rgb[i] | frame_rgb[i + 1] | frame_rgb[i + 2])
+            lit++;
+        for (int c = 0; c < 3; c++)
+            hash = (hash ^ frame_rgb[i + c]) * 16777619u;
+    }
+    printf("present %d clock %.1f lit %d sum %08x\n", presents++, (double)frame_clock, lit, hash);
+}

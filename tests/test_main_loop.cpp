@@ -1,0 +1,141 @@
+// The frame loop of main.cpp, run as a child process over the scripted
+// headless platform (tests/scripted_platform.cpp) in the default data
+// folder: the order of set-up, polls and presentations, the clock each frame
+// sees, the ways Escape ends the loop, and the clock's plateau at 2^24.
+#include <gtest/gtest.h>
+
+#include <stdio.h>
+#include <string.h>
+#include <sys/wait.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Poll {
+    double clock;
+    int vertices;
+    unsigned shell_texture, mesh_texture;
+    int quadric;
+};
+
+struct Present {
+    double clock;
+    int lit;
+    unsigned sum;
+};
+
+struct LoopRun {
+    int status = -1;
+    std::vector<Poll> polls;
+    std::vector<Present> presents;
+};
+
+// Runs the scripted program in the data folder with the given key script and
+// starting clock, and collects what it reports.
+LoopRun run_loop(const std::string &keys, const std::string &clock = "")
+{
+    std::string command = "cd '" SHELLWAVE_TEST_DATA_DIR "' && SHELLWAVE_SCRIPT_KEYS='" + keys + "'";
+    if (!clock.empty())
+        command += " SHELLWAVE_SCRIPT_CLOCK='" + clock + "'";
+    command += " '" SHELLWAVE_SCRIPTED_EXE "'";
+    LoopRun run;
+    FILE *out = popen(command.c_str(), "r");
+    if (out == nullptr)
+        return run;
+    char line[256];
+    while (fgets(line, sizeof line, out) != nullptr) {
+        int index = 0;
+        Poll p{};
+        Present f{};
+        if (sscanf(line, "poll %d clock %lf vertices %d textures %u %u quadric %d", &index, &p.clock,
+                   &p.vertices, &p.shell_texture, &p.mesh_texture, &p.quadric) == 6) {
+            EXPECT_EQ(index, (int)run.polls.size());
+            run.polls.push_back(p);
+        } else if (sscanf(line, "present %d clock %lf lit %d sum %x", &index, &f.clock, &f.lit,
+                          &f.sum) == 4) {
+            EXPECT_EQ(index, (int)run.presents.size());
+            run.presents.push_back(f);
+        } else {
+            ADD_FAILURE() << "unexpected output: " << line;
+        }
+    }
+    int status = pclose(out);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+void expect_scene_set_up(const Poll &p)
+{
+    EXPECT_GT(p.vertices, 0);
+    EXPECT_NE(p.shell_texture, 0u);
+    EXPECT_NE(p.mesh_texture, 0u);
+    EXPECT_NE(p.shell_texture, p.mesh_texture);
+    EXPECT_EQ(p.quadric, 1);
+}
+
+} // namespace
+
+// How many frames each key script lets through before the loop ends.
+TEST(MainLoop, EscapeEndsTheLoopAtTheFirstPollThatSeesIt)
+{
+    struct Case {
+        const char *keys;
+        int presented;
+    } cases[] = {
+        {"down@0", 0},            // down at the very first poll: no frame at all
+        {"tap@0", 0},             // tapped before the first poll
+        {"down@5", 5},            // held down from the sixth poll on
+        {"tap@3", 3},             // pressed and released between polls 2 and 3
+        {"tap@2,down@9", 2},      // the tap, not the later press, ends it
+        {"down@4,up@4", 4},       // released again before the poll: still seen
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.keys);
+        LoopRun run = run_loop(c.keys);
+        EXPECT_EQ(run.status, 0);
+        ASSERT_EQ((int)run.presents.size(), c.presented);
+        // One poll per presented frame, plus the one that ended the loop.
+        ASSERT_EQ((int)run.polls.size(), c.presented + 1);
+        // setup_scene has run before the first poll.
+        expect_scene_set_up(run.polls[0]);
+    }
+}
+
+TEST(MainLoop, EachFrameSeesItsOwnClockFromZero)
+{
+    LoopRun run = run_loop("down@6");
+    EXPECT_EQ(run.status, 0);
+    ASSERT_EQ(run.presents.size(), 6u);
+    for (size_t k = 0; k < run.presents.size(); k++) {
+        SCOPED_TRACE(k);
+        // Poll k, the frame composed after it and its presentation all see k;
+        // the clock advances only after the presentation.
+        EXPECT_EQ(run.polls[k].clock, (double)k);
+        EXPECT_EQ(run.presents[k].clock, (double)k);
+        EXPECT_GT(run.presents[k].lit, 0) << "the frame is black";
+        if (k > 0) {
+            EXPECT_NE(run.presents[k].sum, run.presents[k - 1].sum) << "the picture did not move";
+        }
+    }
+    EXPECT_EQ(run.polls[6].clock, 6.0);
+}
+
+TEST(MainLoop, ClockStopsAtTwoToThe24AndFramesGoOn)
+{
+    const double plateau = 16777216.0; // 2^24
+    LoopRun run = run_loop("down@6", "16777214");
+    EXPECT_EQ(run.status, 0);
+    ASSERT_EQ(run.presents.size(), 6u);
+    const double expected[] = {plateau - 2, plateau - 1, plateau, plateau, plateau, plateau};
+    for (size_t k = 0; k < 6; k++) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(run.presents[k].clock, expected[k]);
+        EXPECT_GT(run.presents[k].lit, 0);
+    }
+    EXPECT_EQ(run.polls[6].clock, plateau);
+    // From the plateau on the picture no longer changes.
+    for (size_t k = 3; k < 6; k++)
+        EXPECT_EQ(run.presents[k].sum, run.presents[2].sum);
+}
