@@ -60,19 +60,21 @@ void add_star(std::vector<double> &green, std::vector<double> &blue, int x, int 
 
 void scatter_stars(std::vector<double> &green, std::vector<double> &blue) {
     for (int y = 0; y < IMAGE_SIZE; ++y) {
-        // Fewer stars per texel towards the poles, where texels are small.
+        // Fewer stars per texel towards the poles: texels there are small,
+        // and thin wedges that would smear a star into a streak.
         double sin_theta = sine(PI * (y + 0.5) / IMAGE_SIZE);
+        double chance = 0.004 * sin_theta * sin_theta;
         for (int x = 0; x < IMAGE_SIZE; ++x) {
             uint32_t h = hash3(x, y, 0, SEED_STARS);
-            if (unit(h) >= 0.0032 * sin_theta) continue;
+            if (unit(h) >= chance) continue;
             double r = unit(hash3(x, y, 1, SEED_STARS));
-            double level = 150.0 + 105.0 * r;
+            double level = 190.0 + 65.0 * r;
             add_star(green, blue, x, y, level);
-            if (r > 0.8) {  // the brightest get a halo
-                add_star(green, blue, x - 1, y, level * 0.45);
-                add_star(green, blue, x + 1, y, level * 0.45);
-                add_star(green, blue, x, y - 1, level * 0.45);
-                add_star(green, blue, x, y + 1, level * 0.45);
+            if (r > 0.55 && sin_theta > 0.3) {  // the brightest get a halo
+                add_star(green, blue, x - 1, y, level * 0.5);
+                add_star(green, blue, x + 1, y, level * 0.5);
+                add_star(green, blue, x, y - 1, level * 0.5);
+                add_star(green, blue, x, y + 1, level * 0.5);
             }
         }
     }
@@ -128,7 +130,7 @@ void lava_texel(int x, int y, double &red, double &green) {
 const int ALONG = 150;         // rings along the knot
 const int AROUND = 16;         // vertices around each ring
 const double TUBE_RADIUS = 0.6;  // in knot units
-const double KNOT_TO_FILE = 6.0;  // file units per knot unit
+const double KNOT_TO_FILE = 7.0;  // file units per knot unit
 
 // The trefoil curve and its first two derivatives at parameter u.
 void trefoil(double u, double p[3], double d1[3], double d2[3]) {
