@@ -1,0 +1,85 @@
+// shellwave-render: frames of the animation rendered headlessly to PNG
+// files, a video, a contact sheet, a mesh export or a benchmark.
+//
+// The pieces: parsing of the options' values (frames.cpp), PNG files
+// (png_write.cpp), the worker processes that render (workers.cpp), the
+// outputs the parent assembles (outputs.cpp) and the OBJ export
+// (export_obj.cpp).  Every failure is a one-line message naming the file
+// and the problem; main prints it and exits 1.
+#ifndef SHELLWAVE_RENDER_H
+#define SHELLWAVE_RENDER_H
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace render {
+
+// "1920x1080" -> 1920, 1080.  False with a message on bad syntax.
+bool parse_size(const std::string &text, int &width, int &height, std::string &error);
+// "A..B", whole numbers, inclusive.
+bool parse_range(const std::string &text, std::vector<double> &clocks, std::string &error);
+// "T" or "T1,T2,...", any finite numbers.
+bool parse_list(const std::string &text, std::vector<double> &clocks, std::string &error);
+
+// An output pattern with at most one printf-style integer conversion
+// (%d, %05d, %6i, ...; %% is a plain %).  A pattern without one names a
+// single file.
+bool check_pattern(const std::string &pattern, bool &numbered, std::string &error);
+// The file name for clock value `clock`; the pattern numbers files by the
+// clock value, so a numbered pattern needs whole clock values.
+bool output_name(const std::string &pattern, double clock, std::string &name, std::string &error);
+
+// RGB, 8 bits a channel, top row first.
+bool write_png(const std::string &path, int width, int height, const uint8_t *rgb,
+               std::string &error);
+
+// The three data files in `dir`, checked without a rendering context: the
+// parent process names a missing or unreadable one before any work starts.
+bool check_data(const std::string &dir, std::string &error);
+
+enum class Mode { png, raw, bench };
+
+struct Plan {
+    std::string data_dir;      // absolute
+    int width = 0, height = 0;
+    std::vector<double> clocks;
+    Mode mode = Mode::png;
+    std::string pattern;       // Mode::png
+    int jobs = 1;
+};
+
+// Time spent per phase, summed over frames (seconds).
+struct BenchTimes {
+    double deform = 0, submit = 0, raster = 0, readback = 0;
+};
+
+// Renders every clock value of the plan in plan.jobs worker processes.
+// `frame_done(k, rgb)` runs in the parent, in order of k, once frame k is
+// finished; rgb holds its pixels in Mode::raw and is null otherwise.
+// `bench` receives the phase sums in Mode::bench.
+bool run_workers(const Plan &plan, const std::function<bool(size_t, const uint8_t *)> &frame_done,
+                 BenchTimes *bench, std::string &error);
+
+// The number of CPUs this process may run on.
+int available_cores();
+
+// Progress on stderr when it is a terminal: frames done, rate, time left.
+void progress_start(size_t total);
+void progress_step(size_t done);
+void progress_end();
+
+// Video through the ffmpeg command: raw RGB frames on its standard input.
+bool find_program(const std::string &name, std::string &path);
+bool video_open(const std::string &file, int width, int height, int fps, std::string &error);
+bool video_write(const uint8_t *rgb, std::string &error);
+bool video_close(std::string &error);
+
+// The three deformed copies of frame `clock` as an OBJ file.
+bool export_obj(const std::string &data_dir, double clock, const std::string &file,
+                std::string &error);
+
+}  // namespace render
+
+#endif
