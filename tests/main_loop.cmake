@@ -14,13 +14,19 @@ target_compile_definitions(test_main_loop PRIVATE
   SHELLWAVE_SCRIPTED_EXE="$<TARGET_FILE:shellwave_scripted>")
 add_dependencies(test_main_loop shellwave_scripted default_data)
 
-# The GLFW platform layer against a real X server.
+# The GLFW platform layer against a real X server, on screens of different
+# proportions, one of them scaled by 2 as a HiDPI desktop announces it.
 add_executable(test_glfw_platform e2e/test_glfw_platform.cpp ${PROJECT_SOURCE_DIR}/src/display/platform_glfw.cpp)
 target_include_directories(test_glfw_platform PRIVATE ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(test_glfw_platform PRIVATE GTest::gtest GTest::gtest_main glfw OpenGL::GL X11::X11)
-add_test(NAME glfw_platform
-  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/with_xvfb.sh $<TARGET_FILE:test_glfw_platform>)
-set_tests_properties(glfw_platform PROPERTIES TIMEOUT 300)
+function(glfw_platform_test name)
+  add_test(NAME glfw_platform_${name}
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/with_xvfb.sh ${ARGN} $<TARGET_FILE:test_glfw_platform>)
+  set_tests_properties(glfw_platform_${name} PROPERTIES TIMEOUT 300)
+endfunction()
+glfw_platform_test(800x600 --screen 800x600x24)
+glfw_platform_test(1920x1080_hidpi --screen 1920x1080x24 --hidpi)
+glfw_platform_test(600x1000 --screen 600x1000x24)
 
 # The real program as a user runs it.
 add_executable(x11_tool e2e/x11_tool.cpp)

@@ -92,7 +92,10 @@ TEST_F(GlfwPlatform, WindowCoversTheScreenAndTheViewportTheFramebuffer)
     glGetIntegerv(GL_DOUBLEBUFFER, &double_buffered);
     EXPECT_GE(depth_bits, 16);
     EXPECT_TRUE(double_buffered);
-    printf("depth bits obtained: %d, framebuffer %dx%d\n", depth_bits, fb_width, fb_height);
+    float scale_x = 0, scale_y = 0;
+    glfwGetWindowContentScale(display_window, &scale_x, &scale_y);
+    printf("depth bits obtained: %d, framebuffer %dx%d, content scale %g\n", depth_bits, fb_width,
+           fb_height, scale_x);
 }
 
 TEST_F(GlfwPlatform, TapBetweenTwoPollsIsSeenOnce)

@@ -7,9 +7,10 @@ XVFB_PID=""
 start_xvfb() {
     local screen=$1 work=$2
     # -displayfd: the server picks a free display itself and writes its
-    # number to the descriptor once it accepts connections.
+    # number to the descriptor once it accepts connections.  -noreset keeps
+    # root window properties when the last client disconnects.
     : >"$work/xvfb.display"
-    Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp +extension GLX \
+    Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset +extension GLX \
         3>"$work/xvfb.display" 2>"$work/xvfb.log" &
     XVFB_PID=$!
     local waited=0
