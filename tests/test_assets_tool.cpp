@@ -24,15 +24,22 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A scratch folder per test process.
+// A scratch folder per test process, removed when the process ends.
+struct ScratchFolder {
+    fs::path path = fs::temp_directory_path() / ("shellwave-assets-test-" + std::to_string(getpid()));
+    ScratchFolder() {
+        fs::remove_all(path);
+        fs::create_directories(path);
+    }
+    ~ScratchFolder() {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+};
+
 fs::path scratch() {
-    static fs::path dir = [] {
-        fs::path d = fs::temp_directory_path() / ("shellwave-assets-test-" + std::to_string(getpid()));
-        fs::remove_all(d);
-        fs::create_directories(d);
-        return d;
-    }();
-    return dir;
+    static ScratchFolder folder;
+    return folder.path;
 }
 
 struct ToolRun {
