@@ -23,6 +23,12 @@ set(SHELLWAVE_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest source tre
 set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 add_subdirectory(${SHELLWAVE_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+# This compiler's win32 thread model has no std::mutex, which GoogleTest's
+# Notification is made of; a Win32 event stands in for it.  (GoogleTest's
+# Windows death tests need its thread-safe build, so that stays on.)
+target_compile_definitions(gtest PUBLIC GTEST_HAS_NOTIFICATION_=1)
+target_compile_options(gtest PUBLIC
+  "SHELL:-include ${PROJECT_SOURCE_DIR}/tests/wine/gtest_notification.h")
 
 # The core's tests that concern only numbers: loaders, image rewrites and
 # the deformation.  They need no rendering context.
@@ -32,7 +38,7 @@ function(shellwave_wine_test name)
   target_link_libraries(${name} PRIVATE shellwave_core GTest::gtest GTest::gtest_main)
 endfunction()
 shellwave_wine_test(test_assets tests/test_assets.cpp tests/test_files.cpp)
-shellwave_wine_test(test_deform tests/test_deform.cpp)
+shellwave_wine_test(test_deform tests/test_deform.cpp tests/test_files.cpp)
 
 # The digest of sines, mesh, images and deformation; the Linux twin is built
 # by scripts/test-windows.sh against the Linux build's core.
