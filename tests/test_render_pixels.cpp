@@ -40,10 +40,15 @@ void open_context()
     glClearColor(0, 0, 0, 1);
 }
 
-// Writes the three data files and sets the scene up from them.
+// Writes the three data files and sets the scene up from them, anew for
+// each case: the previous set-up's quadric and textures are released first.
 void load_scene(const bytes &sphere_image, const bytes &mesh_image, const mesh_fixture &mesh)
 {
     open_context();
+    if (sphere_quadric) {
+        gluDeleteQuadric(sphere_quadric);
+        glDeleteTextures(10, texture_names);
+    }
     write_file("sp_txt1.raw", sphere_image);
     write_file("kar.raw", mesh_image);
     write_file("kar1.3d", mesh_file(mesh));
