@@ -197,5 +197,18 @@ else
 fi
 wineserver -w
 
+# Without a window system (no X display for a new Wine session) the window
+# cannot be had: one line on stderr and status 1.
+rc=0
+(cd "$app" && DISPLAY= timeout 120 wine shellwave.exe >"$work/nodisplay.out" 2>"$work/nodisplay.err") || rc=$?
+err=$(tr -d '\r' <"$work/nodisplay.err")
+echo "stderr: $err"
+if [ $rc = 1 ] && [ "$err" = "shellwave: cannot create the display window" ]; then
+    pass "no window system: status 1 and one line"
+else
+    fail "no window system: status $rc"
+fi
+wineserver -w
+
 echo "windows: $passed passed, $failed failed ($((SECONDS - started)) s)"
 [ $failed = 0 ]

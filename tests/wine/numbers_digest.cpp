@@ -119,9 +119,9 @@ void digest_mesh()
     d.add(mesh_texcoords, sizeof mesh_texcoords);
     d.add(mesh_triangles, sizeof mesh_triangles);
     print_digest("mesh store", d);
-    if (vertex_count > 0)
-        std::printf("mesh first position %08x %08x %08x\n", bits_of(mesh_positions[0][0]),
-                    bits_of(mesh_positions[0][1]), bits_of(mesh_positions[0][2]));
+    int v = vertex_count / 3;
+    std::printf("mesh position %d: %08x %08x %08x\n", v, bits_of(mesh_positions[v][0]),
+                bits_of(mesh_positions[v][1]), bits_of(mesh_positions[v][2]));
 }
 
 void digest_deform()
@@ -141,11 +141,9 @@ void digest_deform()
             std::snprintf(label, sizeof label, "deform t=%08x amount=%08x", bits_of(t),
                           bits_of(a));
             print_digest(label, d);
-            int last = vertex_count - 1;
-            if (last >= 0)
-                std::printf("  last vertex %08x %08x %08x\n", bits_of(deformed_positions[last][0]),
-                            bits_of(deformed_positions[last][1]),
-                            bits_of(deformed_positions[last][2]));
+            int v = vertex_count / 3;
+            std::printf("  vertex %d: %08x %08x %08x\n", v, bits_of(deformed_positions[v][0]),
+                        bits_of(deformed_positions[v][1]), bits_of(deformed_positions[v][2]));
         }
     }
 }
