@@ -11,8 +11,8 @@ if(NOT CMAKE_SIZEOF_VOID_P EQUAL 4)
   message(WARNING "shellwave's Windows build targets 32-bit x86")
 endif()
 
-# The graphics libraries are the system's opengl32.dll and glu32.dll.
-target_link_libraries(shellwave_core PUBLIC glu32 opengl32)
+# The graphics libraries are the system's opengl32.dll and glu32.dll: on
+# Windows OpenGL::GL and OpenGL::GLU, which shellwave_core links, name them.
 
 # The program users start: a console program whose main opens the window.
 add_executable(shellwave src/display/main.cpp src/display/platform_win32.cpp)
@@ -57,6 +57,7 @@ add_custom_target(package_zip
   COMMAND ${CMAKE_COMMAND}
     -DDATA_FROM=${SHELLWAVE_DATA_FROM}
     -DEXE=$<TARGET_FILE:shellwave>
+    -DSTRIP=${CMAKE_STRIP}
     -DREADME=${PROJECT_SOURCE_DIR}/packaging/README-win32.txt
     -DSTAGE=${SHELLWAVE_STAGE}
     -DZIP=${SHELLWAVE_ZIP}

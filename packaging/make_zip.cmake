@@ -1,6 +1,6 @@
 # Stages and packs shellwave-win32.zip: the exe, the three default data
 # files and README-win32.txt, in one folder shellwave-win32/.
-# Run with cmake -P; DATA_FROM, EXE, README, STAGE and ZIP are passed by the
+# Run with cmake -P; DATA_FROM, EXE, STRIP, README, STAGE and ZIP are passed by the
 # package_zip target.
 set(DATA_FILES sp_txt1.raw kar.raw kar1.3d)
 if(NOT DATA_FROM)
@@ -16,6 +16,10 @@ find_program(ZIP_PROGRAM zip REQUIRED)
 file(REMOVE_RECURSE ${STAGE})
 file(MAKE_DIRECTORY ${STAGE})
 file(COPY ${EXE} DESTINATION ${STAGE})
+# The release exe carries no debug information.  strip would write the
+# current time into the PE header; a fixed epoch keeps the bytes the same.
+execute_process(COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=0
+    ${STRIP} --strip-debug ${STAGE}/shellwave.exe COMMAND_ERROR_IS_FATAL ANY)
 foreach(f ${DATA_FILES})
   file(COPY ${DATA_FROM}/${f} DESTINATION ${STAGE})
 endforeach()

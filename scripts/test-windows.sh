@@ -140,7 +140,9 @@ mkdir -p "$work/unzipped"
 app=$work/unzipped/shellwave-win32
 zip_ok=1
 for f in $data_files; do cmp "$linux_build/data/$f" "$app/$f" || zip_ok=0; done
-cmp "$win_build/shellwave.exe" "$app/shellwave.exe" || zip_ok=0
+# The packed exe is the built one without its debug information.
+SOURCE_DATE_EPOCH=0 i686-w64-mingw32-strip --strip-debug -o "$work/stripped.exe" "$win_build/shellwave.exe"
+cmp "$work/stripped.exe" "$app/shellwave.exe" || zip_ok=0
 grep -q $'\r$' "$app/README-win32.txt" || zip_ok=0
 [ "$(unzip -Z1 "$win_build/shellwave-win32.zip" | wc -l)" -eq 5 ] || zip_ok=0
 if [ $zip_ok = 1 ]; then pass "zip contents"; else fail "zip contents"; fi
