@@ -389,8 +389,19 @@ TEST(MeshCommand, RefusesAModelBeyondTheStore) {
 TEST(MeshCommand, RefusesAMissingOrFacelessModel) {
     fs::path empty = scratch() / "points.obj";
     write_text(empty, "v 0 0 0\nv 1 0 0\n");
-    struct Case { std::string in, says; } cases[] = {{empty.string(), "no faces"},
-                                                     {(scratch() / "absent.obj").string(), "absent.obj"}};
+    // Face indices beyond the model's vertices or texture coordinates (found by fuzzing).
+    fs::path beyond = scratch() / "beyond.obj";
+    write_text(beyond, "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 6\n");
+    fs::path behind = scratch() / "behind.obj";
+    write_text(behind, "v 0 0 0\nv 1 0 0\nv 0 1 0\nf -4 2 3\n");
+    fs::path no_texcoord = scratch() / "no_texcoord.obj";
+    write_text(no_texcoord, "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nf 1/1 2/4 3/1\n");
+    struct Case { std::string in, says; } cases[] = {
+        {empty.string(), "no faces"},
+        {(scratch() / "absent.obj").string(), "absent.obj"},
+        {beyond.string(), "does not have"},
+        {behind.string(), "does not have"},
+        {no_texcoord.string(), "does not have"}};
     for (const Case &c : cases) {
         ToolRun run = run_tool("mesh " + c.in + " " + (scratch() / "x.3d").string());
         EXPECT_EQ(run.status, 1) << c.in;

@@ -46,6 +46,10 @@ bool place_positions(Mesh &mesh, bool keep_units, const std::string &path, std::
     return true;
 }
 
+bool index_in(int index, size_t count) {
+    return index >= 0 && (size_t)index < count;
+}
+
 }  // namespace
 
 bool obj_to_mesh(const std::string &path, bool keep_units, Mesh &mesh, std::string &error,
@@ -71,6 +75,14 @@ bool obj_to_mesh(const std::string &path, bool keep_units, Mesh &mesh, std::stri
             for (unsigned k = 1; k + 1 < n; ++k) {  // a fan over the face
                 for (unsigned c : {0u, k, k + 1}) {
                     const tinyobj::index_t &ix = shape.mesh.indices[start + c];
+                    // The reader passes indices through unchecked: one that
+                    // names no vertex or texture coordinate is an error.
+                    if (!index_in(ix.vertex_index, attrib.vertices.size() / 3) ||
+                        (ix.texcoord_index != -1 &&
+                         !index_in(ix.texcoord_index, attrib.texcoords.size() / 2))) {
+                        error = path + ": a face refers to a vertex or texture coordinate that the model does not have";
+                        return false;
+                    }
                     auto key = std::make_pair(ix.vertex_index, ix.texcoord_index);
                     auto found = records.find(key);
                     if (found == records.end()) {
