@@ -102,7 +102,8 @@ if ! wait_for 30 grep -q . "$work/display"; then
     fail "Xvfb did not start"
     exit 1
 fi
-export DISPLAY=:$(head -n1 "$work/display")
+DISPLAY=:$(head -n1 "$work/display")
+export DISPLAY
 echo "Xvfb on $DISPLAY"
 
 echo "== wine prefix"
@@ -153,16 +154,18 @@ shot() { xwd -root -silent >"$1"; }
 run_app() { # folder, tag: runs shellwave.exe in the background
     rm -f "$work/$2.rc"
     (cd "$1" && rc=0 && { wine shellwave.exe >"$work/$2.out" 2>"$work/$2.err" || rc=$?; } &&
-        echo $rc >"$work/$2.rc") &
+        echo "$rc" >"$work/$2.rc") &
 }
 exited() { [ -s "$work/$1.rc" ]; }
 shown() { ! exited main && xdotool search --onlyvisible --class shellwave.exe; }
+first_frame_lit() { shot "$work/first.xwd" && "$work/frame_check" lit "$work/first.xwd" "$work/first.png"; }
+frame_changed() { shot "$work/later.xwd" && "$work/frame_check" differ "$work/first.xwd" "$work/later.xwd"; }
 
 run_app "$app" main
-if wait_for 120 shown && wait_for 120 eval 'shot "$work/first.xwd" && "$work/frame_check" lit "$work/first.xwd" "$work/first.png"'; then
+if wait_for 120 shown && wait_for 120 first_frame_lit; then
     pass "first frame shows ($("$work/frame_check" lit "$work/first.xwd"))"
     # A frame taken later must differ: the animation runs.
-    if wait_for 60 eval 'shot "$work/later.xwd" && "$work/frame_check" differ "$work/first.xwd" "$work/later.xwd"'; then
+    if wait_for 60 frame_changed; then
         pass "frames change ($("$work/frame_check" differ "$work/first.xwd" "$work/later.xwd"))"
         "$work/frame_check" lit "$work/later.xwd" "$work/later.png" >/dev/null || true
     else
@@ -202,7 +205,7 @@ wineserver -w
 # Without a window system (no X display for a new Wine session) the window
 # cannot be had: one line on stderr and status 1.
 rc=0
-(cd "$app" && DISPLAY= timeout 120 wine shellwave.exe >"$work/nodisplay.out" 2>"$work/nodisplay.err") || rc=$?
+(cd "$app" && DISPLAY='' timeout 120 wine shellwave.exe >"$work/nodisplay.out" 2>"$work/nodisplay.err") || rc=$?
 err=$(tr -d '\r' <"$work/nodisplay.err")
 echo "stderr: $err"
 if [ $rc = 1 ] && [ "$err" = "shellwave: cannot create the display window" ]; then
@@ -212,5 +215,6 @@ else
 fi
 wineserver -w
 
-echo "windows: $passed passed, $failed failed ($((SECONDS - started)) s)"
+echo "Windows tests took $((SECONDS - started)) s"
+echo "windows: $passed passed, $failed failed"
 [ $failed = 0 ]
