@@ -36,3 +36,12 @@ add_test(NAME shellwave_end_to_end
     $<TARGET_FILE:shellwave> ${SHELLWAVE_DATA_DIR} $<TARGET_FILE:x11_tool>
     ${CMAKE_CURRENT_BINARY_DIR}/e2e-shots)
 set_tests_properties(shellwave_end_to_end PROPERTIES TIMEOUT 600)
+
+# What users' files can do to the program: missing, unreadable, beyond the
+# store, non-finite.
+shellwave_test(test_faults test_faults.cpp test_files.cpp)
+target_link_libraries(test_faults PRIVATE shellwave_core)
+target_compile_definitions(test_faults PRIVATE
+  SHELLWAVE_TEST_DATA_DIR="${SHELLWAVE_DATA_DIR}"
+  SHELLWAVE_SCRIPTED_EXE="$<TARGET_FILE:shellwave_scripted>")
+add_dependencies(test_faults shellwave_scripted default_data)

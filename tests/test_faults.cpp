@@ -1,0 +1,128 @@
+// Faults a user's files can bring, against the real frame loop over the
+// scripted headless platform: each data file missing or a folder in its
+// place, meshes beyond the store, and meshes with NaN and infinite
+// coordinates.  In the sanitizer build these runs also prove that nothing is
+// read or written outside the store.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include "common/shellwave.h"
+#include "test_files.h"
+
+struct program_run {
+    int status;
+    std::string stdout_text, stderr_text;
+};
+
+// Runs the scripted program in folder with Escape going down after frames passes.
+static program_run run_in(const std::string &folder, int frames)
+{
+    std::string err = folder + "/stderr.txt";
+    std::string command = "cd '" + folder + "' && SHELLWAVE_SCRIPT_KEYS='down@" +
+                          std::to_string(frames) + "' '" SHELLWAVE_SCRIPTED_EXE "' 2>'" + err + "'";
+    program_run run{-1, "", ""};
+    FILE *out = popen(command.c_str(), "r");
+    if (!out)
+        return run;
+    char line[512];
+    while (fgets(line, sizeof line, out))
+        run.stdout_text += line;
+    int status = pclose(out);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    bytes text = read_file(err);
+    run.stderr_text.assign(text.begin(), text.end());
+    return run;
+}
+
+static const char *const data_names[3] = {"sp_txt1.raw", "kar.raw", "kar1.3d"};
+
+// A folder holding the default data, less what the case replaces.
+static std::string data_folder(const std::string &name)
+{
+    std::string folder = test_dir() + name;
+    mkdir(folder.c_str(), 0700);
+    for (const char *file : data_names)
+        write_file(name + "/" + file, read_file(std::string(SHELLWAVE_TEST_DATA_DIR "/") + file));
+    return folder;
+}
+
+static size_t presented(const program_run &run)
+{
+    size_t count = 0;
+    for (size_t at = 0; (at = run.stdout_text.find("present ", at)) != std::string::npos; at++)
+        count++;
+    return count;
+}
+
+TEST(Faults, AMissingOrUnreadableFileEndsTheProgramNamingIt)
+{
+    for (const char *file : data_names) {
+        for (bool folder_in_place : {false, true}) {
+            std::string name = std::string(folder_in_place ? "folder-" : "missing-") + file;
+            std::string folder = data_folder(name);
+            std::string path = folder + "/" + file;
+            remove(path.c_str());
+            if (folder_in_place)
+                mkdir(path.c_str(), 0700);
+            program_run run = run_in(folder, 2);
+            SCOPED_TRACE(name);
+            EXPECT_EQ(run.status, 1);
+            EXPECT_EQ(presented(run), 0u);
+            EXPECT_EQ(run.stderr_text.find(std::string("shellwave: cannot ")), 0u) << run.stderr_text;
+            EXPECT_NE(run.stderr_text.find(file), std::string::npos) << run.stderr_text;
+            EXPECT_EQ(run.stderr_text.find('\n'), run.stderr_text.size() - 1) << "one line";
+        }
+    }
+}
+
+static bytes counts_file(unsigned v, unsigned t, unsigned corner)
+{
+    mesh_fixture mesh;
+    mesh.positions.assign(3 * v, 1.0f);
+    mesh.texcoords.assign(2 * v, 0.5f);
+    for (unsigned j = 0; j < t; j++)
+        mesh.triangles.insert(mesh.triangles.end(), {0, 1, (unsigned short)corner, 0});
+    return mesh_file(mesh);
+}
+
+TEST(Faults, AMeshBeyondTheStoreIsRefused)
+{
+    struct { const char *name; bytes mesh; const char *says; } cases[] = {
+        {"vertices", counts_file(5001, 1, 2), "vertex count 5001"},
+        {"triangles", counts_file(3, 5001, 2), "triangle count 5001"},
+        {"corner", counts_file(3, 2, 5000), "corner index 5000"},
+        {"corner-max", counts_file(3, 1, 65535), "corner index 65535"},
+    };
+    for (auto &c : cases) {
+        std::string folder = data_folder(std::string("beyond-") + c.name);
+        write_file(std::string("beyond-") + c.name + "/kar1.3d", c.mesh);
+        program_run run = run_in(folder, 2);
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(presented(run), 0u);
+        EXPECT_NE(run.stderr_text.find("kar1.3d"), std::string::npos) << run.stderr_text;
+        EXPECT_NE(run.stderr_text.find(c.says), std::string::npos) << run.stderr_text;
+    }
+}
+
+TEST(Faults, NanAndInfiniteCoordinatesStillRender)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    mesh_fixture mesh = {
+        {nan, 1, 2, inf, -inf, 3, 4, nan, -inf, 1e38f, -1e38f, 1e-45f},
+        {0, 0, 1, 0, 0, 1, nan, inf},
+        {0, 1, 2, 0, 1, 2, 3, 0, 3, 3, 3, 0},
+    };
+    std::string folder = data_folder("non-finite");
+    write_file("non-finite/kar1.3d", mesh_file(mesh));
+    program_run run = run_in(folder, 5);
+    EXPECT_EQ(run.status, 0) << run.stderr_text;
+    EXPECT_EQ(presented(run), 5u);
+}
