@@ -2,7 +2,9 @@
 # Installs the Debian packages shellwave needs to build, run and test.
 # Idempotent: when every package is already there it only checks and returns.
 #   install-deps.sh          build, run and test on Linux
-#   install-deps.sh --all    also the 32-bit Windows cross build and Wine
+#   install-deps.sh --all    also what the whole test suite needs: the 32-bit
+#                            Windows cross build and Wine, clang for the
+#                            sanitizer and fuzz build, ffmpeg for video
 set -eu
 
 PKGS="cmake ninja-build g++ pkg-config
@@ -18,8 +20,10 @@ libx11-6:i386 libxext6:i386 libxrender1:i386 libxrandr2:i386 libxi6:i386
 libxcursor1:i386 libxinerama1:i386 libxcomposite1:i386 libfreetype6:i386
 zip unzip x11-apps"
 
+TEST_PKGS="clang libclang-rt-14-dev ffmpeg"
+
 want="$PKGS"
-if [ "${1:-}" = "--all" ]; then want="$PKGS $WIN_PKGS"; fi
+if [ "${1:-}" = "--all" ]; then want="$PKGS $WIN_PKGS $TEST_PKGS"; fi
 
 missing=""
 for p in $want; do

@@ -1,14 +1,29 @@
 #!/bin/sh
-# Runs the whole test suite: installs what is missing, builds, runs the Linux
-# tests, then the 32-bit Windows build and its tests under Wine.
+# Runs the whole test suite: installs what is missing, then
+#   1. the Linux build (GCC) and its tests,
+#   2. the same suite built with clang, AddressSanitizer and UBSan, with the
+#      fuzz targets run for a bounded time,
+#   3. the 32-bit Windows build and its tests under Wine.
+# Build folders: build/, build-sanitize/, build/win32/.
 set -eu
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
+status=0
 
 ./scripts/install-deps.sh --all
 
+echo "== Linux build and tests"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 ninja -C build
-ctest --test-dir build --output-on-failure -j "$jobs"
+ctest --test-dir build --output-on-failure -j "$jobs" || status=1
 
-./scripts/test-windows.sh build
+echo "== sanitizer build, tests and fuzzing"
+CC=clang CXX=clang++ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DSHELLWAVE_SANITIZE=ON -DSHELLWAVE_FUZZ=ON >/dev/null
+ninja -C build-sanitize
+ctest --test-dir build-sanitize --output-on-failure -j "$jobs" || status=1
+
+echo "== Windows build and tests under Wine"
+./scripts/test-windows.sh build || status=1
+
+exit $status
