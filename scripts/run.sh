@@ -6,7 +6,7 @@ set -eu
 cd "$(dirname "$0")/.."
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-    echo "shellwave: no display here (neither DISPLAY nor WAYLAND_DISPLAY is set); render frames headless instead: build/shellwave-render --data build/data --frame 0 --out frame.png" >&2
+    echo "shellwave: no display (DISPLAY and WAYLAND_DISPLAY are unset); render frames headless instead, see README: ninja -C build shellwave-render default_data && build/shellwave-render --data build/data --frame 0 --out frame.png" >&2
     exit 1
 fi
 
