@@ -31,7 +31,7 @@ void reset_recording()
     quadric_fails = false;
 }
 
-static std::string format(const char *pattern, ...)
+std::string format(const char *pattern, ...)
 {
     char line[512];
     va_list args;

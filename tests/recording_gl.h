@@ -33,4 +33,7 @@ extern bool quadric_fails;
 
 void reset_recording();
 
+// printf into a string, as the recorded lines are written.
+std::string format(const char *pattern, ...);
+
 #endif

@@ -3,7 +3,6 @@
 // stand-in for GL and GLU.
 #include <gtest/gtest.h>
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -16,16 +15,6 @@
 #include <unistd.h>
 
 typedef std::vector<std::string> lines;
-
-static std::string line(const char *pattern, ...)
-{
-    char text[512];
-    va_list args;
-    va_start(args, pattern);
-    vsnprintf(text, sizeof text, pattern, args);
-    va_end(args);
-    return text;
-}
 
 // Three vertices and two triangles, the second with a corner beyond the
 // vertex count, which is drawn at the origin with texture coordinate (0, 0).
@@ -83,7 +72,7 @@ TEST(SetupCallsDeathTest, NoQuadricEndsTheProcess)
                 "^shellwave: gluNewQuadric yielded no quadric object\n$");
 }
 
-static std::string vertex_lines(lines &out)
+static void vertex_lines(lines &out)
 {
     out.push_back("glBindTexture(0xde1, 2)");
     out.push_back("glEnable(0xb71)");
@@ -91,14 +80,13 @@ static std::string vertex_lines(lines &out)
     for (int j = 0; j < triangle_count; j++) {
         for (int c = 0; c < 3; c++) {
             int k = mesh_triangles[j][c];
-            out.push_back(line("glTexCoord2fv(%.9g, %.9g)", mesh_texcoords[k][0], mesh_texcoords[k][1]));
-            out.push_back(line("glVertex3fv(%.9g, %.9g, %.9g)", deformed_positions[k][0],
+            out.push_back(format("glTexCoord2fv(%.9g, %.9g)", mesh_texcoords[k][0], mesh_texcoords[k][1]));
+            out.push_back(format("glVertex3fv(%.9g, %.9g, %.9g)", deformed_positions[k][0],
                                deformed_positions[k][1], deformed_positions[k][2]));
         }
     }
     out.push_back("glEnd()");
     out.push_back("glDisable(0xb71)");
-    return "";
 }
 
 TEST(DrawCalls, EveryCornerInStoredOrder)
@@ -149,8 +137,8 @@ static lines expected_frame(const frame_case &f, const std::string &look_at)
     };
     for (int s = 0; s < 4; s++) {
         out.push_back("glPushMatrix()");
-        out.push_back(line("glRotatef(%.9g, %s)", f.shell_angles[s], axes[s]));
-        out.push_back(line("gluSphere(q, %d, 20, 20)", radii[s]));
+        out.push_back(format("glRotatef(%.9g, %s)", f.shell_angles[s], axes[s]));
+        out.push_back(format("gluSphere(q, %d, 20, 20)", radii[s]));
         out.push_back("glPopMatrix()");
     }
     out.push_back(look_at);
@@ -159,7 +147,7 @@ static lines expected_frame(const frame_case &f, const std::string &look_at)
     for (int c = 0; c < 3; c++) {
         if (c < 2)
             out.push_back("glPushMatrix()");
-        out.push_back(line("glRotatef(%.9g, %s)", f.copy_angles[c], axes[c]));
+        out.push_back(format("glRotatef(%.9g, %s)", f.copy_angles[c], axes[c]));
         deform_mesh(f.amounts[c]);
         vertex_lines(out);
         if (c < 2)
