@@ -1,6 +1,7 @@
 // bench_sine: fsin against the C library's sinf and against the double sine
 // rounded to float, over the same argument arrays: small arguments such as
-// the mesh ripples use (0 to 100 radians) and large ones (up to 1e7).
+// the mesh ripples use (0 to 100 radians), large ones (up to 1e7) and huge
+// ones (up to 1e18, where fsin reduces from the integer bits).
 #include "common/shellwave.h"
 
 #include <benchmark/benchmark.h>
@@ -29,7 +30,8 @@ const std::vector<float> &argument_set(int which)
 {
     static const std::vector<float> small = arguments(100.0f);
     static const std::vector<float> large = arguments(1e7f);
-    return which == 0 ? small : large;
+    static const std::vector<float> huge = arguments(1e18f);
+    return which == 0 ? small : which == 1 ? large : huge;
 }
 
 float own_sine(float x) { return fsin(x); }
@@ -47,15 +49,16 @@ void run(benchmark::State &state)
             benchmark::DoNotOptimize(F(x));
     }
     state.SetItemsProcessed(state.iterations() * (int64_t)v.size());
-    state.SetLabel(state.range(0) == 0 ? "0..100" : "0..1e7");
+    const char *LABELS[3] = {"0..100", "0..1e7", "0..1e18"};
+    state.SetLabel(LABELS[state.range(0)]);
 }
 
 }  // namespace
 
-BENCHMARK(run<own_sine>)->Name("fsin")->Arg(0)->Arg(1);
-BENCHMARK(run<library_sinf>)->Name("sinf")->Arg(0)->Arg(1);
-BENCHMARK(run<double_sine>)->Name("(float)sin(double)")->Arg(0)->Arg(1);
-BENCHMARK(run<own_cosine>)->Name("fcos")->Arg(0)->Arg(1);
-BENCHMARK(run<library_cosf>)->Name("cosf")->Arg(0)->Arg(1);
+BENCHMARK(run<own_sine>)->Name("fsin")->DenseRange(0, 2);
+BENCHMARK(run<library_sinf>)->Name("sinf")->DenseRange(0, 2);
+BENCHMARK(run<double_sine>)->Name("(float)sin(double)")->DenseRange(0, 2);
+BENCHMARK(run<own_cosine>)->Name("fcos")->DenseRange(0, 2);
+BENCHMARK(run<library_cosf>)->Name("cosf")->DenseRange(0, 2);
 
 BENCHMARK_MAIN();

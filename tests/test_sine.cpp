@@ -180,7 +180,7 @@ TEST(Sine, StrideThroughAllBitPatterns)
 // approximation can go wrong.
 TEST(Sine, ArgumentsNearMidpointsInWholeBinades)
 {
-    const int EXPONENTS[] = {-12, -1, 3, 20, 22, 62};
+    const int EXPONENTS[] = {-12, -1, 3, 20, 25, 26, 62};
     std::atomic<int> mismatches{0}, picked{0}, very_close{0};
     for (int e : EXPONENTS) {
         uint32_t first = (uint32_t)(e + 127) << 23;
@@ -204,7 +204,7 @@ TEST(Sine, ArgumentsNearMidpointsInWholeBinades)
         });
     }
     EXPECT_EQ(mismatches.load(), 0);
-    // About 2^-16 of the 2 * 6 * 2^23 evaluations, and some within 2^-47,
+    // About 2^-16 of the 2 * 7 * 2^23 evaluations, and some within 2^-47,
     // close enough to reach the accurate path.
     EXPECT_GT(picked.load(), 500);
     EXPECT_GT(very_close.load(), 5);

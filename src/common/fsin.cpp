@@ -9,7 +9,7 @@
 // How a value is found:
 //  1. |x| is reduced to r = |x| - k*pi/2, |r| <= pi/4 (a hair more when k
 //     rounds the other way at a half-integer), and the quadrant k mod 4:
-//     r = |x| below pi/4; a three-part pi/2 (Cody-Waite) below 2^22; above
+//     r = |x| below pi/4; a three-part pi/2 (Cody-Waite) below 2^26; above
 //     that, integer Payne-Hanek reduction with 160 bits of 2/pi.
 //  2. Fast path: sin(r) or cos(r) by a Taylor polynomial in double.  Its total
 //     relative error is below 2^-48 (reduction below 2^-50, evaluation below
@@ -42,11 +42,12 @@ static const double TWO_OVER_PI = 0x1.45f306dc9c883p-1;
 static const double PIO2 = 0x1.921fb54442d18p+0;
 static const double PIO2_DD[2] = {0x1.921fb54442d18p+0, 0x1.1a62633145c07p-54};
 
-// pi/2 = PIO2_1 + PIO2_2 + PIO2_3 + (about 1.2e-36).  The first two have 31
-// significant bits, so k*PIO2_1 and k*PIO2_2 are exact for k < 2^22.
-static const double PIO2_1 = 0x1.921fb544p+0;
-static const double PIO2_2 = 0x1.0b4611a4p-34;
-static const double PIO2_3 = 0x1.13198a2e03707p-65;
+// pi/2 = PIO2_1 + PIO2_2 + PIO2_3 + (about 4.3e-35), from MPFR: the first
+// two are truncated to 27 significant bits, so k*PIO2_1 and k*PIO2_2 are
+// exact for k < 2^26; the third is the double nearest to the rest.
+static const double PIO2_1 = 0x1.921fb54p+0;
+static const double PIO2_2 = 0x1.10b461p-30;
+static const double PIO2_3 = 0x1.a62633145c06ep-58;
 
 // Adding and subtracting this rounds a double below 2^51 to an integer.
 static const double ROUNDER = 0x1.8p52;
@@ -107,10 +108,10 @@ static const double COS_COEFFS_DD[12][2] = {
     {0x1.f2cf01972f578p-80, -0x1.9ada5fcc1ab14p-135},
 };
 
-// Bit patterns of |x|: the float just above pi/4, 2^-12, 2^22, 2^63, inf.
+// Bit patterns of |x|: the float just above pi/4, 2^-12, 2^26, 2^63, inf.
 static const uint32_t PI_4_BITS = 0x3f490fdb;
 static const uint32_t TINY_BITS = 0x39800000;
-static const uint32_t CODY_WAITE_BITS = 0x4a800000;
+static const uint32_t CODY_WAITE_BITS = 0x4c800000;
 static const uint32_t HUGE_BITS = 0x5f000000;
 static const uint32_t INF_BITS = 0x7f800000;
 
@@ -309,8 +310,8 @@ static float round_dd(double hi, double lo)
 }
 
 // The fast path's last step: the series in quadrant n, rounded to float.
-// |d| > 2^-13, a normal float, so the 29 low bits of d place it within the
-// float grid, 2^28 being the midpoint.  Near a midpoint the accurate path
+// |d| > 2^-30 (|x| >= 2^-12 and |r| > 2^-29), a normal float, so the 29 low
+// bits of d place it within the float grid, 2^28 being the midpoint.  Near a midpoint the accurate path
 // decides instead.
 [[gnu::always_inline]] inline float finish(double r, int n, uint32_t ix, int shift)
 {
@@ -322,7 +323,7 @@ static float round_dd(double hi, double lo)
     return (float)d;
 }
 
-// 2^22 <= |x| < 2^63: reduction from the integer bits, relative error below
+// 2^26 <= |x| < 2^63: reduction from the integer bits, relative error below
 // 2^-50: f from the top 94 of the 158 bits (what is dropped is below 2^-94,
 // and f > 2^-30), two roundings in forming it, one in f*PIO2 and 2^-53.6 in
 // PIO2 itself.
@@ -337,10 +338,12 @@ static float round_dd(double hi, double lo)
     return finish(f * SIGNED_PIO2[negative], n, ix, shift);
 }
 
-// pi/4 <= |x| < 2^22: Cody-Waite reduction in double.  It errs by at most
-// 2^-52 |r| + 2^-95, and |r| > 2^-29 for every float from 1/2 to 2^63
-// (found by running the integer reduction over all of them), so by less
-// than 2^-52 + 2^-66 relative.
+// pi/4 <= |x| < 2^26: Cody-Waite reduction in double.  k < 2^25.4, the
+// first difference is exact (a multiple of 2^-26 below 1), and the rounding
+// of the second is relative to |r| + |k*PIO2_3| < |r| + 2^-31.9, so the
+// error is at most 2^-52 |r| + 2^-83.8.  |r| > 2^-29 for every float from
+// 1/2 to 2^63 (found by running the integer reduction over all of them), so
+// that is below 2^-51.7 relative.
 [[gnu::always_inline]] inline float medium(uint32_t ix, int shift)
 {
     double ax = bits_float(ix);
@@ -350,8 +353,8 @@ static float round_dd(double hi, double lo)
     return finish(t - k * PIO2_3, (int)k + shift, ix, shift);
 }
 
-// Any other x for sine_cosine: tiny, below pi/4, large, huge, inf or NaN.
-// `tiny` is the result for |x| < 2^-12.
+// Every x outside pi/4 <= |x| < 2^26: tiny, below pi/4, large, huge, inf
+// or NaN.  `tiny` is the result for |x| < 2^-12.
 [[gnu::noinline]] static float other(float x, int shift, float tiny)
 {
     uint32_t bits = float_bits(x);
