@@ -72,6 +72,9 @@ void parallel_for(uint64_t count, const std::function<void(uint64_t)> &body)
             for (uint64_t i; (i = next.fetch_add(1024)) < count;)
                 for (uint64_t j = i; j < std::min(count, i + 1024); j++)
                     body(j);
+            // MPFR keeps per-thread caches (of pi, among others): free them
+            // before the thread ends, or they are lost.
+            mpfr_free_cache();
         });
     for (std::thread &t : pool)
         t.join();
