@@ -31,6 +31,7 @@ int main(int argc, char **argv)
         return 2;
     }
     long frames = atol(argv[3]);
+    bool verbose = getenv("SOAK_VERBOSE") != nullptr;
     if (!headless_open(16, 16)) {
         fprintf(stderr, "soak: %s\n", headless_failure);
         return 1;
@@ -52,6 +53,8 @@ int main(int argc, char **argv)
             headless_read_rgb(rgb);
         if (n == 1000)
             start_kib = resident_kib();
+        if (verbose && n % 10000 == 0)
+            fprintf(stderr, "frame %ld: resident %ld KiB\n", n, resident_kib());
         frame_clock = (float)((double)frame_clock + 1.0);
     }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
