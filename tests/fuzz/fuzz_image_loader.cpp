@@ -10,9 +10,21 @@
 #include "assets/load_checks.h"
 #include "common/shellwave.h"
 
+// Every texel opaque, no red in the shells, no blue in the mesh.
+static bool texels_ok()
+{
+    unsigned any_red = 0, any_blue = 0, all_alpha = 255;
+    for (int i = 0; i < TEXTURE_BYTES; i += 4) {
+        any_red |= sphere_pixels[i];
+        any_blue |= mesh_pixels[i + 2];
+        all_alpha &= sphere_pixels[i + 3] & mesh_pixels[i + 3];
+    }
+    return any_red == 0 && any_blue == 0 && all_alpha == 255;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static const std::string path = "/tmp/shellwave-fuzz-image-" + std::to_string(getpid()) + ".raw";
+    static const std::string path = std::string(access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + "/shellwave-fuzz-image-" + std::to_string(getpid()) + ".raw";
     FILE *file = fopen(path.c_str(), "wb");
     if (!file)
         return 0;
@@ -25,10 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     memcpy(mesh_pixels, sphere_pixels, sizeof mesh_pixels);
     rewrite_sphere_image(sphere_pixels);
     rewrite_mesh_image(mesh_pixels);
-    for (int i = 0; i < TEXTURE_BYTES; i += 4) {
-        if (sphere_pixels[i] != 0 || sphere_pixels[i + 3] != 255 || mesh_pixels[i + 2] != 0 ||
-            mesh_pixels[i + 3] != 255)
-            __builtin_trap();
-    }
+    if (!texels_ok())
+        __builtin_trap();
     return 0;
 }
