@@ -54,7 +54,7 @@ int main(int argc, char **argv)
         if (n == 1000)
             start_kib = resident_kib();
         if (verbose && n % 10000 == 0)
-            fprintf(stderr, "frame %ld: resident %ld KiB\n", n, resident_kib());
+            fprintf(stderr, "from %.0f, frame %ld: resident %ld KiB\n", first, n, resident_kib());
         frame_clock = (float)((double)frame_clock + 1.0);
     }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
