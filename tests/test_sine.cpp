@@ -183,7 +183,7 @@ TEST(Sine, StrideThroughAllBitPatterns)
 // approximation can go wrong.
 TEST(Sine, ArgumentsNearMidpointsInWholeBinades)
 {
-    const int EXPONENTS[] = {-12, -1, 3, 20, 25, 26, 62};
+    const int EXPONENTS[] = {-12, -1, 3, 20, 23, 24, 25, 26, 62};
     std::atomic<int> mismatches{0}, picked{0}, very_close{0};
     for (int e : EXPONENTS) {
         uint32_t first = (uint32_t)(e + 127) << 23;

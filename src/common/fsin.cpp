@@ -6,24 +6,37 @@
 // expressions as written gives the same bits.  Nothing here touches errno or
 // any other state.
 //
-// How a value is found:
-//  1. |x| is reduced to r = |x| - k*pi/2, |r| <= pi/4 (a hair more when k
-//     rounds the other way at a half-integer), and the quadrant k mod 4:
-//     r = |x| below pi/4; a three-part pi/2 (Cody-Waite) below 2^26; above
-//     that, integer Payne-Hanek reduction with 160 bits of 2/pi.
-//  2. Fast path: sin(r) or cos(r) by a Taylor polynomial in double.  Its total
-//     relative error is below 2^-48 (reduction below 2^-50, evaluation below
-//     2^-50.4, truncation below 2^-49.4), i.e. under 32 ulps of the result d.
-//     If d lies more than 64 of its ulps from every midpoint between two
-//     floats, the exact value rounds to the same float as d.
-//  3. Otherwise (about one argument in 4 million): the same reduction carried out
-//     in double-double from the integer bits, and double-double Taylor series,
-//     relative error below 2^-95, then rounded to single precision with the
-//     low part deciding when the high part lies exactly on a midpoint.  The
-//     exhaustive comparison with MPFR (verify-sine) shows every single
-//     argument's exact value lies much farther than 2^-95 from a midpoint.
+// How a value is found (u = 2^-53):
+//  1. x is reduced to x = n*pi/64 + r, |r| <= pi/128 (a hair more when n
+//     rounds the other way at a half-integer), n taken mod 128: below 2^24 by
+//     a three-part pi/64 (Cody-Waite) in double, absolute error below
+//     2^-77.6 + u|r|; from 2^24 to 2^63 by integer Payne-Hanek reduction with
+//     a 128-bit window of 2/pi, relative error below 4u.  The cosine is the
+//     sine at n + 32.
+//  2. Fast path: sin(n*pi/64 + r) = S*cos r + C*sin r with S = sin(n*pi/64),
+//     C = cos(n*pi/64) from a table and degree-4 minimax polynomials for
+//     cos r - 1 (error below 2^-45.96) and sin r / r - 1 (below 2^-48.76).
+//     Relative to the value V: unless S is 0, |V| > sin(pi/128) > 0.0245 and
+//     |S| < 2|V| (|n*pi/64 + r| mod pi lies between half and all of
+//     |n*pi/64| mod pi, and sin(a/2) >= sin(a)/2); |C r| < 1.0001|V| always
+//     (if S is 0, V = +-sin r).  So the polynomials add below 2^-44.96 +
+//     2^-48.76, the rounding of S and C 3u, the evaluation 3.01u (see
+//     finish), and the reduction 1.0001u + 2^-48.6 (|r| > 2^-29 when S is 0,
+//     as every float from 1/2 to 2^63 lies more than 2^-29 from a multiple of
+//     pi/2, found by running the integer reduction over all of them) or 4.01u:
+//     in all below 2^-44.7, i.e. under 316 ulps of the result d.  If d lies
+//     more than 512 of its ulps from every midpoint between two floats, the
+//     exact value rounds to the same float as d.
+//  3. Otherwise (about one argument in 500000): the reduction by pi/2 carried
+//     out in double-double from the integer bits, and double-double Taylor
+//     series, relative error below 2^-95, then rounded to single precision
+//     with the low part deciding when the high part lies exactly on a
+//     midpoint.  The exhaustive comparison with MPFR (verify-sine) shows every
+//     single argument's exact value lies much farther than 2^-95 from a
+//     midpoint.
 #include "shellwave.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -37,47 +50,11 @@ static const uint32_t TWO_OVER_PI_BITS[11] = {
     0x3c439041, 0xfe5163ab, 0xdebbc561, 0xb7246e3a, 0x424dd2e0,
 };
 
-// Doubles nearest to 2/pi and pi/2, and pi/2 as a double-double.
-static const double TWO_OVER_PI = 0x1.45f306dc9c883p-1;
-static const double PIO2 = 0x1.921fb54442d18p+0;
+// pi/2 as a double-double (from MPFR).
 static const double PIO2_DD[2] = {0x1.921fb54442d18p+0, 0x1.1a62633145c07p-54};
 
-// pi/2 = PIO2_1 + PIO2_2 + PIO2_3 + (about 4.3e-35), from MPFR: the first
-// two are truncated to 27 significant bits, so k*PIO2_1 and k*PIO2_2 are
-// exact for k < 2^26; the third is the double nearest to the rest.
-static const double PIO2_1 = 0x1.921fb54p+0;
-static const double PIO2_2 = 0x1.10b461p-30;
-static const double PIO2_3 = 0x1.a62633145c06ep-58;
-
-// Adding and subtracting this rounds a double below 2^51 to an integer.
-static const double ROUNDER = 0x1.8p52;
-
-// Taylor coefficients in z = r^2, the doubles nearest to them (from MPFR),
-// one row per quadrant: sin(r + n*pi/2) = M_n(r) * P_n(z), with row 0
-// (-1)^k / (2k+1)! and M_0 = r (sin r), row 1 (-1)^k / (2k)! and M_1 = 1
-// (cos r), rows 2 and 3 their negatives.  On |r| <= 0.786 the omitted terms
-// are below 2^-54 (sine) and 2^-49.4 (cosine) relative to the value.
-#define SIN_ROW 1.0, -0x1.5555555555555p-3, 0x1.1111111111111p-7, -0x1.a01a01a01a01ap-13, \
-    0x1.71de3a556c734p-19, -0x1.ae64567f544e4p-26, 0x1.6124613a86d09p-33, -0x1.ae7f3e733b81fp-41
-#define COS_ROW 1.0, -0x1p-1, 0x1.5555555555555p-5, -0x1.6c16c16c16c17p-10, \
-    0x1.a01a01a01a01ap-16, -0x1.27e4fb7789f5cp-22, 0x1.1eed8eff8d898p-29, -0x1.93974a8c07c9dp-37
-#define NEG_SIN_ROW -1.0, 0x1.5555555555555p-3, -0x1.1111111111111p-7, 0x1.a01a01a01a01ap-13, \
-    -0x1.71de3a556c734p-19, 0x1.ae64567f544e4p-26, -0x1.6124613a86d09p-33, 0x1.ae7f3e733b81fp-41
-#define NEG_COS_ROW -1.0, 0x1p-1, -0x1.5555555555555p-5, 0x1.6c16c16c16c17p-10, \
-    -0x1.a01a01a01a01ap-16, 0x1.27e4fb7789f5cp-22, -0x1.1eed8eff8d898p-29, 0x1.93974a8c07c9dp-37
-static const double FAST_COEFFS[4][8] = {{SIN_ROW}, {COS_ROW}, {NEG_SIN_ROW}, {NEG_COS_ROW}};
-#undef SIN_ROW
-#undef COS_ROW
-#undef NEG_SIN_ROW
-#undef NEG_COS_ROW
-
-// M_n(r) = r * MULTIPLIER_R[n & 1] + MULTIPLIER_ONE[n & 1], exactly r or 1:
-// picked by arithmetic, as the quadrant is unpredictable.
-static const double MULTIPLIER_R[2] = {1.0, 0.0};
-static const double MULTIPLIER_ONE[2] = {0.0, 1.0};
-
-// The same coefficients as double-doubles {high, low} (from MPFR), for
-// sine up to r^25 and cosine up to r^24: omitted terms below 2^-102 and
+// Taylor coefficients of sine and cosine in z = r^2 as double-doubles
+// {high, low} (from MPFR), for sine up to r^25 and cosine up to r^24: omitted terms below 2^-102 and
 // 2^-97 relative to the value.
 static const double SIN_COEFFS_DD[12][2] = {
     {-0x1.5555555555555p-3, -0x1.5555555555555p-57},
@@ -108,16 +85,135 @@ static const double COS_COEFFS_DD[12][2] = {
     {0x1.f2cf01972f578p-80, -0x1.9ada5fcc1ab14p-135},
 };
 
-// Bit patterns of |x|: the float just above pi/4, 2^-12, 2^26, 2^63, inf.
+// sin(i*pi/64) for i = 0 to 159, the doubles nearest to them (from MPFR), so
+// that SIN_TABLE[i + 32] = cos(i*pi/64).  The sines of multiples of pi/2
+// are exact (0 and +-1).
+static const double SIN_TABLE[160] = {
+    0x0p+0, 0x1.91f65f10dd814p-5, 0x1.917a6bc29b42cp-4, 0x1.2c8106e8e613ap-3,
+    0x1.8f8b83c69a60bp-3, 0x1.f19f97b215f1bp-3, 0x1.294062ed59f06p-2, 0x1.58f9a75ab1fddp-2,
+    0x1.87de2a6aea963p-2, 0x1.b5d1009e15ccp-2, 0x1.e2b5d3806f63bp-2, 0x1.073879922ffeep-1,
+    0x1.1c73b39ae68c8p-1, 0x1.30ff7fce17035p-1, 0x1.44cf325091dd6p-1, 0x1.57d69348cecap-1,
+    0x1.6a09e667f3bcdp-1, 0x1.7b5df226aafafp-1, 0x1.8bc806b151741p-1, 0x1.9b3e047f38741p-1,
+    0x1.a9b66290ea1a3p-1, 0x1.b728345196e3ep-1, 0x1.c38b2f180bdb1p-1, 0x1.ced7af43cc773p-1,
+    0x1.d906bcf328d46p-1, 0x1.e212104f686e5p-1, 0x1.e9f4156c62ddap-1, 0x1.f0a7efb9230d7p-1,
+    0x1.f6297cff75cbp-1, 0x1.fa7557f08a517p-1, 0x1.fd88da3d12526p-1, 0x1.ff621e3796d7ep-1,
+    0x1p+0, 0x1.ff621e3796d7ep-1, 0x1.fd88da3d12526p-1, 0x1.fa7557f08a517p-1,
+    0x1.f6297cff75cbp-1, 0x1.f0a7efb9230d7p-1, 0x1.e9f4156c62ddap-1, 0x1.e212104f686e5p-1,
+    0x1.d906bcf328d46p-1, 0x1.ced7af43cc773p-1, 0x1.c38b2f180bdb1p-1, 0x1.b728345196e3ep-1,
+    0x1.a9b66290ea1a3p-1, 0x1.9b3e047f38741p-1, 0x1.8bc806b151741p-1, 0x1.7b5df226aafafp-1,
+    0x1.6a09e667f3bcdp-1, 0x1.57d69348cecap-1, 0x1.44cf325091dd6p-1, 0x1.30ff7fce17035p-1,
+    0x1.1c73b39ae68c8p-1, 0x1.073879922ffeep-1, 0x1.e2b5d3806f63bp-2, 0x1.b5d1009e15ccp-2,
+    0x1.87de2a6aea963p-2, 0x1.58f9a75ab1fddp-2, 0x1.294062ed59f06p-2, 0x1.f19f97b215f1bp-3,
+    0x1.8f8b83c69a60bp-3, 0x1.2c8106e8e613ap-3, 0x1.917a6bc29b42cp-4, 0x1.91f65f10dd814p-5,
+    0x0p+0, -0x1.91f65f10dd814p-5, -0x1.917a6bc29b42cp-4, -0x1.2c8106e8e613ap-3,
+    -0x1.8f8b83c69a60bp-3, -0x1.f19f97b215f1bp-3, -0x1.294062ed59f06p-2, -0x1.58f9a75ab1fddp-2,
+    -0x1.87de2a6aea963p-2, -0x1.b5d1009e15ccp-2, -0x1.e2b5d3806f63bp-2, -0x1.073879922ffeep-1,
+    -0x1.1c73b39ae68c8p-1, -0x1.30ff7fce17035p-1, -0x1.44cf325091dd6p-1, -0x1.57d69348cecap-1,
+    -0x1.6a09e667f3bcdp-1, -0x1.7b5df226aafafp-1, -0x1.8bc806b151741p-1, -0x1.9b3e047f38741p-1,
+    -0x1.a9b66290ea1a3p-1, -0x1.b728345196e3ep-1, -0x1.c38b2f180bdb1p-1, -0x1.ced7af43cc773p-1,
+    -0x1.d906bcf328d46p-1, -0x1.e212104f686e5p-1, -0x1.e9f4156c62ddap-1, -0x1.f0a7efb9230d7p-1,
+    -0x1.f6297cff75cbp-1, -0x1.fa7557f08a517p-1, -0x1.fd88da3d12526p-1, -0x1.ff621e3796d7ep-1,
+    -0x1p+0, -0x1.ff621e3796d7ep-1, -0x1.fd88da3d12526p-1, -0x1.fa7557f08a517p-1,
+    -0x1.f6297cff75cbp-1, -0x1.f0a7efb9230d7p-1, -0x1.e9f4156c62ddap-1, -0x1.e212104f686e5p-1,
+    -0x1.d906bcf328d46p-1, -0x1.ced7af43cc773p-1, -0x1.c38b2f180bdb1p-1, -0x1.b728345196e3ep-1,
+    -0x1.a9b66290ea1a3p-1, -0x1.9b3e047f38741p-1, -0x1.8bc806b151741p-1, -0x1.7b5df226aafafp-1,
+    -0x1.6a09e667f3bcdp-1, -0x1.57d69348cecap-1, -0x1.44cf325091dd6p-1, -0x1.30ff7fce17035p-1,
+    -0x1.1c73b39ae68c8p-1, -0x1.073879922ffeep-1, -0x1.e2b5d3806f63bp-2, -0x1.b5d1009e15ccp-2,
+    -0x1.87de2a6aea963p-2, -0x1.58f9a75ab1fddp-2, -0x1.294062ed59f06p-2, -0x1.f19f97b215f1bp-3,
+    -0x1.8f8b83c69a60bp-3, -0x1.2c8106e8e613ap-3, -0x1.917a6bc29b42cp-4, -0x1.91f65f10dd814p-5,
+    0x0p+0, 0x1.91f65f10dd814p-5, 0x1.917a6bc29b42cp-4, 0x1.2c8106e8e613ap-3,
+    0x1.8f8b83c69a60bp-3, 0x1.f19f97b215f1bp-3, 0x1.294062ed59f06p-2, 0x1.58f9a75ab1fddp-2,
+    0x1.87de2a6aea963p-2, 0x1.b5d1009e15ccp-2, 0x1.e2b5d3806f63bp-2, 0x1.073879922ffeep-1,
+    0x1.1c73b39ae68c8p-1, 0x1.30ff7fce17035p-1, 0x1.44cf325091dd6p-1, 0x1.57d69348cecap-1,
+    0x1.6a09e667f3bcdp-1, 0x1.7b5df226aafafp-1, 0x1.8bc806b151741p-1, 0x1.9b3e047f38741p-1,
+    0x1.a9b66290ea1a3p-1, 0x1.b728345196e3ep-1, 0x1.c38b2f180bdb1p-1, 0x1.ced7af43cc773p-1,
+    0x1.d906bcf328d46p-1, 0x1.e212104f686e5p-1, 0x1.e9f4156c62ddap-1, 0x1.f0a7efb9230d7p-1,
+    0x1.f6297cff75cbp-1, 0x1.fa7557f08a517p-1, 0x1.fd88da3d12526p-1, 0x1.ff621e3796d7ep-1,
+};
+
+// Doubles nearest to 64/pi and pi/64.  pi/64 = PIO64_1 + PIO64_2 + PIO64_3
+// + (below 2^-108), from MPFR: the first two are truncated to 24
+// significant bits, so k*PIO64_1 and k*PIO64_2 are exact for k < 2^29; the
+// third is the double nearest to the rest.
+static const double SIXTYFOUR_OVER_PI = 0x1.45f306dc9c883p+4;
+static const double PIO64 = 0x1.921fb54442d18p-5;
+static const double PIO64_1 = 0x1.921fb4p-5;
+static const double PIO64_2 = 0x1.4442dp-29;
+static const double PIO64_3 = 0x1.8469898cc517p-53;
+static const double SIGNED_PIO64[2] = {PIO64, -PIO64};
+
+// Adding this rounds a double below 2^51 to an integer, which is then the
+// low bits of the sum's representation (two's complement for negatives).
+static const double ROUNDER = 0x1.8p52;
+
+// Minimax polynomials on |r| <= pi/128 (1 + 2^-20), fitted by a Remez
+// exchange at 200 bits and rounded to double; the errors were then measured
+// for the rounded coefficients on 20001 points:
+//   cos r = 1 + z (COS_1 + COS_2 z) + e, |e| < 2^-45.96,
+//   sin r = r (1 + z (SIN_1 + SIN_2 z)) (1 + e), |e| < 2^-48.76, z = r^2.
+static const double COS_1 = -0x1.fffffffbabb6fp-2;
+static const double COS_2 = 0x1.5552b39354a0cp-5;
+static const double SIN_1 = -0x1.5555555418adep-3;
+static const double SIN_2 = 0x1.110f900fa5b97p-7;
+
+// Windows of 2/pi for Payne-Hanek reduction of floats with biased exponent
+// E = 151 to 189 (2^24 <= |x| < 2^63): row E - 151 holds, most significant
+// word first, floor(2/pi * 2^(E - 24)) mod 2^128, computed with MPFR at 800
+// bits.  With |x| = m * 2^(E - 150), m * row mod 2^128 is x*64/pi mod 128
+// in units of 2^-121, the bits of 2/pi below the window adding less than
+// m < 2^24 units.
+static const uint32_t WINDOWS[39][4] = {
+    {0x517cc1b7, 0x27220a94, 0xfe13abe8, 0xfa9a6ee0},
+    {0xa2f9836e, 0x4e441529, 0xfc2757d1, 0xf534ddc0},
+    {0x45f306dc, 0x9c882a53, 0xf84eafa3, 0xea69bb81},
+    {0x8be60db9, 0x391054a7, 0xf09d5f47, 0xd4d37703},
+    {0x17cc1b72, 0x7220a94f, 0xe13abe8f, 0xa9a6ee06},
+    {0x2f9836e4, 0xe441529f, 0xc2757d1f, 0x534ddc0d},
+    {0x5f306dc9, 0xc882a53f, 0x84eafa3e, 0xa69bb81b},
+    {0xbe60db93, 0x91054a7f, 0x09d5f47d, 0x4d377036},
+    {0x7cc1b727, 0x220a94fe, 0x13abe8fa, 0x9a6ee06d},
+    {0xf9836e4e, 0x441529fc, 0x2757d1f5, 0x34ddc0db},
+    {0xf306dc9c, 0x882a53f8, 0x4eafa3ea, 0x69bb81b6},
+    {0xe60db939, 0x1054a7f0, 0x9d5f47d4, 0xd377036d},
+    {0xcc1b7272, 0x20a94fe1, 0x3abe8fa9, 0xa6ee06db},
+    {0x9836e4e4, 0x41529fc2, 0x757d1f53, 0x4ddc0db6},
+    {0x306dc9c8, 0x82a53f84, 0xeafa3ea6, 0x9bb81b6c},
+    {0x60db9391, 0x054a7f09, 0xd5f47d4d, 0x377036d8},
+    {0xc1b72722, 0x0a94fe13, 0xabe8fa9a, 0x6ee06db1},
+    {0x836e4e44, 0x1529fc27, 0x57d1f534, 0xddc0db62},
+    {0x06dc9c88, 0x2a53f84e, 0xafa3ea69, 0xbb81b6c5},
+    {0x0db93910, 0x54a7f09d, 0x5f47d4d3, 0x77036d8a},
+    {0x1b727220, 0xa94fe13a, 0xbe8fa9a6, 0xee06db14},
+    {0x36e4e441, 0x529fc275, 0x7d1f534d, 0xdc0db629},
+    {0x6dc9c882, 0xa53f84ea, 0xfa3ea69b, 0xb81b6c52},
+    {0xdb939105, 0x4a7f09d5, 0xf47d4d37, 0x7036d8a5},
+    {0xb727220a, 0x94fe13ab, 0xe8fa9a6e, 0xe06db14a},
+    {0x6e4e4415, 0x29fc2757, 0xd1f534dd, 0xc0db6295},
+    {0xdc9c882a, 0x53f84eaf, 0xa3ea69bb, 0x81b6c52b},
+    {0xb9391054, 0xa7f09d5f, 0x47d4d377, 0x036d8a56},
+    {0x727220a9, 0x4fe13abe, 0x8fa9a6ee, 0x06db14ac},
+    {0xe4e44152, 0x9fc2757d, 0x1f534ddc, 0x0db62959},
+    {0xc9c882a5, 0x3f84eafa, 0x3ea69bb8, 0x1b6c52b3},
+    {0x9391054a, 0x7f09d5f4, 0x7d4d3770, 0x36d8a566},
+    {0x27220a94, 0xfe13abe8, 0xfa9a6ee0, 0x6db14acc},
+    {0x4e441529, 0xfc2757d1, 0xf534ddc0, 0xdb629599},
+    {0x9c882a53, 0xf84eafa3, 0xea69bb81, 0xb6c52b32},
+    {0x391054a7, 0xf09d5f47, 0xd4d37703, 0x6d8a5664},
+    {0x7220a94f, 0xe13abe8f, 0xa9a6ee06, 0xdb14acc9},
+    {0xe441529f, 0xc2757d1f, 0x534ddc0d, 0xb6295993},
+    {0xc882a53f, 0x84eafa3e, 0xa69bb81b, 0x6c52b327},
+};
+
+// Bit patterns of |x|: the float just above pi/4, 2^-12, 2^24, 2^63, inf.
 static const uint32_t PI_4_BITS = 0x3f490fdb;
 static const uint32_t TINY_BITS = 0x39800000;
-static const uint32_t CODY_WAITE_BITS = 0x4c800000;
+static const uint32_t CODY_WAITE_BITS = 0x4b800000;
 static const uint32_t HUGE_BITS = 0x5f000000;
 static const uint32_t INF_BITS = 0x7f800000;
 
 // The fast result d is taken when it lies more than this many of its own
-// ulps from a float midpoint: its error is below 2^-48 |d| < 32 ulps.
-static const uint64_t FAST_MARGIN = 64;
+// ulps from a float midpoint: its error is below 2^-44.7 |d| < 316 ulps.
+static const uint64_t FAST_MARGIN = 512;
 
 static uint32_t float_bits(float x)
 {
@@ -167,20 +263,6 @@ static int payne_hanek(uint32_t ix, uint32_t w[5], int *negative)
     w[4] &= 0x3fffffff;
     *negative = (int)neg;
     return (quadrant + (int)neg) & 3;
-}
-
-// sin(r + n*pi/2), |r| <= 0.786, by Estrin's scheme (shorter dependency
-// chains than Horner's rule).  All partial sums past the leading 1 are below
-// 0.31, so the evaluation error is below 2^-50.5.
-[[gnu::always_inline]] inline double fast_series(double r, int n)
-{
-    const double *c = FAST_COEFFS[n];
-    double z = r * r, z2 = z * z, z4 = z2 * z2;
-    double p01 = c[0] + c[1] * z, p23 = c[2] + c[3] * z;
-    double p45 = c[4] + c[5] * z, p67 = c[6] + c[7] * z;
-    double p = (p01 + z2 * p23) + z4 * (p45 + z2 * p67);
-    double multiplier = r * MULTIPLIER_R[n & 1] + MULTIPLIER_ONE[n & 1];
-    return multiplier * p;
 }
 
 // Double-double arithmetic on {high, low} pairs, |low| <= half an ulp of
@@ -295,9 +377,9 @@ static float round_dd(double hi, double lo)
     return negative ? -result : result;
 }
 
-// In what follows, sine or cosine of x is sin(|x| + shift*pi/2) with shift
-// 0 for the sine of x >= 0, 2 for the sine of x < 0 (sin(-x) = -sin(x), and
-// rounding to nearest is symmetric) and 1 for the cosine.
+// In the accurate path, sine or cosine of x is sin(|x| + shift*pi/2) with
+// shift 0 for the sine of x >= 0, 2 for the sine of x < 0 (sin(-x) =
+// -sin(x), and rounding to nearest is symmetric) and 1 for the cosine.
 
 // The accurate path, for the float with magnitude bits ix.
 [[gnu::noinline]] static float accurate(uint32_t ix, int shift)
@@ -309,62 +391,83 @@ static float round_dd(double hi, double lo)
     return (n & 2) ? -f : f;
 }
 
-// The fast path's last step: the series in quadrant n, rounded to float.
-// |d| > 2^-30 (|x| >= 2^-12 and |r| > 2^-29), a normal float, so the 29 low
-// bits of d place it within the float grid, 2^28 being the midpoint.  Near a midpoint the accurate path
-// decides instead.
-[[gnu::always_inline]] inline float finish(double r, int n, uint32_t ix, int shift)
+// The accurate path for x, for the sine (cosine 0) or the cosine (1).
+[[gnu::noinline]] static float fallback(float x, int cosine)
 {
-    double d = fast_series(r, n & 3);
-    uint64_t db;
-    std::memcpy(&db, &d, sizeof db);
+    uint32_t bits = float_bits(x);
+    int shift = cosine ? 1 : (int)(bits >> 30) & 2;
+    return accurate(bits & 0x7fffffff, shift);
+}
+
+// The fast path's last step: sin(n*pi/64 + r), rounded to float.  With s =
+// S, c = C and z = r^2 as in the header, d = (s + c*r) + z*(s*pc + c*r*ps):
+// c*r, the first sum and the final sum each round by at most u relative to
+// 1.0001|V|, 1.0006|V| and |V|, and the tail z*(...) is below 7.1e-4 |V|, so
+// its own roundings add under 0.01u: 3.01u in all.  |d| > 2^-30 (|x| >=
+// 2^-12 and |r| > 2^-29), a normal float, so the 29 low bits of d place it
+// within the float grid, 2^28 being the midpoint.  Near a midpoint the
+// accurate path decides instead.
+[[gnu::always_inline]] static inline float finish(double r, uint32_t n, float x, int cosine)
+{
+    const double *t = SIN_TABLE + (n & 127);
+    double s = t[0], cr = t[32] * r, z = r * r;
+    double pc = COS_1 + COS_2 * z, ps = SIN_1 + SIN_2 * z;
+    double d = (s + cr) + z * (s * pc + cr * ps);
+    uint64_t db = std::bit_cast<uint64_t>(d);
     if ((db & 0x1fffffff) - (0x10000000 - FAST_MARGIN) <= 2 * FAST_MARGIN)
-        return accurate(ix, shift);
+        return fallback(x, cosine);
     return (float)d;
 }
 
-// 2^26 <= |x| < 2^63: reduction from the integer bits, relative error below
-// 2^-50: f from the top 94 of the 158 bits (what is dropped is below 2^-94,
-// and f > 2^-30), two roundings in forming it, one in f*PIO2 and 2^-53.6 in
-// PIO2 itself.
-[[gnu::noinline]] static float large(uint32_t ix, int shift)
+// 2^-12 <= |x| < 2^24: Cody-Waite reduction in double, on x itself (n may be
+// negative; only n mod 128 is used).  |n| < 2^28.4; x - n*PIO64_1 is exact
+// (a multiple of 2^-29 below 2 in magnitude, or x when n is 0), so is its
+// difference with n*PIO64_2 (a multiple of 2^-52 below 2^-5), and
+// n*PIO64_3 < 2^-24 rounds by at most 2^-78.1, PIO64_3 itself being off by
+// under 2^-108: r has absolute error below 2^-77.6 + u|r|.
+[[gnu::always_inline]] static inline float medium(float x, int cosine)
 {
-    uint32_t w[5];
-    int negative;
-    int n = payne_hanek(ix, w, &negative) + shift;
-    double f = (double)w[4] * 0x1p32 + (double)w[3];
-    f = (f * 0x1p32 + (double)w[2]) * 0x1p-94;
-    const double SIGNED_PIO2[2] = {PIO2, -PIO2};
-    return finish(f * SIGNED_PIO2[negative], n, ix, shift);
+    double ax = x;
+    double rounded = ax * SIXTYFOUR_OVER_PI + ROUNDER;
+    uint32_t n = (uint32_t)std::bit_cast<uint64_t>(rounded);
+    double k = rounded - ROUNDER;
+    double t = ax - k * PIO64_1;  // exact
+    t = t - k * PIO64_2;          // k*PIO64_2 exact
+    return finish(t - k * PIO64_3, n + 32 * cosine, x, cosine);
 }
 
-// pi/4 <= |x| < 2^26: Cody-Waite reduction in double.  k < 2^25.4, the
-// first difference is exact (a multiple of 2^-26 below 1), and the rounding
-// of the second is relative to |r| + |k*PIO2_3| < |r| + 2^-31.9, so the
-// error is at most 2^-52 |r| + 2^-83.8.  |r| > 2^-29 for every float from
-// 1/2 to 2^63 (found by running the integer reduction over all of them), so
-// that is below 2^-51.7 relative.
-[[gnu::always_inline]] inline float medium(uint32_t ix, int shift)
+// 2^24 <= |x| < 2^63: v = m * window mod 2^128 from four 32x32-bit
+// products.  n = v rounded to a multiple of 2^121, and v - n*2^121, the
+// signed fraction f in [-1/2, 1/2) of x*64/pi, is read from the 121 low bits
+// into a double with two roundings (relative error below 2u; the window
+// itself adds below 2^-97, and |f| > 2^-25 when n is a multiple of 64), then
+// r = f*pi/64 with two more.  A negative x negates n and r.
+[[gnu::noinline]] static float large(float x, uint32_t ix, int cosine)
 {
-    double ax = bits_float(ix);
-    double k = ax * TWO_OVER_PI + ROUNDER - ROUNDER;
-    double t = ax - k * PIO2_1;  // exact
-    t = t - k * PIO2_2;          // k*PIO2_2 exact
-    return finish(t - k * PIO2_3, (int)k + shift, ix, shift);
+    const uint32_t *w = WINDOWS[(ix >> 23) - 151];
+    uint64_t m = (ix & 0x7fffff) | 0x800000;
+    uint64_t p0 = m * w[3], p1 = m * w[2], p2 = m * w[1], p3 = m * w[0];
+    uint64_t lo = p0 + (p1 << 32);
+    uint64_t hi = (p1 >> 32) + p2 + (p3 << 32) + (lo < p0);
+    uint32_t n = (uint32_t)((hi + ((uint64_t)1 << 56)) >> 57);
+    int64_t fhigh = (int64_t)((hi << 7) | (lo >> 57));
+    int64_t flow = (int64_t)((lo << 7) >> 11);
+    double f = (double)fhigh * 0x1p-64 + (double)flow * 0x1p-117;
+    uint32_t negative = float_bits(x) >> 31, flip = 0u - negative;
+    n = (n ^ flip) + negative;
+    return finish(f * SIGNED_PIO64[negative], n + 32 * cosine, x, cosine);
 }
 
-// Every x outside pi/4 <= |x| < 2^26: tiny, below pi/4, large, huge, inf
-// or NaN.  `tiny` is the result for |x| < 2^-12.
-[[gnu::noinline]] static float other(float x, int shift, float tiny)
+// Every x outside 2^-12 <= |x| < 2^24: tiny, large, huge, inf or NaN.
+// `tiny` is the result for |x| < 2^-12.
+[[gnu::noinline]] static float other(float x, int cosine, float tiny)
 {
     uint32_t bits = float_bits(x);
     uint32_t ix = bits & 0x7fffffff;
     if (ix < TINY_BITS)
         return tiny;
-    if (ix < PI_4_BITS)
-        return finish(bits_float(ix), shift, ix, shift);
     if (ix < HUGE_BITS)
-        return large(ix, shift);
+        return large(x, ix, cosine);
     if (ix < INF_BITS)
         return x;
     // NaN, made with integer operations so no floating-point exception is
@@ -375,20 +478,18 @@ static float round_dd(double hi, double lo)
 
 float fsin(float x)
 {
-    uint32_t bits = float_bits(x);
-    uint32_t ix = bits & 0x7fffffff;
-    int shift = (int)(bits >> 30) & 2;
-    if (ix - PI_4_BITS < CODY_WAITE_BITS - PI_4_BITS)
-        return medium(ix, shift);
+    uint32_t ix = float_bits(x) & 0x7fffffff;
+    if (ix - TINY_BITS < CODY_WAITE_BITS - TINY_BITS)
+        return medium(x, 0);
     // |sin x - x| < |x|^3/6, less than half an ulp of x below 2^-12.
-    return other(x, shift, x);
+    return other(x, 0, x);
 }
 
 float fcos(float x)
 {
     uint32_t ix = float_bits(x) & 0x7fffffff;
-    if (ix - PI_4_BITS < CODY_WAITE_BITS - PI_4_BITS)
-        return medium(ix, 1);
+    if (ix - TINY_BITS < CODY_WAITE_BITS - TINY_BITS)
+        return medium(x, 1);
     // 1 - cos x < x^2/2 < 2^-25, half an ulp below 1, for |x| < 2^-12.
     return other(x, 1, 1.0f);
 }
