@@ -49,16 +49,18 @@ int main(int argc, char **argv)
     auto start = std::chrono::steady_clock::now();
     for (long n = 0; n < frames; n++) {
         render_frame();
-        if (n == 1000 || n == frames - 1)
+        // The driver compiles what the changing views need during the first
+        // few thousand frames; the start figure is taken after that.
+        if (n == 10000 || n == frames - 1)
             headless_read_rgb(rgb);
-        if (n == 1000)
+        if (n == 10000)
             start_kib = resident_kib();
         if (verbose && n % 10000 == 0)
             fprintf(stderr, "from %.0f, frame %ld: resident %ld KiB\n", first, n, resident_kib());
         frame_clock = (float)((double)frame_clock + 1.0);
     }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    printf("clock %.0f to %.0f: %ld frames in %.0f s, resident %ld KiB after 1000 frames, %ld KiB at the end\n",
+    printf("clock %.0f to %.0f: %ld frames in %.0f s, resident %ld KiB after 10000 frames, %ld KiB at the end\n",
            first, frame_clock, frames, seconds, start_kib, resident_kib());
     return 0;
 }
