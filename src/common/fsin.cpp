@@ -11,23 +11,25 @@
 //     rounds the other way at a half-integer), n taken mod 128: below 2^24 by
 //     a three-part pi/64 (Cody-Waite) in double, absolute error below
 //     2^-77.6 + u|r|; from 2^24 to 2^63 by integer Payne-Hanek reduction with
-//     a 128-bit window of 2/pi, relative error below 4u.  The cosine is the
-//     sine at n + 32.
+//     a 96-bit window of 2/pi, relative error below 4.6u (or absolute below
+//     3u|r| + 2^-67.8 where only that matters).  The cosine is the sine at
+//     n + 32.
 //  2. Fast path: sin(n*pi/64 + r) = S*cos r + C*sin r with S = sin(n*pi/64),
 //     C = cos(n*pi/64) from a table and degree-4 minimax polynomials for
 //     cos r - 1 (error below 2^-45.96) and sin r / r - 1 (below 2^-48.76).
 //     Relative to the value V: unless S is 0, |V| > sin(pi/128) > 0.0245 and
-//     |S| < 2|V| (|n*pi/64 + r| mod pi lies between half and all of
-//     |n*pi/64| mod pi, and sin(a/2) >= sin(a)/2); |C r| < 1.0001|V| always
-//     (if S is 0, V = +-sin r).  So the polynomials add below 2^-44.96 +
+//     |S| < 2|V| (with a = |n*pi/64| mod pi, pi/64 <= a <= pi/2 say, a + r
+//     lies between a/2 and pi/2 + pi/128, where sin > sin(a)/2);
+//     |C r| < 1.0001|V| always (if S is 0, V = +-sin r).  So the polynomials add below 2^-44.96 +
 //     2^-48.76, the rounding of S and C 3u, the evaluation 3.01u (see
 //     finish), and the reduction 1.0001u + 2^-48.6 (|r| > 2^-29 when S is 0,
 //     as every float from 1/2 to 2^63 lies more than 2^-29 from a multiple of
-//     pi/2, found by running the integer reduction over all of them) or 4.01u:
+//     pi/2, found by running the integer reduction over all of them) or 4.6u:
 //     in all below 2^-44.7, i.e. under 316 ulps of the result d.  If d lies
 //     more than 512 of its ulps from every midpoint between two floats, the
 //     exact value rounds to the same float as d.
-//  3. Otherwise (about one argument in 500000): the reduction by pi/2 carried
+//  3. Otherwise (about one argument in 500000, and one in 65536 more from
+//     2^24 up, see large): the reduction by pi/2 carried
 //     out in double-double from the integer bits, and double-double Taylor
 //     series, relative error below 2^-95, then rounded to single precision
 //     with the low part deciding when the high part lies exactly on a
@@ -140,7 +142,7 @@ static const double PIO64 = 0x1.921fb54442d18p-5;
 static const double PIO64_1 = 0x1.921fb4p-5;
 static const double PIO64_2 = 0x1.4442dp-29;
 static const double PIO64_3 = 0x1.8469898cc517p-53;
-static const double SIGNED_PIO64[2] = {PIO64, -PIO64};
+static const double SIGNED_PIO64_SCALED[2] = {PIO64 * 0x1p-64, -PIO64 * 0x1p-64};
 
 // Adding this rounds a double below 2^51 to an integer, which is then the
 // low bits of the sum's representation (two's complement for negatives).
@@ -158,50 +160,50 @@ static const double SIN_2 = 0x1.110f900fa5b97p-7;
 
 // Windows of 2/pi for Payne-Hanek reduction of floats with biased exponent
 // E = 151 to 189 (2^24 <= |x| < 2^63): row E - 151 holds, most significant
-// word first, floor(2/pi * 2^(E - 24)) mod 2^128, computed with MPFR at 800
-// bits.  With |x| = m * 2^(E - 150), m * row mod 2^128 is x*64/pi mod 128
-// in units of 2^-121, the bits of 2/pi below the window adding less than
+// word first, floor(2/pi * 2^(E - 56)) mod 2^96, computed with MPFR at 800
+// bits.  With |x| = m * 2^(E - 150), m * row mod 2^96 is x*64/pi mod 128
+// in units of 2^-89, the bits of 2/pi below the window adding less than
 // m < 2^24 units.
-static const uint32_t WINDOWS[39][4] = {
-    {0x517cc1b7, 0x27220a94, 0xfe13abe8, 0xfa9a6ee0},
-    {0xa2f9836e, 0x4e441529, 0xfc2757d1, 0xf534ddc0},
-    {0x45f306dc, 0x9c882a53, 0xf84eafa3, 0xea69bb81},
-    {0x8be60db9, 0x391054a7, 0xf09d5f47, 0xd4d37703},
-    {0x17cc1b72, 0x7220a94f, 0xe13abe8f, 0xa9a6ee06},
-    {0x2f9836e4, 0xe441529f, 0xc2757d1f, 0x534ddc0d},
-    {0x5f306dc9, 0xc882a53f, 0x84eafa3e, 0xa69bb81b},
-    {0xbe60db93, 0x91054a7f, 0x09d5f47d, 0x4d377036},
-    {0x7cc1b727, 0x220a94fe, 0x13abe8fa, 0x9a6ee06d},
-    {0xf9836e4e, 0x441529fc, 0x2757d1f5, 0x34ddc0db},
-    {0xf306dc9c, 0x882a53f8, 0x4eafa3ea, 0x69bb81b6},
-    {0xe60db939, 0x1054a7f0, 0x9d5f47d4, 0xd377036d},
-    {0xcc1b7272, 0x20a94fe1, 0x3abe8fa9, 0xa6ee06db},
-    {0x9836e4e4, 0x41529fc2, 0x757d1f53, 0x4ddc0db6},
-    {0x306dc9c8, 0x82a53f84, 0xeafa3ea6, 0x9bb81b6c},
-    {0x60db9391, 0x054a7f09, 0xd5f47d4d, 0x377036d8},
-    {0xc1b72722, 0x0a94fe13, 0xabe8fa9a, 0x6ee06db1},
-    {0x836e4e44, 0x1529fc27, 0x57d1f534, 0xddc0db62},
-    {0x06dc9c88, 0x2a53f84e, 0xafa3ea69, 0xbb81b6c5},
-    {0x0db93910, 0x54a7f09d, 0x5f47d4d3, 0x77036d8a},
-    {0x1b727220, 0xa94fe13a, 0xbe8fa9a6, 0xee06db14},
-    {0x36e4e441, 0x529fc275, 0x7d1f534d, 0xdc0db629},
-    {0x6dc9c882, 0xa53f84ea, 0xfa3ea69b, 0xb81b6c52},
-    {0xdb939105, 0x4a7f09d5, 0xf47d4d37, 0x7036d8a5},
-    {0xb727220a, 0x94fe13ab, 0xe8fa9a6e, 0xe06db14a},
-    {0x6e4e4415, 0x29fc2757, 0xd1f534dd, 0xc0db6295},
-    {0xdc9c882a, 0x53f84eaf, 0xa3ea69bb, 0x81b6c52b},
-    {0xb9391054, 0xa7f09d5f, 0x47d4d377, 0x036d8a56},
-    {0x727220a9, 0x4fe13abe, 0x8fa9a6ee, 0x06db14ac},
-    {0xe4e44152, 0x9fc2757d, 0x1f534ddc, 0x0db62959},
-    {0xc9c882a5, 0x3f84eafa, 0x3ea69bb8, 0x1b6c52b3},
-    {0x9391054a, 0x7f09d5f4, 0x7d4d3770, 0x36d8a566},
-    {0x27220a94, 0xfe13abe8, 0xfa9a6ee0, 0x6db14acc},
-    {0x4e441529, 0xfc2757d1, 0xf534ddc0, 0xdb629599},
-    {0x9c882a53, 0xf84eafa3, 0xea69bb81, 0xb6c52b32},
-    {0x391054a7, 0xf09d5f47, 0xd4d37703, 0x6d8a5664},
-    {0x7220a94f, 0xe13abe8f, 0xa9a6ee06, 0xdb14acc9},
-    {0xe441529f, 0xc2757d1f, 0x534ddc0d, 0xb6295993},
-    {0xc882a53f, 0x84eafa3e, 0xa69bb81b, 0x6c52b327},
+static const uint32_t WINDOWS[39][3] = {
+    {0x517cc1b7, 0x27220a94, 0xfe13abe8},
+    {0xa2f9836e, 0x4e441529, 0xfc2757d1},
+    {0x45f306dc, 0x9c882a53, 0xf84eafa3},
+    {0x8be60db9, 0x391054a7, 0xf09d5f47},
+    {0x17cc1b72, 0x7220a94f, 0xe13abe8f},
+    {0x2f9836e4, 0xe441529f, 0xc2757d1f},
+    {0x5f306dc9, 0xc882a53f, 0x84eafa3e},
+    {0xbe60db93, 0x91054a7f, 0x09d5f47d},
+    {0x7cc1b727, 0x220a94fe, 0x13abe8fa},
+    {0xf9836e4e, 0x441529fc, 0x2757d1f5},
+    {0xf306dc9c, 0x882a53f8, 0x4eafa3ea},
+    {0xe60db939, 0x1054a7f0, 0x9d5f47d4},
+    {0xcc1b7272, 0x20a94fe1, 0x3abe8fa9},
+    {0x9836e4e4, 0x41529fc2, 0x757d1f53},
+    {0x306dc9c8, 0x82a53f84, 0xeafa3ea6},
+    {0x60db9391, 0x054a7f09, 0xd5f47d4d},
+    {0xc1b72722, 0x0a94fe13, 0xabe8fa9a},
+    {0x836e4e44, 0x1529fc27, 0x57d1f534},
+    {0x06dc9c88, 0x2a53f84e, 0xafa3ea69},
+    {0x0db93910, 0x54a7f09d, 0x5f47d4d3},
+    {0x1b727220, 0xa94fe13a, 0xbe8fa9a6},
+    {0x36e4e441, 0x529fc275, 0x7d1f534d},
+    {0x6dc9c882, 0xa53f84ea, 0xfa3ea69b},
+    {0xdb939105, 0x4a7f09d5, 0xf47d4d37},
+    {0xb727220a, 0x94fe13ab, 0xe8fa9a6e},
+    {0x6e4e4415, 0x29fc2757, 0xd1f534dd},
+    {0xdc9c882a, 0x53f84eaf, 0xa3ea69bb},
+    {0xb9391054, 0xa7f09d5f, 0x47d4d377},
+    {0x727220a9, 0x4fe13abe, 0x8fa9a6ee},
+    {0xe4e44152, 0x9fc2757d, 0x1f534ddc},
+    {0xc9c882a5, 0x3f84eafa, 0x3ea69bb8},
+    {0x9391054a, 0x7f09d5f4, 0x7d4d3770},
+    {0x27220a94, 0xfe13abe8, 0xfa9a6ee0},
+    {0x4e441529, 0xfc2757d1, 0xf534ddc0},
+    {0x9c882a53, 0xf84eafa3, 0xea69bb81},
+    {0x391054a7, 0xf09d5f47, 0xd4d37703},
+    {0x7220a94f, 0xe13abe8f, 0xa9a6ee06},
+    {0xe441529f, 0xc2757d1f, 0x534ddc0d},
+    {0xc882a53f, 0x84eafa3e, 0xa69bb81b},
 };
 
 // Bit patterns of |x|: the float just above pi/4, 2^-12, 2^24, 2^63, inf.
@@ -436,26 +438,29 @@ static float round_dd(double hi, double lo)
     return finish(t - k * PIO64_3, n + 32 * cosine, x, cosine);
 }
 
-// 2^24 <= |x| < 2^63: v = m * window mod 2^128 from four 32x32-bit
-// products.  n = v rounded to a multiple of 2^121, and v - n*2^121, the
-// signed fraction f in [-1/2, 1/2) of x*64/pi, is read from the 121 low bits
-// into a double with two roundings (relative error below 2u; the window
-// itself adds below 2^-97, and |f| > 2^-25 when n is a multiple of 64), then
-// r = f*pi/64 with two more.  A negative x negates n and r.
-[[gnu::noinline]] static float large(float x, uint32_t ix, int cosine)
+// 2^24 <= |x| < 2^63: v = m * window mod 2^96 (the bits of 2/pi below the
+// window add less than 2^-65 in units of x*64/pi).  n = v rounded to a multiple of 2^89, and the signed fraction f
+// in [-1/2, 1/2) of x*64/pi is read from the next 64 bits (2^-64 dropped):
+// f is off by under 2^-63.4.  Where n + 32*cosine is a multiple of 64 (S is
+// 0, so r needs relative accuracy) and |f| < 2^-11, the accurate path
+// decides; otherwise the error of f is below 1.52u relative or 2^-67.8
+// absolute in r, and the conversion, the double nearest to pi/64 * 2^-64
+// and the product add 3u: r has relative error below 4.6u, or absolute
+// error below 3u|r| + 2^-67.8 where S is not 0.  A negative x negates n and
+// r.
+[[gnu::always_inline]] static inline float large(float x, uint32_t ix, int cosine)
 {
     const uint32_t *w = WINDOWS[(ix >> 23) - 151];
     uint64_t m = (ix & 0x7fffff) | 0x800000;
-    uint64_t p0 = m * w[3], p1 = m * w[2], p2 = m * w[1], p3 = m * w[0];
-    uint64_t lo = p0 + (p1 << 32);
-    uint64_t hi = (p1 >> 32) + p2 + (p3 << 32) + (lo < p0);
-    uint32_t n = (uint32_t)((hi + ((uint64_t)1 << 56)) >> 57);
-    int64_t fhigh = (int64_t)((hi << 7) | (lo >> 57));
-    int64_t flow = (int64_t)((lo << 7) >> 11);
-    double f = (double)fhigh * 0x1p-64 + (double)flow * 0x1p-117;
+    uint64_t p0 = m * w[2], p1 = m * w[1], p2 = m * w[0];
+    uint64_t hi = (p0 >> 32) + p1 + (p2 << 32);
+    uint32_t k = (uint32_t)((hi + ((uint64_t)1 << 56)) >> 57);
+    int64_t f = (int64_t)((hi << 7) | ((uint32_t)p0 >> 25));
     uint32_t negative = float_bits(x) >> 31, flip = 0u - negative;
-    n = (n ^ flip) + negative;
-    return finish(f * SIGNED_PIO64[negative], n + 32 * cosine, x, cosine);
+    uint32_t n = ((k ^ flip) + negative) + 32 * cosine;
+    if ((n & 63) == 0 && (uint64_t)f + ((uint64_t)1 << 53) < ((uint64_t)1 << 54))
+        return fallback(x, cosine);
+    return finish((double)f * SIGNED_PIO64_SCALED[negative], n, x, cosine);
 }
 
 // Every x outside 2^-12 <= |x| < 2^24: tiny, large, huge, inf or NaN.
@@ -464,10 +469,10 @@ static float round_dd(double hi, double lo)
 {
     uint32_t bits = float_bits(x);
     uint32_t ix = bits & 0x7fffffff;
+    if (ix - CODY_WAITE_BITS < HUGE_BITS - CODY_WAITE_BITS)
+        return large(x, ix, cosine);
     if (ix < TINY_BITS)
         return tiny;
-    if (ix < HUGE_BITS)
-        return large(x, ix, cosine);
     if (ix < INF_BITS)
         return x;
     // NaN, made with integer operations so no floating-point exception is
