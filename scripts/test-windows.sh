@@ -11,8 +11,8 @@
 #
 #   scripts/test-windows.sh LINUX_BUILD_DIR
 #
-# LINUX_BUILD_DIR is a configured Linux build; its default data and its core
-# library are used (both are built there if missing).  The cross build goes
+# LINUX_BUILD_DIR is a configured Linux build; its default data and the host
+# programs of these tests are built there.  The cross build goes
 # to $SHELLWAVE_WIN_BUILD (default: LINUX_BUILD_DIR/win32); the Wine prefix
 # is made anew in it on every run.
 set -euo pipefail
@@ -57,29 +57,17 @@ echo "== packages"
 "$root/scripts/install-deps.sh" --all
 
 echo "== builds"
-for f in $data_files; do
-    if [ ! -f "$linux_build/data/$f" ] || [ ! -f "$linux_build/libshellwave_core.a" ]; then
-        ninja -C "$linux_build" default_data shellwave_core
-        break
-    fi
-done
+# The Linux build gives the default data and the host programs: the Linux
+# twin of the numbers digest and the screenshot check.
+ninja -C "$linux_build" default_data numbers_digest frame_check
+numbers_digest=$linux_build/tests/numbers_digest
+frame_check=$linux_build/tests/frame_check
 cmake -S "$root" -B "$win_build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw32.cmake" \
     -DSHELLWAVE_DATA_FROM="$linux_build/data" >/dev/null
 ninja -C "$win_build" shellwave test_assets test_deform numbers_digest package_zip
 
-# The host programs: the Linux twin of the digest, against the Linux build's
-# core, and the screenshot check.
-host_flags="-std=c++20 -O2 -ffp-contract=off -Wall -Wextra"
-if grep -q '^SHELLWAVE_SANITIZE:BOOL=ON' "$linux_build/CMakeCache.txt" 2>/dev/null; then
-    host_flags="$host_flags -fsanitize=address,undefined"
-fi
 mkdir -p "$work"
-# shellcheck disable=SC2086
-c++ $host_flags -I"$root/src" "$root/tests/wine/numbers_digest.cpp" \
-    "$linux_build/libshellwave_core.a" -lGLU -lGL -o "$work/numbers_digest"
-# shellcheck disable=SC2086
-c++ $host_flags "$root/tests/wine/frame_check.cpp" -lpng -o "$work/frame_check"
 pass "cross build and host programs"
 
 # Only system DLLs may be imported: the exe must run on a bare Windows.
@@ -123,7 +111,7 @@ echo "== numbers digest, Linux against Windows"
 rm -rf "$work/digest"
 mkdir -p "$work/digest"
 for f in $data_files; do cp "$linux_build/data/$f" "$work/digest/"; done
-(cd "$work/digest" && "$work/numbers_digest" >linux.txt)
+(cd "$work/digest" && "$numbers_digest" >linux.txt)
 # msvcrt's text-mode stdout ends lines with CR LF.
 (cd "$work/digest" && wine "$win_build/numbers_digest.exe" | tr -d '\r' >windows.txt)
 echo "digest: $(wc -l <"$work/digest/linux.txt") lines, $(grep -c '^deform' "$work/digest/linux.txt") deformations"
@@ -158,16 +146,16 @@ run_app() { # folder, tag: runs shellwave.exe in the background
 }
 exited() { [ -s "$work/$1.rc" ]; }
 shown() { ! exited main && xdotool search --onlyvisible --class shellwave.exe; }
-first_frame_lit() { shot "$work/first.xwd" && "$work/frame_check" lit "$work/first.xwd" "$work/first.png"; }
-frame_changed() { shot "$work/later.xwd" && "$work/frame_check" differ "$work/first.xwd" "$work/later.xwd"; }
+first_frame_lit() { shot "$work/first.xwd" && "$frame_check" lit "$work/first.xwd" "$work/first.png"; }
+frame_changed() { shot "$work/later.xwd" && "$frame_check" differ "$work/first.xwd" "$work/later.xwd"; }
 
 run_app "$app" main
 if wait_for 120 shown && wait_for 120 first_frame_lit; then
-    pass "first frame shows ($("$work/frame_check" lit "$work/first.xwd"))"
+    pass "first frame shows ($("$frame_check" lit "$work/first.xwd"))"
     # A frame taken later must differ: the animation runs.
     if wait_for 60 frame_changed; then
-        pass "frames change ($("$work/frame_check" differ "$work/first.xwd" "$work/later.xwd"))"
-        "$work/frame_check" lit "$work/later.xwd" "$work/later.png" >/dev/null || true
+        pass "frames change ($("$frame_check" differ "$work/first.xwd" "$work/later.xwd"))"
+        "$frame_check" lit "$work/later.xwd" "$work/later.png" >/dev/null || true
     else
         fail "the picture does not change"
     fi

@@ -8,7 +8,7 @@ find_package(X11 REQUIRED)
 add_executable(shellwave_scripted ${PROJECT_SOURCE_DIR}/src/display/main.cpp scripted_platform.cpp)
 target_link_libraries(shellwave_scripted PRIVATE shellwave_headless)
 
-shellwave_test(test_main_loop test_main_loop.cpp)
+shellwave_test(test_main_loop test_main_loop.cpp scripted_run.cpp)
 target_compile_definitions(test_main_loop PRIVATE
   SHELLWAVE_TEST_DATA_DIR="${SHELLWAVE_DATA_DIR}"
   SHELLWAVE_SCRIPTED_EXE="$<TARGET_FILE:shellwave_scripted>")
@@ -30,7 +30,7 @@ glfw_platform_test(600x1000 --screen 600x1000x24)
 
 # The real program as a user runs it.
 add_executable(x11_tool e2e/x11_tool.cpp)
-target_link_libraries(x11_tool PRIVATE X11::X11 PNG::PNG)
+target_link_libraries(x11_tool PRIVATE X11::X11 shellwave_png)
 add_test(NAME shellwave_end_to_end
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/run_shellwave.sh
     $<TARGET_FILE:shellwave> ${SHELLWAVE_DATA_DIR} $<TARGET_FILE:x11_tool>
@@ -39,7 +39,7 @@ set_tests_properties(shellwave_end_to_end PROPERTIES TIMEOUT 600)
 
 # What users' files can do to the program: missing, unreadable, beyond the
 # store, non-finite.
-shellwave_test(test_faults test_faults.cpp test_files.cpp)
+shellwave_test(test_faults test_faults.cpp scripted_run.cpp test_files.cpp)
 target_link_libraries(test_faults PRIVATE shellwave_core)
 target_compile_definitions(test_faults PRIVATE
   SHELLWAVE_TEST_DATA_DIR="${SHELLWAVE_DATA_DIR}"

@@ -4,6 +4,7 @@
 // file and exits 1 exactly where the program refuses it.
 #include "assets.h"
 #include "detmath.h"
+#include "png_file.h"
 
 #include "assets/load_checks.h"
 #include "common/shellwave.h"
@@ -269,7 +270,7 @@ void write_quadrant_png(const fs::path &path, int width, int height) {
             p[0] = c[0]; p[1] = c[1]; p[2] = c[2]; p[3] = 255;
         }
     std::string error;
-    ASSERT_TRUE(assets::write_png(path.string(), width, height, rgba, error)) << error;
+    ASSERT_TRUE(write_png_file(path.string(), width, height, 4, rgba.data(), error)) << error;
 }
 
 TEST(TextureCommand, PictureShowsInTheRolesChannelsAfterTheRewrite) {

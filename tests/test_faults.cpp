@@ -10,34 +10,15 @@
 #include <limits>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include "common/shellwave.h"
+#include "scripted_run.h"
 #include "test_files.h"
 
-struct program_run {
-    int status;
-    std::string stdout_text, stderr_text;
-};
-
 // Runs the scripted program in folder with Escape going down after frames passes.
-static program_run run_in(const std::string &folder, int frames)
+static scripted_run run_in(const std::string &folder, int frames)
 {
-    std::string err = folder + "/stderr.txt";
-    std::string command = "cd '" + folder + "' && SHELLWAVE_SCRIPT_KEYS='down@" +
-                          std::to_string(frames) + "' '" SHELLWAVE_SCRIPTED_EXE "' 2>'" + err + "'";
-    program_run run{-1, "", ""};
-    FILE *out = popen(command.c_str(), "r");
-    if (!out)
-        return run;
-    char line[512];
-    while (fgets(line, sizeof line, out))
-        run.stdout_text += line;
-    int status = pclose(out);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    bytes text = read_file(err);
-    run.stderr_text.assign(text.begin(), text.end());
-    return run;
+    return run_scripted(folder, "down@" + std::to_string(frames));
 }
 
 static const char *const data_names[3] = {"sp_txt1.raw", "kar.raw", "kar1.3d"};
@@ -52,10 +33,10 @@ static std::string data_folder(const std::string &name)
     return folder;
 }
 
-static size_t presented(const program_run &run)
+static size_t presented(const scripted_run &run)
 {
     size_t count = 0;
-    for (size_t at = 0; (at = run.stdout_text.find("present ", at)) != std::string::npos; at++)
+    for (size_t at = 0; (at = run.out.find("present ", at)) != std::string::npos; at++)
         count++;
     return count;
 }
@@ -70,13 +51,13 @@ TEST(Faults, AMissingOrUnreadableFileEndsTheProgramNamingIt)
             remove(path.c_str());
             if (folder_in_place)
                 mkdir(path.c_str(), 0700);
-            program_run run = run_in(folder, 2);
+            scripted_run run = run_in(folder, 2);
             SCOPED_TRACE(name);
             EXPECT_EQ(run.status, 1);
             EXPECT_EQ(presented(run), 0u);
-            EXPECT_EQ(run.stderr_text.find(std::string("shellwave: cannot ")), 0u) << run.stderr_text;
-            EXPECT_NE(run.stderr_text.find(file), std::string::npos) << run.stderr_text;
-            EXPECT_EQ(run.stderr_text.find('\n'), run.stderr_text.size() - 1) << "one line";
+            EXPECT_EQ(run.err.find(std::string("shellwave: cannot ")), 0u) << run.err;
+            EXPECT_NE(run.err.find(file), std::string::npos) << run.err;
+            EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line";
         }
     }
 }
@@ -102,12 +83,12 @@ TEST(Faults, AMeshBeyondTheStoreIsRefused)
     for (auto &c : cases) {
         std::string folder = data_folder(std::string("beyond-") + c.name);
         write_file(std::string("beyond-") + c.name + "/kar1.3d", c.mesh);
-        program_run run = run_in(folder, 2);
+        scripted_run run = run_in(folder, 2);
         SCOPED_TRACE(c.name);
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(presented(run), 0u);
-        EXPECT_NE(run.stderr_text.find("kar1.3d"), std::string::npos) << run.stderr_text;
-        EXPECT_NE(run.stderr_text.find(c.says), std::string::npos) << run.stderr_text;
+        EXPECT_NE(run.err.find("kar1.3d"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
     }
 }
 
@@ -122,7 +103,7 @@ TEST(Faults, NanAndInfiniteCoordinatesStillRender)
     };
     std::string folder = data_folder("non-finite");
     write_file("non-finite/kar1.3d", mesh_file(mesh));
-    program_run run = run_in(folder, 5);
-    EXPECT_EQ(run.status, 0) << run.stderr_text;
+    scripted_run run = run_in(folder, 5);
+    EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(presented(run), 5u);
 }

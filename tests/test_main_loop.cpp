@@ -6,10 +6,11 @@
 
 #include <stdio.h>
 #include <string.h>
-#include <sys/wait.h>
 
 #include <string>
 #include <vector>
+
+#include "scripted_run.h"
 
 namespace {
 
@@ -36,33 +37,29 @@ struct LoopRun {
 // starting clock, and collects what it reports.
 LoopRun run_loop(const std::string &keys, const std::string &clock = "")
 {
-    std::string command = "cd '" SHELLWAVE_TEST_DATA_DIR "' && SHELLWAVE_SCRIPT_KEYS='" + keys + "'";
-    if (!clock.empty())
-        command += " SHELLWAVE_SCRIPT_CLOCK='" + clock + "'";
-    command += " '" SHELLWAVE_SCRIPTED_EXE "'";
+    scripted_run child = run_scripted(SHELLWAVE_TEST_DATA_DIR, keys, clock);
     LoopRun run;
-    FILE *out = popen(command.c_str(), "r");
-    if (out == nullptr)
-        return run;
-    char line[256];
-    while (fgets(line, sizeof line, out) != nullptr) {
+    size_t start = 0;
+    for (size_t end; (end = child.out.find('\n', start)) != std::string::npos; start = end + 1) {
+        std::string line = child.out.substr(start, end - start);
         int index = 0;
         Poll p{};
         Present f{};
-        if (sscanf(line, "poll %d clock %lf vertices %d textures %u %u quadric %d", &index, &p.clock,
-                   &p.vertices, &p.shell_texture, &p.mesh_texture, &p.quadric) == 6) {
+        if (sscanf(line.c_str(), "poll %d clock %lf vertices %d textures %u %u quadric %d", &index,
+                   &p.clock, &p.vertices, &p.shell_texture, &p.mesh_texture, &p.quadric) == 6) {
             EXPECT_EQ(index, (int)run.polls.size());
             run.polls.push_back(p);
-        } else if (sscanf(line, "present %d clock %lf lit %d sum %x", &index, &f.clock, &f.lit,
-                          &f.sum) == 4) {
+        } else if (sscanf(line.c_str(), "present %d clock %lf lit %d sum %x", &index, &f.clock,
+                          &f.lit, &f.sum) == 4) {
             EXPECT_EQ(index, (int)run.presents.size());
             run.presents.push_back(f);
         } else {
             ADD_FAILURE() << "unexpected output: " << line;
         }
     }
-    int status = pclose(out);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (!child.err.empty())
+        fprintf(stderr, "%s", child.err.c_str());
+    run.status = child.status;
     return run;
 }
 

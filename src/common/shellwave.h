@@ -55,7 +55,9 @@ void load_mesh();
 void rewrite_sphere_image(unsigned char *pixels);
 void rewrite_mesh_image(unsigned char *pixels);
 
-// Per frame.
+// Per frame.  The three mesh copies are deformed with the amounts 3,
+// frame_clock / 110 and frame_clock / 180 (copy 1, 2, 3).
+float copy_deform_amount(int copy);
 void deform_mesh(float amount);
 void draw_mesh();
 void render_frame();

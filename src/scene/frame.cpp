@@ -40,6 +40,16 @@ static void place_camera(double t)
     gluLookAt(ex, ey, ez, 0, 20, -12, 1, 0, 0);
 }
 
+float copy_deform_amount(int copy)
+{
+    double t = frame_clock;
+    if (copy == 2)
+        return (float)(t / 110.0);
+    if (copy == 3)
+        return (float)(t / 180.0);
+    return 3.0f;
+}
+
 void render_frame()
 {
     double t = frame_clock;
@@ -56,19 +66,19 @@ void render_frame()
 
     glColor4f(1, 1, 1, 0.8f);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    deform_mesh(3.0f);
+    deform_mesh(copy_deform_amount(1));
 
     // Each copy's deformation is computed after the previous copy is drawn.
     glPushMatrix();
     glRotatef((float)(t - 20.0), 1, 0, 0);
     draw_mesh();
-    deform_mesh((float)(t / 110.0));
+    deform_mesh(copy_deform_amount(2));
     glPopMatrix();
 
     glPushMatrix();
     glRotatef((float)(t + 30.0), 0, 1, 0);
     draw_mesh();
-    deform_mesh((float)(t / 180.0));
+    deform_mesh(copy_deform_amount(3));
     glPopMatrix();
 
     // Copy 3's rotation stays on the matrix until the next frame's identity.

@@ -9,11 +9,13 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <png.h>
 
 #include <stdio.h>
 #include <stdlib.h>
 
+#include "png_file.h"
+
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -46,26 +48,11 @@ static int shot(Display *display, const char *path)
     }
     XDestroyImage(image);
 
-    FILE *file = fopen(path, "wb");
-    if (file == nullptr) {
-        fprintf(stderr, "x11_tool: cannot write %s\n", path);
+    std::string error;
+    if (!write_png_file(path, width, height, 3, rgb.data(), error)) {
+        fprintf(stderr, "x11_tool: %s\n", error.c_str());
         return 1;
     }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        fprintf(stderr, "x11_tool: cannot encode %s\n", path);
-        return 1;
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < height; y++)
-        png_write_row(png, &rgb[(size_t)y * width * 3]);
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    fclose(file);
     printf("%dx%d lit %lu sum %08x\n", width, height, lit, hash);
     return 0;
 }

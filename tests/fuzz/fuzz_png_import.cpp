@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "assets.h"
+#include "png_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -15,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     int width = 0, height = 0;
     std::vector<uint8_t> rgba;
-    if (!assets::read_png(path, width, height, rgba, error))
+    if (!read_png_file(path, width, height, rgba, error))
         return 0;
     if (width <= 0 || height <= 0 || rgba.size() != (size_t)width * height * 4)
         __builtin_trap();

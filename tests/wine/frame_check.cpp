@@ -8,8 +8,6 @@
 //
 // Prints what it measured on stdout; exit 1 when the condition fails, 2 on
 // an unreadable file.  Built for the host that runs Xvfb, not for Windows.
-#include <png.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +15,8 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "png_file.h"
 
 namespace {
 
@@ -82,12 +82,6 @@ bool read_xwd(const char *path, Shot &shot)
 
 bool write_png(const char *path, const Shot &shot)
 {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    image.width = shot.width;
-    image.height = shot.height;
-    image.format = PNG_FORMAT_RGB;
     std::vector<unsigned char> bytes;
     bytes.reserve(shot.rgb.size() * 3);
     for (std::uint32_t v : shot.rgb) {
@@ -95,7 +89,8 @@ bool write_png(const char *path, const Shot &shot)
         bytes.push_back((unsigned char)(v >> 8));
         bytes.push_back((unsigned char)v);
     }
-    return png_image_write_to_file(&image, path, 0, bytes.data(), 0, nullptr) != 0;
+    std::string error;
+    return write_png_file(path, shot.width, shot.height, 3, bytes.data(), error);
 }
 
 double lit_share(const Shot &s)

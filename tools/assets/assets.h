@@ -47,12 +47,6 @@ std::vector<uint8_t> encode_mesh(const Mesh &mesh);
 // The texel bytes (R, G, B, A) that the program makes from a file pixel.
 void rewrite_pixel(Role role, const uint8_t *file_pixel, uint8_t *texel);
 
-// PNG input and output (png_io.cpp).  Pixels are 8-bit RGBA, row-major.
-bool write_png(const std::string &path, int width, int height, const std::vector<uint8_t> &rgba,
-               std::string &error);
-bool read_png(const std::string &path, int &width, int &height, std::vector<uint8_t> &rgba,
-              std::string &error);
-
 // A picture (8-bit RGBA, any size) as a 256x256 image file for a role
 // (texture.cpp).
 std::vector<uint8_t> picture_to_image(const std::vector<uint8_t> &rgba, int width, int height, Role role);

@@ -12,6 +12,7 @@
 //
 // Every failure prints one line naming the file and the problem, exit 1.
 #include "assets.h"
+#include "png_file.h"
 
 #include <CLI/CLI.hpp>
 
@@ -43,7 +44,7 @@ int run_preview(const std::string &in, const std::string &out, assets::Role role
     std::vector<uint8_t> rgba(assets::IMAGE_BYTES);
     for (int i = 0; i < assets::IMAGE_SIZE * assets::IMAGE_SIZE; ++i)
         assets::rewrite_pixel(role, &bytes[4 * i], &rgba[4 * i]);
-    if (!assets::write_png(out, assets::IMAGE_SIZE, assets::IMAGE_SIZE, rgba, error)) return fail(error);
+    if (!write_png_file(out, assets::IMAGE_SIZE, assets::IMAGE_SIZE, 4, rgba.data(), error)) return fail(error);
     return 0;
 }
 
@@ -51,7 +52,7 @@ int run_texture(const std::string &in, const std::string &out, assets::Role role
     int width = 0, height = 0;
     std::vector<uint8_t> rgba;
     std::string error;
-    if (!assets::read_png(in, width, height, rgba, error)) return fail(error);
+    if (!read_png_file(in, width, height, rgba, error)) return fail(error);
     if (!assets::write_bytes(out, assets::picture_to_image(rgba, width, height, role), error)) return fail(error);
     std::printf("%s: %dx%d picture from %s, resampled to 256x256 for the %s texture\n", out.c_str(), width,
                 height, in.c_str(), role == assets::Role::shell ? "shell" : "mesh");

@@ -68,9 +68,8 @@ bool export_obj(const std::string &data_dir, double clock, const std::string &na
     frame_clock = (float)clock;
     double t = frame_clock;
     std::fprintf(file, "# shellwave frame %.9g: the three deformed mesh copies, unrotated\n", t);
-    write_copy(file, 1, 3.0f);
-    write_copy(file, 2, (float)(t / 110.0));
-    write_copy(file, 3, (float)(t / 180.0));
+    for (int copy = 1; copy <= 3; ++copy)
+        write_copy(file, copy, copy_deform_amount(copy));
     bool failed = std::ferror(file) != 0;
     errno = 0;
     failed = std::fclose(file) != 0 || failed;

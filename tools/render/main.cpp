@@ -23,6 +23,7 @@
 #include <ctime>
 
 #include "display/headless.h"
+#include "png_file.h"
 #include "render.h"
 
 using namespace render;
@@ -148,7 +149,7 @@ int run_sheet(const Options &o, Plan &plan) {
                         (size_t)plan.width * 3);
         return true;
     };
-    if (!run_workers(plan, done, nullptr, error) || !write_png(o.sheet, sheet_w, sheet_h, sheet.data(), error))
+    if (!run_workers(plan, done, nullptr, error) || !write_png_file(o.sheet, sheet_w, sheet_h, 3, sheet.data(), error))
         return fail(error);
     return 0;
 }

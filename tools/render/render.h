@@ -1,8 +1,8 @@
 // shellwave-render: frames of the animation rendered headlessly to PNG
 // files, a video, a contact sheet, a mesh export or a benchmark.
 //
-// The pieces: parsing of the options' values (frames.cpp), PNG files
-// (png_write.cpp), the worker processes that render (workers.cpp), the
+// The pieces: parsing of the options' values (frames.cpp), the worker
+// processes that render (workers.cpp), the
 // outputs the parent assembles (outputs.cpp) and the OBJ export
 // (export_obj.cpp).  Every failure is a one-line message naming the file
 // and the problem; main prints it and exits 1.
@@ -30,10 +30,6 @@ bool check_pattern(const std::string &pattern, bool &numbered, std::string &erro
 // The file name for clock value `clock`; the pattern numbers files by the
 // clock value, so a numbered pattern needs whole clock values.
 bool output_name(const std::string &pattern, double clock, std::string &name, std::string &error);
-
-// RGB, 8 bits a channel, top row first.
-bool write_png(const std::string &path, int width, int height, const uint8_t *rgb,
-               std::string &error);
 
 // The three data files in `dir`, checked without a rendering context: the
 // parent process names a missing or unreadable one before any work starts.

@@ -25,6 +25,7 @@
 #include "assets/load_checks.h"
 #include "common/shellwave.h"
 #include "display/headless.h"
+#include "png_file.h"
 
 namespace render {
 
@@ -89,11 +90,9 @@ void worker_setup(const Plan &plan, int fd) {
 // the read-back.
 void bench_frame(double clock, uint8_t *rgb, BenchTimes &times) {
     frame_clock = (float)clock;
-    double t = frame_clock;
     double t0 = now();
-    deform_mesh(3.0f);
-    deform_mesh((float)(t / 110.0));
-    deform_mesh((float)(t / 180.0));
+    for (int copy = 1; copy <= 3; ++copy)
+        deform_mesh(copy_deform_amount(copy));
     double t1 = now();
     render_frame();
     double t2 = now();
@@ -123,7 +122,7 @@ void bench_frame(double clock, uint8_t *rgb, BenchTimes &times) {
         if (plan.mode == Mode::png) {
             std::string name, error;
             if (!output_name(plan.pattern, plan.clocks[k], name, error) ||
-                !write_png(name, plan.width, plan.height, rgb.data(), error))
+                !write_png_file(name, plan.width, plan.height, 3, rgb.data(), error))
                 worker_fail(fd, error);
         }
         if (plan.mode == Mode::raw) type = 'F';

@@ -1,27 +1,28 @@
-// shellwave-assets: PNG files through libpng's simplified API, always as
-// 8-bit RGBA.
-#include "assets.h"
+// PNG files through libpng's simplified interface.
+#include "png_file.h"
 
 #include <png.h>
 
-namespace assets {
-
-bool write_png(const std::string &path, int width, int height, const std::vector<uint8_t> &rgba,
-               std::string &error) {
+bool write_png_file(const std::string &path, int width, int height, int channels,
+                    const uint8_t *pixels, std::string &error)
+{
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     image.width = (png_uint_32)width;
     image.height = (png_uint_32)height;
-    image.format = PNG_FORMAT_RGBA;
-    if (!png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, nullptr)) {
-        error = path + ": cannot write PNG: " + image.message;
+    image.format = channels == 4 ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
+    // Frames are large and many: quick compression over small files.
+    image.flags = PNG_IMAGE_FLAG_FAST;
+    if (!png_image_write_to_file(&image, path.c_str(), 0, pixels, 0, nullptr)) {
+        error = "cannot write " + path + ": " + image.message;
         return false;
     }
     return true;
 }
 
-bool read_png(const std::string &path, int &width, int &height, std::vector<uint8_t> &rgba,
-              std::string &error) {
+bool read_png_file(const std::string &path, int &width, int &height, std::vector<uint8_t> &rgba,
+                   std::string &error)
+{
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_file(&image, path.c_str())) {
@@ -39,5 +40,3 @@ bool read_png(const std::string &path, int &width, int &height, std::vector<uint
     }
     return true;
 }
-
-}  // namespace assets
