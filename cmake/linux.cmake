@@ -13,7 +13,7 @@ add_library(shellwave_headless STATIC src/display/platform_egl.cpp)
 target_link_libraries(shellwave_headless PUBLIC shellwave_core OpenGL::EGL)
 
 # The program users start.
-add_executable(shellwave src/display/main.cpp src/display/platform_glfw.cpp)
+add_executable(shellwave src/display/main.cpp src/display/platform_glfw.cpp ${SHELLWAVE_LOOP_SOURCES})
 target_link_libraries(shellwave PRIVATE shellwave_core glfw)
 
 # Tools.

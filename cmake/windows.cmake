@@ -15,7 +15,7 @@ endif()
 # Windows OpenGL::GL and OpenGL::GLU, which shellwave_core links, name them.
 
 # The program users start: a console program whose main opens the window.
-add_executable(shellwave src/display/main.cpp src/display/platform_win32.cpp)
+add_executable(shellwave src/display/main.cpp src/display/platform_win32.cpp ${SHELLWAVE_LOOP_SOURCES})
 target_link_libraries(shellwave PRIVATE shellwave_core gdi32 user32)
 
 # GoogleTest from Debian's source package, built with this toolchain.

@@ -11,6 +11,7 @@ PKGS="cmake ninja-build g++ pkg-config
 libgl-dev libglu1-mesa-dev libegl-dev libgl1-mesa-dri libglx-mesa0 libegl-mesa0
 libglfw3-dev libpng-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev
 libmpfr-dev libtinyobjloader-dev
+libassimp-dev libmeshoptimizer-dev libturbojpeg0-dev libx11-dev
 xvfb xdotool x11-utils"
 
 WIN_PKGS="g++-mingw-w64-i686-win32 gcc-mingw-w64-i686-win32 binutils-mingw-w64-i686
@@ -20,7 +21,8 @@ libx11-6:i386 libxext6:i386 libxrender1:i386 libxrandr2:i386 libxi6:i386
 libxcursor1:i386 libxinerama1:i386 libxcomposite1:i386 libfreetype6:i386
 zip unzip x11-apps"
 
-TEST_PKGS="clang libclang-rt-14-dev ffmpeg"
+TEST_PKGS="clang libclang-rt-14-dev ffmpeg
+dpkg-dev lintian xscreensaver nsis assimp-testmodels"
 
 want="$PKGS"
 if [ "${1:-}" = "--all" ]; then want="$PKGS $WIN_PKGS $TEST_PKGS"; fi

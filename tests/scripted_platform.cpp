@@ -103,7 +103,7 @@ static void apply_key_events(int poll)
     }
 }
 
-bool platform_escape_polled()
+bool platform_poll_stop()
 {
     if (polls == MAX_PASSES) {
         fprintf(stderr, "scripted platform: the loop did not end\n");

@@ -10,7 +10,9 @@
 #include <limits>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include "assets/load_checks.h"
 #include "common/shellwave.h"
 #include "scripted_run.h"
 #include "test_files.h"
@@ -70,6 +72,37 @@ static bytes counts_file(unsigned v, unsigned t, unsigned corner)
     for (unsigned j = 0; j < t; j++)
         mesh.triangles.insert(mesh.triangles.end(), {0, 1, (unsigned short)corner, 0});
     return mesh_file(mesh);
+}
+
+// The check a front-end makes before it opens a window: the same verdict
+// and message as the set-up gives, from the folder it runs in.
+TEST(Faults, TheDataCheckGivesTheSetUpsVerdictWithoutAWindow)
+{
+    struct { const char *name; const char *remove; bytes mesh; const char *says; } cases[] = {
+        {"check-complete", nullptr, {}, nullptr},
+        {"check-no-image", "sp_txt1.raw", {}, "cannot open sp_txt1.raw"},
+        {"check-no-mesh-image", "kar.raw", {}, "cannot open kar.raw"},
+        {"check-no-mesh", "kar1.3d", {}, "cannot open kar1.3d"},
+        {"check-beyond", nullptr, counts_file(5001, 1, 2), "kar1.3d: vertex count 5001"},
+    };
+    char here[4096];
+    ASSERT_NE(getcwd(here, sizeof here), nullptr);
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string folder = data_folder(c.name);
+        if (c.remove)
+            remove((folder + "/" + c.remove).c_str());
+        if (!c.mesh.empty())
+            write_file(std::string(c.name) + "/kar1.3d", c.mesh);
+        ASSERT_EQ(chdir(folder.c_str()), 0);
+        load_failure[0] = 0;
+        bool ok = try_load_data_files();
+        ASSERT_EQ(chdir(here), 0);
+        EXPECT_EQ(ok, c.says == nullptr) << load_failure;
+        if (c.says)
+            EXPECT_EQ(std::string(load_failure).find(c.says), 0u) << load_failure;
+        clear_mesh_store();
+    }
 }
 
 TEST(Faults, AMeshBeyondTheStoreIsRefused)

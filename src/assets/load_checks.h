@@ -11,6 +11,13 @@ bool try_load_raw_file(const char *name, unsigned char *buffer, unsigned int byt
 bool try_load_mesh_file(const char *name);
 bool try_new_quadric();
 
+// Reads the three data files from the current folder as the set-up does,
+// without any graphics call, so that a front-end can refuse a data folder
+// before it opens a window: true if all three can be read and the mesh fits
+// the store, else false with load_failure naming the file.  It fills the
+// image buffers and the store, which the set-up then reads anew.
+bool try_load_data_files();
+
 // Prints load_failure on stderr and exits with status 1 unless ok.
 void exit_unless_loaded(bool ok);
 

@@ -85,6 +85,13 @@ void rewrite_mesh_image(unsigned char *pixels)
     }
 }
 
+bool try_load_data_files()
+{
+    return try_load_raw_file("sp_txt1.raw", sphere_pixels, TEXTURE_BYTES) &&
+           try_load_raw_file("kar.raw", mesh_pixels, TEXTURE_BYTES) &&
+           try_load_mesh_file("kar1.3d");
+}
+
 void setup_scene()
 {
     exit_unless_loaded(try_new_quadric());

@@ -105,7 +105,7 @@ void platform_open_display()
 // the events itself: a close request only raises a flag, which is lowered
 // again and never read, and since no callback is installed nothing else
 // reacts to anything.
-bool platform_escape_polled()
+bool platform_poll_stop()
 {
     glfwPollEvents();
     glfwSetWindowShouldClose(display_window, GLFW_FALSE);

@@ -79,7 +79,7 @@ void platform_open_display()
 // acted on.  (Messages that another thread sends, rather than posts, are
 // delivered by the system during any PeekMessage; nothing here depends on
 // them.)  There is no GetMessage and no DispatchMessage anywhere.
-bool platform_escape_polled()
+bool platform_poll_stop()
 {
     MSG message;
     PeekMessageA(&message, NULL, 0, 0, PM_NOREMOVE);

@@ -57,8 +57,8 @@ protected:
     void SetUp() override
     {
         for (int i = 0; i < 3; i++)
-            platform_escape_polled();
-        ASSERT_FALSE(platform_escape_polled());
+            platform_poll_stop();
+        ASSERT_FALSE(platform_poll_stop());
     }
 };
 
@@ -101,15 +101,15 @@ TEST_F(GlfwPlatform, WindowCoversTheScreenAndTheViewportTheFramebuffer)
 TEST_F(GlfwPlatform, TapBetweenTwoPollsIsSeenOnce)
 {
     xdotool("key Escape");
-    EXPECT_TRUE(platform_escape_polled());
-    EXPECT_FALSE(platform_escape_polled());
+    EXPECT_TRUE(platform_poll_stop());
+    EXPECT_FALSE(platform_poll_stop());
 }
 
 TEST_F(GlfwPlatform, HeldKeyIsSeenAtEveryPoll)
 {
     xdotool("keydown Escape");
-    EXPECT_TRUE(platform_escape_polled());
-    EXPECT_TRUE(platform_escape_polled());
+    EXPECT_TRUE(platform_poll_stop());
+    EXPECT_TRUE(platform_poll_stop());
     xdotool("keyup Escape");
 }
 
@@ -117,7 +117,7 @@ TEST_F(GlfwPlatform, OtherKeysAndCloseRequestsDoNotEndTheLoop)
 {
     xdotool("key space q Return");
     send_close_request();
-    EXPECT_FALSE(platform_escape_polled());
+    EXPECT_FALSE(platform_poll_stop());
     EXPECT_FALSE(glfwWindowShouldClose(display_window));
     XWindowAttributes attributes;
     ASSERT_TRUE(XGetWindowAttributes(glfwGetX11Display(), glfwGetX11Window(display_window), &attributes));

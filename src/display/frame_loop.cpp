@@ -1,0 +1,26 @@
+// The animation's run, shared by every front-end (the program, the screen
+// savers, the test platforms): open the display, set the scene up once and
+// run the frame loop until the platform says stop.
+//
+// The platform decides when the loop ends (the program: Escape; a screen
+// saver: input, a signal or its window going away) and how presentation is
+// paced (the program: not at all); the loop itself is the same everywhere.
+// The clock advances by one per presented frame; there is no timer.
+#include "../common/shellwave.h"
+#include "platform.h"
+
+void run_animation()
+{
+    platform_open_display();
+    glClearColor(0, 0, 0, 1);
+    setup_scene();
+    for (;;) {
+        if (platform_poll_stop())
+            break;
+        render_frame();
+        platform_hide_cursor();
+        platform_present();
+        // Widen, add one, round back: the clock stops at 2^24.
+        frame_clock = (float)((double)frame_clock + 1.0);
+    }
+}
