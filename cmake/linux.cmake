@@ -8,6 +8,10 @@ find_package(Threads REQUIRED)
 find_library(MPFR_LIBRARY mpfr REQUIRED)
 find_library(GMP_LIBRARY gmp REQUIRED)
 
+# The installed default data, found from an executable's own place.
+add_library(shellwave_installed_data STATIC src/common/installed_data.cpp)
+target_include_directories(shellwave_installed_data PUBLIC src/common)
+
 # Headless rendering: an EGL pbuffer on Mesa's surfaceless platform.
 add_library(shellwave_headless STATIC src/display/platform_egl.cpp)
 target_link_libraries(shellwave_headless PUBLIC shellwave_core OpenGL::EGL)
