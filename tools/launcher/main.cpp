@@ -47,11 +47,12 @@ int main(int argc, char **argv) {
         return app.exit(e) == 0 ? 0 : 1;
     }
 
+    bool installed_data = app.count("--data") == 0;
     char program[PATH_MAX], folder[PATH_MAX];
     if (!installed_data_folder(SHELLWAVE_PROGRAM_FROM_BINDIR, program, sizeof program) ||
-        (data.empty() && !installed_data_folder(SHELLWAVE_DATA_FROM_BINDIR, folder, sizeof folder)))
+        (installed_data && !installed_data_folder(SHELLWAVE_DATA_FROM_BINDIR, folder, sizeof folder)))
         return fail("cannot tell where this launcher is installed");
-    if (data.empty()) data = folder;
+    if (installed_data) data = folder;
     if (chdir(data.c_str()) != 0)
         return fail("cannot use the data folder " + data + ": " + std::strerror(errno));
     if (!try_load_data_files())
