@@ -113,6 +113,17 @@ cp "$build/data/sp_txt1.raw" "$own/kar.raw"
 run_in "$own" "$P/bin/shellwave-render" --frame 0 --size 64x36 --jobs 1 --out "$work/own.png"
  [ "$status" = 0 ] && [ -z "$err" ] && ! cmp -s "$work/own.png" "$work/default.png"
 expect "render in a folder with data: status 0, nothing said, its own frame"
+run_in "$empty" "$P/bin/shellwave-assets" info --data "$own"
+[ "$status" = 0 ] && [ -z "$err" ] && [ "$(echo "$out" | grep -c 'the program accepts this file')" = 3 ] &&
+    echo "$out" | grep -q "^$own/kar.raw: image file"
+expect "assets info --data DIR: the three files of DIR, nothing said"
+run_in "$empty" "$P/bin/shellwave-assets" info "$own/kar.raw" --data "$own"
+[ "$status" = 1 ]
+expect "assets info with both FILE and --data: status 1"
+# Not installed (the build's own tool), a folder without data stays an error.
+run_in "$empty" "$build/shellwave-render" --frame 0 --size 64x36 --jobs 1 --out "$work/none.png"
+[ "$status" = 1 ] && [ "$err" = "shellwave-render: cannot open $empty/sp_txt1.raw: No such file or directory" ]
+expect "the build's render in a folder without data: status 1 naming sp_txt1.raw ($err)"
 partial="$work/partial"
 mkdir -p "$partial"
 cp "$build/data/kar1.3d" "$partial/"

@@ -5,7 +5,7 @@
 # Checks: its name, its control fields (Depends computed by dpkg-shlibdeps,
 # Suggests ffmpeg, Enhances xscreensaver), the files under /usr with their
 # owners and modes, stripped binaries, and lintian with no error.  Lintian's
-# whole output is printed.
+# whole output (informational tags included) is printed.
 set -u
 build=$1 version=$2
 work=$(mktemp -d)
@@ -63,7 +63,7 @@ for f in usr/bin/shellwave usr/bin/shellwave-render usr/bin/shellwave-assets usr
     expect "$f is stripped"
 done
 
-lintian --tag-display-limit 0 "$deb" >"$work/lintian" 2>&1
+lintian --display-info --tag-display-limit 0 "$deb" >"$work/lintian" 2>&1
 lintian_status=$?
 echo "lintian (status $lintian_status):"
 grep -v 'running with root privileges is not recommended' "$work/lintian" | sed 's/^/  /'
