@@ -8,6 +8,28 @@ find_package(Threads REQUIRED)
 find_library(MPFR_LIBRARY mpfr REQUIRED)
 find_library(GMP_LIBRARY gmp REQUIRED)
 
+# The install layout (GNU install dirs), and the relative ways between its
+# folders that installed executables take from their own place at run time,
+# so that an install works under any prefix, moved or not.
+#   SHELLWAVE_INSTALL_DATADIR       share/shellwave: the default data
+#   SHELLWAVE_INSTALL_LIBEXECDIR    libexec/shellwave: the program itself
+#   SHELLWAVE_INSTALL_HACKDIR       libexec/xscreensaver: screen saver hacks
+#   SHELLWAVE_INSTALL_HACKCONFIGDIR share/xscreensaver/config: their settings
+#   SHELLWAVE_DATA_FROM_BINDIR      ../share/shellwave
+#   SHELLWAVE_DATA_FROM_HACKDIR     ../../share/shellwave
+#   SHELLWAVE_PROGRAM_FROM_BINDIR   ../libexec/shellwave/shellwave
+include(GNUInstallDirs)
+set(SHELLWAVE_INSTALL_DATADIR ${CMAKE_INSTALL_DATADIR}/shellwave)
+set(SHELLWAVE_INSTALL_LIBEXECDIR ${CMAKE_INSTALL_LIBEXECDIR}/shellwave)
+set(SHELLWAVE_INSTALL_HACKDIR ${CMAKE_INSTALL_LIBEXECDIR}/xscreensaver)
+set(SHELLWAVE_INSTALL_HACKCONFIGDIR ${CMAKE_INSTALL_DATADIR}/xscreensaver/config)
+file(RELATIVE_PATH SHELLWAVE_DATA_FROM_BINDIR
+  ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_DATADIR}/shellwave)
+file(RELATIVE_PATH SHELLWAVE_DATA_FROM_HACKDIR
+  ${CMAKE_INSTALL_FULL_LIBEXECDIR}/xscreensaver ${CMAKE_INSTALL_FULL_DATADIR}/shellwave)
+file(RELATIVE_PATH SHELLWAVE_PROGRAM_FROM_BINDIR
+  ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBEXECDIR}/shellwave/shellwave)
+
 # The installed default data, found from an executable's own place.
 add_library(shellwave_installed_data STATIC src/common/installed_data.cpp)
 target_include_directories(shellwave_installed_data PUBLIC src/common)
@@ -40,3 +62,6 @@ add_subdirectory(bench)
 if(SHELLWAVE_FUZZ)
   add_subdirectory(tests/fuzz)
 endif()
+
+# Install rules and the Debian package.
+include(cmake/install.cmake)

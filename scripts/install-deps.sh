@@ -23,6 +23,8 @@ zip unzip x11-apps"
 
 TEST_PKGS="clang libclang-rt-14-dev ffmpeg
 dpkg-dev lintian xscreensaver nsis assimp-testmodels"
+# The install and package tests: man pages rendered with groff.
+TEST_PKGS="$TEST_PKGS groff-base"
 
 want="$PKGS"
 if [ "${1:-}" = "--all" ]; then want="$PKGS $WIN_PKGS $TEST_PKGS"; fi

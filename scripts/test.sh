@@ -1,6 +1,7 @@
 #!/bin/sh
 # Runs the whole test suite: installs what is missing, then
-#   1. the Linux build (GCC) and its tests,
+#   1. the Linux build (GCC) and its tests, then (as root) the Debian
+#      package installed, used and purged (scripts/test-package.sh),
 #   2. the same suite built with clang, AddressSanitizer and UBSan, with the
 #      fuzz targets run for a bounded time,
 #   3. the 32-bit Windows build and its tests under Wine.
@@ -16,6 +17,13 @@ echo "== Linux build and tests"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 ninja -C build
 ctest --test-dir build --output-on-failure -j "$jobs" || status=1
+
+echo "== the Debian package: installed with apt-get, used, purged"
+if [ "$(id -u)" = 0 ]; then
+    ./scripts/test-package.sh build || status=1
+else
+    echo "skipped: installing a package needs root (CI runs as root)"
+fi
 
 echo "== sanitizer build, tests and fuzzing"
 CC=clang CXX=clang++ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -162,6 +162,64 @@ TEST(Sine, InfAndNanLeaveErrnoAndFlagsAlone)
     }
 }
 
+// errno is never touched, and the only floating-point flag that fsin or
+// fcos can raise is inexact: every argument that is evaluated in double
+// raises it (as any rounding does); the arguments answered without
+// arithmetic (|x| < 2^-12 with zeros and subnormals, |x| >= 2^63,
+// infinities and NaNs) raise no flag at all, so an infinity gives a NaN
+// without raising invalid, and a subnormal raises no underflow.
+struct FlagCase {
+    const char *what;
+    uint32_t x;
+    bool inexact;  // for both fsin and fcos
+};
+
+const FlagCase FLAG_CASES[] = {
+    {"1", 0x3f800000, true},
+    {"-2.5", 0xc0200000, true},
+    {"just above 2^-12", 0x39800001, true},
+    {"12345.678", 0x4640e6b6, true},
+    {"3e7 (integer reduction)", 0x4be4e1c0, true},
+    {"1e18 (integer reduction)", 0x5d5e0b6b, true},
+    {"fsin's accurate path", 0x46199998, true},
+    {"fsin's accurate path, large", 0x55cafb2a, true},
+    {"fcos's accurate path", 0x3c107fe6, true},
+    {"fcos's accurate path, large", 0x59443c0a, true},
+    {"+0", 0x00000000, false},
+    {"-0", 0x80000000, false},
+    {"smallest subnormal", 0x00000001, false},
+    {"-largest subnormal", 0x807fffff, false},
+    {"smallest normal", 0x00800000, false},
+    {"2^-13", 0x39000000, false},
+    {"2^63", 0x5f000000, false},
+    {"-largest float", 0xff7fffff, false},
+    {"+inf", 0x7f800000, false},
+    {"-inf", 0xff800000, false},
+    {"quiet NaN", 0x7fc00000, false},
+    {"signalling NaN", 0x7f800001, false},
+    {"negative NaN with payload", 0xffc12345, false},
+};
+
+TEST(Sine, ErrnoUntouchedAndNoFlagButInexact)
+{
+    const int OTHER_FLAGS = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW | FE_UNDERFLOW;
+    for (const FlagCase &c : FLAG_CASES) {
+        for (bool cosine : {false, true}) {
+            const char *name = cosine ? "fcos " : "fsin ";
+            volatile float x = float_of(c.x), y;
+            errno = 1234;
+            std::feclearexcept(FE_ALL_EXCEPT);
+            y = cosine ? fcos(x) : fsin(x);
+            int raised = std::fetestexcept(FE_ALL_EXCEPT);
+            int errno_after = errno;
+            (void)y;
+            EXPECT_EQ(errno_after, 1234) << name << c.what;
+            EXPECT_EQ(raised & OTHER_FLAGS, 0) << name << c.what << ": flags 0x" << std::hex << raised;
+            EXPECT_EQ((raised & FE_INEXACT) != 0, c.inexact) << name << c.what;
+        }
+    }
+}
+
 // Every 1021st bit pattern: about 4.2 million arguments over all exponents
 // (1021 is odd, so both signs and every exponent and low-bit pattern occur).
 TEST(Sine, StrideThroughAllBitPatterns)

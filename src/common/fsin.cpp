@@ -4,7 +4,10 @@
 // Only IEEE double arithmetic (no fused multiply-add, no extended precision)
 // and integer operations are used, so every platform that evaluates double
 // expressions as written gives the same bits.  Nothing here touches errno or
-// any other state.
+// any other state but the floating-point flags, and of those only inexact:
+// every argument evaluated in double raises it, as any rounding does; the
+// arguments answered without arithmetic (|x| < 2^-12, zeros and subnormals
+// among them, |x| >= 2^63, infinities and NaNs) raise no flag at all.
 //
 // How a value is found (u = 2^-53):
 //  1. x is reduced to x = n*pi/64 + r, |r| <= pi/128 (a hair more when n

@@ -45,7 +45,9 @@ static void request_window_properties()
     glfwWindowHint(GLFW_RED_BITS, 8);
     glfwWindowHint(GLFW_GREEN_BITS, 8);
     glfwWindowHint(GLFW_BLUE_BITS, 8);
-    glfwWindowHint(GLFW_ALPHA_BITS, 8);
+    // No destination alpha: nothing reads it, and the pixel format the
+    // program wants asks for none.
+    glfwWindowHint(GLFW_ALPHA_BITS, 0);
     // 32 depth bits and no stencil.  GLFW asks for 8 stencil bits unless told
     // otherwise, and a 24/8 packed format then beats a 32-bit depth buffer.
     // Whatever the driver offers closest to this is taken.

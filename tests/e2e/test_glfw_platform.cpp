@@ -1,7 +1,7 @@
 // The GLFW platform layer on a real X server (run under with_xvfb.sh): the
-// window's geometry and framebuffer, the Escape poll for a held key and for
-// a tap that falls entirely between two polls, and a window manager's close
-// request, which must change nothing.
+// window's geometry, its framebuffer and pixel format, the Escape poll for a
+// held key and for a tap that falls entirely between two polls, and a window
+// manager's close request, which must change nothing.
 #include <gtest/gtest.h>
 
 #include <GLFW/glfw3.h>
@@ -87,15 +87,36 @@ TEST_F(GlfwPlatform, WindowCoversTheScreenAndTheViewportTheFramebuffer)
     EXPECT_EQ(viewport[3], fb_height);
     EXPECT_EQ(fb_width, attributes.width);
 
-    GLint depth_bits = 0, double_buffered = 0;
-    glGetIntegerv(GL_DEPTH_BITS, &depth_bits);
+    GLint double_buffered = 0;
     glGetIntegerv(GL_DOUBLEBUFFER, &double_buffered);
-    EXPECT_GE(depth_bits, 16);
     EXPECT_TRUE(double_buffered);
     float scale_x = 0, scale_y = 0;
     glfwGetWindowContentScale(display_window, &scale_x, &scale_y);
-    printf("depth bits obtained: %d, framebuffer %dx%d, content scale %g\n", depth_bits, fb_width,
-           fb_height, scale_x);
+    printf("framebuffer %dx%d, content scale %g\n", fb_width, fb_height, scale_x);
+}
+
+// The framebuffer asked for: 8 bits of red, green and blue, no destination
+// alpha, 32 depth bits and no stencil.  This server offers formats with and
+// without alpha at 32 depth bits, so the request alone decides whether the
+// window gets destination alpha (it used to ask for 8 bits, and got them).
+// The program itself takes whatever is offered closest.
+TEST_F(GlfwPlatform, FramebufferHasRgb8AndThirtyTwoDepthBits)
+{
+    GLint red = 0, green = 0, blue = 0, alpha = -1, depth = 0, stencil = -1;
+    glGetIntegerv(GL_RED_BITS, &red);
+    glGetIntegerv(GL_GREEN_BITS, &green);
+    glGetIntegerv(GL_BLUE_BITS, &blue);
+    glGetIntegerv(GL_ALPHA_BITS, &alpha);
+    glGetIntegerv(GL_DEPTH_BITS, &depth);
+    glGetIntegerv(GL_STENCIL_BITS, &stencil);
+    printf("obtained: red %d green %d blue %d alpha %d depth %d stencil %d\n", red, green, blue, alpha, depth,
+           stencil);
+    EXPECT_EQ(red, 8);
+    EXPECT_EQ(green, 8);
+    EXPECT_EQ(blue, 8);
+    EXPECT_EQ(depth, 32);
+    EXPECT_EQ(stencil, 0);
+    EXPECT_EQ(alpha, 0);
 }
 
 TEST_F(GlfwPlatform, TapBetweenTwoPollsIsSeenOnce)

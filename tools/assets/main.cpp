@@ -7,11 +7,15 @@
 //   shellwave-assets mesh IN.obj OUT.3d [--keep-units]
 //                                                an OBJ model as a mesh file
 //   shellwave-assets info FILE [--as image|mesh] what a data file holds
+//   shellwave-assets info [--data DIR]           what the three data files of
+//                                                DIR hold (default: the current
+//                                                folder, or the installed data)
 //   shellwave-assets preview IN.raw OUT.png --for shell|mesh
 //                                                show an image as its texture
 //
 // Every failure prints one line naming the file and the problem, exit 1.
 #include "assets.h"
+#include "data_folder.h"
 #include "png_file.h"
 
 #include <CLI/CLI.hpp>
@@ -75,6 +79,15 @@ int run_mesh(const std::string &in, const std::string &out, bool keep_units) {
     return 0;
 }
 
+// The three data files of a folder, each as `info FILE` reports it; 1 if
+// the program would refuse any of them.
+int run_info_folder(const std::string &dir) {
+    int status = 0;
+    for (const char *name : {"sp_txt1.raw", "kar.raw", "kar1.3d"})
+        if (assets::report_file(dir + "/" + name, "") != 0) status = 1;
+    return status;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -115,10 +128,15 @@ int main(int argc, char **argv) {
                    "Keep the OBJ's units as scene units instead of centring and scaling the model "
                    "to the default mesh's size");
 
-    std::string info_file, info_as;
+    std::string info_file, info_as, info_data;
     auto *info = app.add_subcommand(
-        "info", "Report what a .raw or .3d file holds and whether the program would accept it (exit 1 if not)");
-    info->add_option("FILE", info_file, "Image (.raw) or mesh (.3d) file")->required();
+        "info", "Report what a .raw or .3d file holds and whether the program would accept it (exit 1 if not); "
+                "without FILE, the three data files of a folder");
+    auto *info_file_option = info->add_option("FILE", info_file, "Image (.raw) or mesh (.3d) file");
+    info->add_option("--data", info_data,
+                     "Without FILE: the folder whose data files to report (default: the current folder; an "
+                     "installed copy uses its default data where the current folder has none)")
+        ->excludes(info_file_option);
     info->add_option("--as", info_as, "Read the file as this kind whatever its name: image or mesh")
         ->check(CLI::IsMember({"image", "mesh"}));
 
@@ -131,7 +149,8 @@ int main(int argc, char **argv) {
     if (*defaults) return run_defaults(defaults_dir);
     if (*texture) return run_texture(texture_in, texture_out, texture_role);
     if (*mesh) return run_mesh(mesh_in, mesh_out, keep_units);
-    if (*info) return assets::report_file(info_file, info_as);
+    if (*info && !info_file.empty()) return assets::report_file(info_file, info_as);
+    if (*info) return run_info_folder(info_data.empty() ? default_data_folder("shellwave-assets") : info_data);
     if (*preview) return run_preview(preview_in, preview_out, preview_role);
     return 1;
 }

@@ -22,6 +22,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "data_folder.h"
 #include "display/headless.h"
 #include "png_file.h"
 #include "render.h"
@@ -31,7 +32,7 @@ using namespace render;
 namespace {
 
 struct Options {
-    std::string data = ".", size, frames, frame, out, video, sheet, obj;
+    std::string data, size, frames, frame, out, video, sheet, obj;
     int fps = 60, jobs = 0, sheet_columns = 4, sheet_count = 12;
     bool bench = false, size_given = false;
 };
@@ -178,7 +179,8 @@ int run_bench(Plan &plan) {
 }
 
 void add_options(CLI::App &app, Options &o) {
-    app.add_option("--data", o.data, "Folder with sp_txt1.raw, kar.raw and kar1.3d (default: the current folder)");
+    app.add_option("--data", o.data, "Folder with sp_txt1.raw, kar.raw and kar1.3d (default: the current folder; "
+                                     "an installed copy uses its default data where the current folder has none)");
     app.add_option("--size", o.size, "Frame size WIDTHxHEIGHT (default 1920x1080; 320x180 tiles for --sheet)");
     app.add_option("--frames", o.frames, "Clock values A..B, inclusive, whole numbers");
     app.add_option("--frame", o.frame, "One clock value T, or a comma list T1,T2,...");
@@ -202,11 +204,11 @@ int run(const Options &o) {
     plan.width = 1920, plan.height = 1080;
     if (o.size_given && !parse_size(o.size, plan.width, plan.height, error)) return fail(error);
     if (!choose_clocks(o, plan.clocks, error)) return fail(error);
-    if (!o.obj.empty()) {
-        if (plan.clocks.size() != 1 || o.frame.empty()) return fail("--export-obj needs a single --frame T");
-        return export_obj(o.data, plan.clocks[0], o.obj, error) ? 0 : fail(error);
-    }
-    if (!data_folder(o.data, plan.data_dir, error)) return fail(error);
+    if (!o.obj.empty() && (plan.clocks.size() != 1 || o.frame.empty()))
+        return fail("--export-obj needs a single --frame T");
+    std::string data = o.data.empty() ? default_data_folder("shellwave-render") : o.data;
+    if (!o.obj.empty()) return export_obj(data, plan.clocks[0], o.obj, error) ? 0 : fail(error);
+    if (!data_folder(data, plan.data_dir, error)) return fail(error);
     plan.jobs = jobs_for(o, plan.clocks.size());
     if (o.bench) return run_bench(plan);
     if (!o.video.empty()) return run_video(o, plan);

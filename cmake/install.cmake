@@ -1,0 +1,97 @@
+# Install rules (GNU install dirs, relocatable) and the Debian package.
+#   cmake --install build --prefix P        (DESTDIR works too)
+#   ninja -C build package                  -> shellwave_VERSION_amd64.deb
+# The layout variables (SHELLWAVE_INSTALL_*, SHELLWAVE_*_FROM_*) are set in
+# cmake/linux.cmake.  Installed executables find the program and the data
+# relative to their own place, so nothing here bakes in the prefix.
+
+set(SHELLWAVE_MAINTAINER "the shellwave developers <maintainers@users.noreply.c-seed-82828905.example>"
+  CACHE STRING "Maintainer named in the Debian package and its changelog")
+set(SHELLWAVE_PACKAGING_DIR ${CMAKE_BINARY_DIR}/packaging)
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+# The icon: frame 0 of the default data, rendered at build time.
+set(SHELLWAVE_ICON ${SHELLWAVE_PACKAGING_DIR}/shellwave.png)
+add_custom_command(OUTPUT ${SHELLWAVE_ICON}
+  COMMAND shellwave-render --data ${SHELLWAVE_DATA_DIR} --frame 0 --size 256x256 --jobs 1
+    --out ${SHELLWAVE_ICON}
+  DEPENDS shellwave-render ${SHELLWAVE_DATA_FILES}
+  COMMENT "Rendering the icon")
+
+# Man pages and the changelog, compressed as Debian wants them (gzip -9n:
+# no name or time stamp, so the bytes do not change from build to build).
+find_program(GZIP_PROGRAM gzip REQUIRED)
+set(SHELLWAVE_MAN_PAGES shellwave shellwave-render shellwave-assets)
+set(SHELLWAVE_COMPRESSED)
+foreach(page ${SHELLWAVE_MAN_PAGES})
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/man/${page}.1 ${SHELLWAVE_PACKAGING_DIR}/${page}.1 @ONLY)
+  list(APPEND SHELLWAVE_COMPRESSED ${SHELLWAVE_PACKAGING_DIR}/${page}.1.gz)
+endforeach()
+configure_file(${PROJECT_SOURCE_DIR}/packaging/linux/changelog.in ${SHELLWAVE_PACKAGING_DIR}/changelog @ONLY)
+list(APPEND SHELLWAVE_COMPRESSED ${SHELLWAVE_PACKAGING_DIR}/changelog.gz)
+foreach(compressed ${SHELLWAVE_COMPRESSED})
+  string(REGEX REPLACE "\\.gz$" "" plain ${compressed})
+  add_custom_command(OUTPUT ${compressed}
+    COMMAND ${GZIP_PROGRAM} -9nf -k ${plain}
+    DEPENDS ${plain})
+endforeach()
+add_custom_target(shellwave_install_files ALL DEPENDS ${SHELLWAVE_ICON} ${SHELLWAVE_COMPRESSED})
+
+# The licence, in Debian's machine-readable copyright format (the MIT text
+# under its Debian name, Expat).
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE SHELLWAVE_LICENSE)
+string(REGEX REPLACE "^MIT License\n\n[^\n]*\n\n" "" SHELLWAVE_LICENSE_BODY "${SHELLWAVE_LICENSE}")
+string(REGEX REPLACE "\n+$" "" SHELLWAVE_LICENSE_BODY "${SHELLWAVE_LICENSE_BODY}")
+string(REPLACE "\n\n" "\n.\n" SHELLWAVE_LICENSE_BODY "${SHELLWAVE_LICENSE_BODY}")
+string(REPLACE "\n" "\n " SHELLWAVE_LICENSE_BODY "${SHELLWAVE_LICENSE_BODY}")
+file(WRITE ${SHELLWAVE_PACKAGING_DIR}/copyright
+"Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
+Upstream-Name: shellwave
+
+Files: *
+Copyright: 2026 the shellwave developers
+License: Expat
+ ${SHELLWAVE_LICENSE_BODY}
+")
+
+# What installs.
+install(TARGETS shellwave RUNTIME DESTINATION ${SHELLWAVE_INSTALL_LIBEXECDIR})
+install(TARGETS shellwave-launcher shellwave-render shellwave-assets RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${SHELLWAVE_DATA_FILES} DESTINATION ${SHELLWAVE_INSTALL_DATADIR})
+foreach(page ${SHELLWAVE_MAN_PAGES})
+  install(FILES ${SHELLWAVE_PACKAGING_DIR}/${page}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endforeach()
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/linux/shellwave.desktop
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${SHELLWAVE_ICON} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps)
+install(FILES ${SHELLWAVE_PACKAGING_DIR}/copyright ${SHELLWAVE_PACKAGING_DIR}/changelog.gz
+  DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# The Debian package, from the same install rules (every install() rule of
+# the project lands in it).  Depends come from the binaries' shared-library
+# needs through dpkg-shlibdeps.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME shellwave)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT "${SHELLWAVE_MAINTAINER}")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS ffmpeg)
+set(CPACK_DEBIAN_PACKAGE_ENHANCES xscreensaver)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "full-screen real-time 3D animation of shells and rippling meshes
+Four additively blended, textured sphere shells turn around the viewer while
+three translucent copies of a textured mesh, stretched by travelling sine
+ripples, turn under a drifting camera, until Escape is pressed. The picture is
+drawn with OpenGL 1.1 and GLU.
+
+The package holds the shellwave command with its default data, and two tools:
+shellwave-render draws the same frames without a display (PNG files, a video
+through ffmpeg, contact sheets, OBJ exports), shellwave-assets makes data files
+from PNG pictures and OBJ models and inspects them.")
+include(CPack)

@@ -1,0 +1,73 @@
+#!/bin/bash
+# The Debian package, made by CPack from the install rules into a private
+# folder (no root needed), as Debian wants it:
+#   test_package_contents.sh BUILD VERSION
+# Checks: its name, its control fields (Depends computed by dpkg-shlibdeps,
+# Suggests ffmpeg, Enhances xscreensaver), the files under /usr with their
+# owners and modes, stripped binaries, and lintian with no error.  Lintian's
+# whole output (informational tags included) is printed.
+set -u
+build=$1 version=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+pass() { echo "ok: $*"; }
+expect() { if [ $? = 0 ]; then pass "$1"; else fail "$1"; fi; }
+
+if ! cpack --config "$build/CPackConfig.cmake" -B "$work" >"$work/cpack.log" 2>&1; then
+    cat "$work/cpack.log" >&2
+    echo "FAIL: cpack" >&2
+    exit 1
+fi
+deb="$work/shellwave_${version}_amd64.deb"
+[ -f "$deb" ]
+expect "package file shellwave_${version}_amd64.deb ($(stat -c %s "$deb" 2>/dev/null) bytes)"
+[ -f "$deb" ] || exit 1
+
+field() { dpkg-deb -f "$deb" "$1"; }
+depends=$(field Depends)
+echo "Depends: $depends"
+# Each library the binaries link, named by the package dpkg-shlibdeps finds.
+for library in libc6 libglfw3 libpng16-16 libegl1 libstdc++6; do
+    echo "$depends" | grep -q "\\b$library\\b"
+    expect "Depends names $library"
+done
+[ "$(field Package)" = shellwave ] && [ "$(field Version)" = "$version" ] && [ "$(field Architecture)" = amd64 ]
+expect "Package shellwave, Version $version, Architecture amd64"
+[ "$(field Suggests)" = ffmpeg ] && [ "$(field Enhances)" = xscreensaver ]
+expect "Suggests ffmpeg, Enhances xscreensaver"
+field Maintainer | grep -q '^[^<]* <[^@>]*@[^>]*>$' && [ -n "$(field Section)" ]
+expect "Maintainer '$(field Maintainer)', Section '$(field Section)'"
+
+dpkg-deb -c "$deb" >"$work/contents"
+for f in usr/bin/shellwave usr/bin/shellwave-render usr/bin/shellwave-assets usr/libexec/shellwave/shellwave; do
+    grep -q "^-rwxr-xr-x root/root .* \./$f\$" "$work/contents"
+    expect "$f: 0755 root/root"
+done
+for f in usr/share/shellwave/sp_txt1.raw usr/share/shellwave/kar.raw usr/share/shellwave/kar1.3d \
+    usr/share/man/man1/shellwave.1.gz usr/share/man/man1/shellwave-render.1.gz \
+    usr/share/man/man1/shellwave-assets.1.gz usr/share/applications/shellwave.desktop \
+    usr/share/icons/hicolor/256x256/apps/shellwave.png usr/share/doc/shellwave/copyright \
+    usr/share/doc/shellwave/changelog.gz; do
+    grep -q "^-rw-r--r-- root/root .* \./$f\$" "$work/contents"
+    expect "$f: 0644 root/root"
+done
+! grep -v ' \./usr/' "$work/contents" | grep -q . && ! grep -v ' root/root ' "$work/contents" | grep -q .
+expect "every path under /usr, owned by root"
+
+mkdir "$work/tree"
+dpkg-deb -x "$deb" "$work/tree"
+for f in usr/bin/shellwave usr/bin/shellwave-render usr/bin/shellwave-assets usr/libexec/shellwave/shellwave; do
+    ! readelf -S "$work/tree/$f" | grep -Eq '\.(symtab|debug_)'
+    expect "$f is stripped"
+done
+
+lintian --display-info --tag-display-limit 0 "$deb" >"$work/lintian" 2>&1
+lintian_status=$?
+echo "lintian (status $lintian_status):"
+grep -v 'running with root privileges is not recommended' "$work/lintian" | sed 's/^/  /'
+[ "$lintian_status" = 0 ] && ! grep -q '^E: ' "$work/lintian"
+expect "lintian reports no error"
+
+[ "$failures" = 0 ]
