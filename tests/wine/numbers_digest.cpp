@@ -119,6 +119,46 @@ void digest_sines()
         float x = float_of(e);
         std::printf("edge x=%08x sin=%08x cos=%08x\n", e, bits_of(fsin(x)), bits_of(fcos(x)));
     }
+    // Arguments whose sine or cosine takes the accurate path (found by
+    // running all positive floats through an instrumented copy of fsin.cpp:
+    // 6183 sines and 6170 cosines do; every 97th of each is here), the
+    // first two the only ones where its double-double high part lies
+    // exactly on a midpoint between two floats (the sine of the first, the
+    // cosine of the second), each with its negative.
+    static const std::uint32_t accurate_path[] = {
+    0x46199998u, 0x59443c0au, 0x39800000u, 0x39e8975fu, 0x3c2a2150u, 0x3c50a13cu, 0x3f22061du,
+    0x3f493f33u, 0x423e9d54u, 0x426cfaa7u, 0x4568c174u, 0x457b8aa7u, 0x485a8733u, 0x491a609fu,
+    0x4b1d730fu, 0x4b984410u, 0x4bc79330u, 0x4bf21cdfu, 0x4c1d0981u, 0x4c46d929u, 0x4c77ae1eu,
+    0x4c9dee70u, 0x4cd12a01u, 0x4cf4ff51u, 0x4d2aa727u, 0x4d4c191du, 0x4d876b53u, 0x4da627dbu,
+    0x4ddac215u, 0x4dfb08f7u, 0x4e3116b4u, 0x4e4f1df0u, 0x4e85f0dau, 0x4ea8b246u, 0x4edd01bbu,
+    0x4efbdeaau, 0x4f363b6bu, 0x4f57550bu, 0x4f8678d3u, 0x4fadb863u, 0x4fdea987u, 0x5006e2c6u,
+    0x50339266u, 0x5053ba1au, 0x508c2583u, 0x50a7c010u, 0x50e4ed7du, 0x50ff1cdeu, 0x513bab7bu,
+    0x5157a0d3u, 0x5193d4a5u, 0x51ac6d69u, 0x51e437e7u, 0x52030effu, 0x523e1f74u, 0x525e9e29u,
+    0x5296fa6au, 0x52b6385du, 0x52eada72u, 0x530a38c8u, 0x53435c82u, 0x535e18d0u, 0x539aa588u,
+    0x53b38c47u, 0x53f2e45fu, 0x5407bb1eu, 0x544b666fu, 0x545c0b38u, 0x54a1dae7u, 0x54babbdbu,
+    0x54fc8bd2u, 0x55138f13u, 0x554f3848u, 0x556c3266u, 0x55a209a0u, 0x55bee680u, 0x55f228f0u,
+    0x561aa0b3u, 0x56498b15u, 0x56734406u, 0x56a12eedu, 0x56c926cfu, 0x56f9d240u, 0x572039c3u,
+    0x574b7569u, 0x57796aa1u, 0x579fd224u, 0x57cea990u, 0x57f62384u, 0x5823f1fau, 0x584d4cc7u,
+    0x5877be73u, 0x58a3189eu, 0x58ce7103u, 0x58f789c8u, 0x59240cd0u, 0x594d8554u, 0x5976f7aau,
+    0x59a14ff1u, 0x59c9e71au, 0x59f9f344u, 0x5a1eeeb6u, 0x5a4f4c30u, 0x5a75719cu, 0x5aa757a7u,
+    0x5ad0f2a5u, 0x5afc5cc0u, 0x5b274353u, 0x5b5cd128u, 0x5b7f239fu, 0x5b9f606du, 0x5bc87f8au,
+    0x5bff239fu, 0x5c1300f4u, 0x5c47f46au, 0x5c73df7bu, 0x5ca597c9u, 0x5cc95a64u, 0x5d0f0f81u,
+    0x5d1e67e0u, 0x5d6d8a6cu, 0x5d75f85bu, 0x5dbce472u, 0x5dc95a64u, 0x5e14ba45u, 0x5e1ca5ddu,
+    0x5e690012u, 0x5e717bdfu, 0x5ec4d00au, 0x5ec7a56cu,
+    };
+    Digest ds, dc;
+    for (std::uint32_t a : accurate_path) {
+        for (std::uint32_t sign : {0u, 0x80000000u}) {
+            float x = float_of(a | sign);
+            ds.add_float(fsin(x));
+            dc.add_float(fcos(x));
+        }
+    }
+    std::printf("accurate path: sin(%08x)=%08x cos(%08x)=%08x\n", accurate_path[0],
+                bits_of(fsin(float_of(accurate_path[0]))), accurate_path[1],
+                bits_of(fcos(float_of(accurate_path[1]))));
+    print_digest("accurate path fsin", ds);
+    print_digest("accurate path fcos", dc);
 }
 
 void digest_images()
