@@ -10,7 +10,9 @@
 # a CPU without BMI1 runs as bsf, with the same result for every non-zero
 # argument; GCC emits it for a count of trailing zeros, undefined for zero
 # (MinGW's number formatting has a few).  Every executable section is disassembled, the
-# statically linked libgcc, libstdc++ and C runtime start-up code included.
+# statically linked libgcc, libstdc++ and C runtime start-up code included;
+# the exception tables that the linker places in the code section are data
+# and are skipped.
 #
 #   scripts/check-no-sse.sh FILE...
 #
@@ -33,7 +35,8 @@ pattern="$registers|^[[:space:]]*[0-9a-f]+:[[:space:]]+(([a-z]+ )*)($mnemonics)(
 
 status=0
 for file in "$@"; do
-    listing=$("$objdump" -d --no-show-raw-insn "$file")
+    listing=$("$objdump" -d --no-show-raw-insn "$file" |
+        awk '/^[0-9a-f]+ <.*>:$/ { data = ($2 ~ /^<\.gcc_except_table/) } !data')
     count=$(grep -cE '^[[:space:]]*[0-9a-f]+:[[:space:]]' <<<"$listing" || true)
     if [ "$count" -eq 0 ]; then
         echo "$file: no instructions disassembled"
