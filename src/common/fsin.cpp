@@ -463,8 +463,8 @@ static float round_dd(double hi, double lo)
     uint32_t n = ((k ^ flip) + negative) + 32 * cosine;
     if ((n & 63) == 0 && (uint64_t)f + ((uint64_t)1 << 53) < ((uint64_t)1 << 54))
         return fallback(x, cosine);
-    // f has up to 63 significant bits: it is rounded to a double before the
-    // product, as the conversion does wherever it does not go to a register.
+    // f has up to 63 significant bits: the conversion rounds it to a double
+    // before the product (on the x87 it would enter the product exactly).
     return finish(round_to_double((double)f) * SIGNED_PIO64_SCALED[negative], n, x, cosine);
 }
 
