@@ -18,6 +18,10 @@ endif()
 add_executable(shellwave src/display/main.cpp src/display/platform_win32.cpp ${SHELLWAVE_LOOP_SOURCES})
 target_link_libraries(shellwave PRIVATE shellwave_core gdi32 user32)
 
+# The x87 precision kept as the start-up sets it, whatever the driver does
+# (every Win32 front-end links this).
+target_sources(shellwave PRIVATE src/display/fpu_win32.cpp)
+
 # GoogleTest from Debian's source package, built with this toolchain.
 set(SHELLWAVE_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest source tree")
 set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
@@ -42,8 +46,17 @@ shellwave_wine_test(test_deform tests/test_deform.cpp tests/test_files.cpp)
 
 # The digest of sines, mesh, images and deformation; the Linux twin is built
 # by scripts/test-windows.sh against the Linux build's core.
-add_executable(numbers_digest tests/wine/numbers_digest.cpp)
+add_executable(numbers_digest tests/wine/numbers_digest.cpp tests/wine/digest_gl.cpp
+  ${SHELLWAVE_LOOP_SOURCES})
+target_include_directories(numbers_digest PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 target_link_libraries(numbers_digest PRIVATE shellwave_core)
+
+# The x87 control word at start-up, around the driver's calls and through
+# the Win32 platform layer (tests/wine/fpu_check.cpp).
+add_executable(fpu_check tests/wine/fpu_check.cpp src/display/platform_win32.cpp
+  src/display/fpu_win32.cpp)
+target_include_directories(fpu_check PRIVATE ${PROJECT_SOURCE_DIR}/src)
+target_link_libraries(fpu_check PRIVATE shellwave_core gdi32 user32)
 
 # The default data for the zip: copied from a build that made it (a Linux
 # build's data folder), so the files are byte for byte the ones every

@@ -5,6 +5,10 @@
 #   - runs the number tests (GoogleTest) under Wine;
 #   - compares the numbers digest of the Windows build with that of the
 #     Linux build, bit for bit;
+#   - checks the x87 control word (53-bit precision) from the first static
+#     initialiser on, around the driver's calls and through the platform
+#     layer (fpu_check.exe), and that every shipped executable holds no
+#     instruction beyond i686 (scripts/check-no-sse.sh);
 #   - runs shellwave.exe from the unpacked zip under Wine on Xvfb: frames
 #     show and change, Escape ends it with status 0; and without kar1.3d it
 #     ends with one line on stderr and status 1.
@@ -122,6 +126,20 @@ else
     fail "numbers digest differs"
 fi
 
+echo "== x87 control word"
+ninja -C "$win_build" fpu_check >/dev/null
+rm -rf "$work/fpu"
+mkdir -p "$work/fpu"
+for f in $data_files; do cp "$linux_build/data/$f" "$work/fpu/"; done
+rc=0
+(cd "$work/fpu" && timeout 120 wine "$win_build/fpu_check.exe" >fpu.txt 2>fpu.err) || rc=$?
+tr -d '\r' <"$work/fpu/fpu.txt"
+if [ $rc = 0 ] && grep -q '^fpu_check: 0 failed' "$work/fpu/fpu.txt"; then
+    pass "x87 precision at start-up, after the driver's calls and each present"
+else
+    fail "x87 control word (status $rc; $(head -c 300 "$work/fpu/fpu.err"))"
+fi
+
 echo "== zip"
 rm -rf "$work/unzipped"
 mkdir -p "$work/unzipped"
@@ -135,6 +153,29 @@ cmp "$work/stripped.exe" "$app/shellwave.exe" || zip_ok=0
 grep -q $'\r$' "$app/README-win32.txt" || zip_ok=0
 [ "$(unzip -Z1 "$win_build/shellwave-win32.zip" | wc -l)" -eq 5 ] || zip_ok=0
 if [ $zip_ok = 1 ]; then pass "zip contents"; else fail "zip contents"; fi
+
+echo "== no instruction beyond i686 in the shipped executables"
+# The check itself: it must flag SSE, MMX and SSE3 code and pass plain
+# i686 code with string moves, cmov and fcomi.
+printf 'addsd %%xmm1,%%xmm0\nmovd %%eax,%%mm0\nfisttpl (%%eax)\nret\n' >"$work/sse.s"
+printf 'movsl\ncmovne %%eax,%%ebx\nfcomi %%st(1),%%st\nfldcw (%%eax)\nret\n' >"$work/i686.s"
+i686-w64-mingw32-as --32 -o "$work/sse.o" "$work/sse.s"
+i686-w64-mingw32-as --32 -o "$work/i686.o" "$work/i686.s"
+if "$root/scripts/check-no-sse.sh" "$work/i686.o" >/dev/null &&
+    [ "$("$root/scripts/check-no-sse.sh" "$work/sse.o" | grep -c '^ ')" = 3 ]; then
+    pass "the instruction check tells SSE from i686 code"
+else
+    fail "the instruction check does not tell SSE from i686 code"
+fi
+shipped=()
+for f in "$win_build/shellwave.exe" "$win_build/shellwave.scr" "$app"/*.exe "$app"/*.scr; do
+    if [ -f "$f" ]; then shipped+=("$f"); fi
+done
+if "$root/scripts/check-no-sse.sh" "${shipped[@]}"; then
+    pass "no SSE or MMX in ${#shipped[@]} shipped executables"
+else
+    fail "SSE, MMX or later instructions in a shipped executable"
+fi
 
 echo "== shellwave.exe on Xvfb"
 

@@ -7,7 +7,10 @@
 // any other state but the floating-point flags, and of those only inexact:
 // every argument evaluated in double raises it, as any rounding does; the
 // arguments answered without arithmetic (|x| < 2^-12, zeros and subnormals
-// among them, |x| >= 2^63, infinities and NaNs) raise no flag at all.
+// among them, |x| >= 2^63, infinities and NaNs) raise no flag at all.  On
+// the x87 unit (precision control at 53 bits) the three places where a
+// value must be a true float or double before it is used again go through
+// round_to_float and round_to_double (rounding.h).
 //
 // How a value is found (u = 2^-53):
 //  1. x is reduced to x = n*pi/64 + r, |r| <= pi/128 (a hair more when n
@@ -40,6 +43,7 @@
 //     single argument's exact value lies much farther than 2^-95 from a
 //     midpoint.
 #include "shellwave.h"
+#include "rounding.h"
 
 #include <bit>
 #include <cstdint>
@@ -370,7 +374,7 @@ static float round_dd(double hi, double lo)
         hi = -hi;
         lo = -lo;
     }
-    float f = (float)hi;
+    float f = round_to_float(hi);
     float result = f;
     if ((double)f != hi) {
         uint32_t fb = float_bits(f);
@@ -421,7 +425,7 @@ static float round_dd(double hi, double lo)
     uint64_t db = std::bit_cast<uint64_t>(d);
     if ((db & 0x1fffffff) - (0x10000000 - FAST_MARGIN) <= 2 * FAST_MARGIN)
         return fallback(x, cosine);
-    return (float)d;
+    return round_to_float(d);
 }
 
 // 2^-12 <= |x| < 2^24: Cody-Waite reduction in double, on x itself (n may be
@@ -463,7 +467,9 @@ static float round_dd(double hi, double lo)
     uint32_t n = ((k ^ flip) + negative) + 32 * cosine;
     if ((n & 63) == 0 && (uint64_t)f + ((uint64_t)1 << 53) < ((uint64_t)1 << 54))
         return fallback(x, cosine);
-    return finish((double)f * SIGNED_PIO64_SCALED[negative], n, x, cosine);
+    // f has up to 63 significant bits: the conversion rounds it to a double
+    // before the product (on the x87 it would enter the product exactly).
+    return finish(round_to_double((double)f) * SIGNED_PIO64_SCALED[negative], n, x, cosine);
 }
 
 // Every x outside 2^-12 <= |x| < 2^24: tiny, large, huge, inf or NaN.

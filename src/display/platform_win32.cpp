@@ -9,6 +9,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include "fpu_win32.h"
 #include "platform.h"
 
 // The one pixel format, handed unchanged to ChoosePixelFormat and
@@ -68,6 +69,9 @@ void platform_open_display()
     if (context == NULL)
         fail("cannot create an OpenGL rendering context");
     wglMakeCurrent(display_dc, context);
+
+    // The driver may have changed the x87 precision (fpu_win32.h).
+    fpu_set_double_precision();
 }
 
 // Called once per loop pass, so this is also where the window is kept
@@ -95,4 +99,5 @@ void platform_hide_cursor()
 void platform_present()
 {
     SwapBuffers(display_dc);
+    fpu_set_double_precision();
 }

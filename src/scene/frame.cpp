@@ -2,6 +2,7 @@
 // viewer, then three translucent deformed copies of the mesh under a camera
 // that drifts along a sine path.  Every frame follows from the clock alone.
 #include "../common/shellwave.h"
+#include "../common/rounding.h"
 
 struct shell_turn {
     double rate, offset;
@@ -34,9 +35,10 @@ static void draw_shells(double t)
 
 static void place_camera(double t)
 {
-    float ex = (float)(130.0 * fsin((float)(t / 100.0)));
-    float ey = (float)(130.0 * fsin((float)(t / 120.0)));
-    float ez = (float)(50.0 * fcos((float)(t / 120.0)));
+    // The eye is single precision, then widened for gluLookAt.
+    float ex = round_to_float(130.0 * fsin((float)(t / 100.0)));
+    float ey = round_to_float(130.0 * fsin((float)(t / 120.0)));
+    float ez = round_to_float(50.0 * fcos((float)(t / 120.0)));
     gluLookAt(ex, ey, ez, 0, 20, -12, 1, 0, 0);
 }
 
@@ -44,9 +46,9 @@ float copy_deform_amount(int copy)
 {
     double t = frame_clock;
     if (copy == 2)
-        return (float)(t / 110.0);
+        return round_to_float(t / 110.0);
     if (copy == 3)
-        return (float)(t / 180.0);
+        return round_to_float(t / 180.0);
     return 3.0f;
 }
 
