@@ -26,14 +26,16 @@ frame_reports() {
     sed -n 's/^\([0-9.]*\):.*"shellwave: \([0-9]*\) frames presented.*/\1 \2/p' "$1" | tr -d '\r'
 }
 # Exit 0 if the reports in FILE show no more than 60 frames a second (plus
-# two frames of slack) between the first and the last; prints the rate.
+# three frames: the saver may present a frame a quarter period early, and a
+# report is stamped a moment after its frame) between the first and the
+# last; prints the rate.
 rate_capped() {
     frame_reports "$1" | awk '
         NR == 1 { t0 = $1; n0 = $2 } { t = $1; n = $2 }
         END {
             if (NR < 3) { print "too few frame reports (" NR ")"; exit 1 }
             printf "%d frames in %.2f s, %.1f a second\n", n - n0, t - t0, (n - n0) / (t - t0)
-            exit !(n - n0 <= 60 * (t - t0) + 2)
+            exit !(n - n0 <= 60 * (t - t0) + 3)
         }'
 }
 

@@ -257,8 +257,9 @@ static LRESULT CALLBACK saver_procedure(HWND window, UINT message, WPARAM wparam
         }
         break;
     case WM_SYSCOMMAND:
-        // No second saver over this one, and no task switcher or menu.
-        if ((wparam & 0xfff0) == SC_SCREENSAVE || (wparam & 0xfff0) == SC_MONITORPOWER)
+        // No second screen saver over this one.  (Monitor power-off stays
+        // allowed.)
+        if ((wparam & 0xfff0) == SC_SCREENSAVE)
             return 0;
         break;
     case WM_ERASEBKGND:
