@@ -6,7 +6,7 @@
 #
 #   - shellwave.scr /s: frames lit, changing and covering the screen; a key
 #     ends it; a mouse movement of 1 pixel does not, one of 20 pixels does;
-#     a close request does;
+#     a close request and another program coming to the front do;
 #   - /p HWND into a window of a helper program: the saver's child fills it,
 #     its pixels change, and the saver ends when the window is destroyed;
 #   - the frame-rate cap (over a graphics library that costs nothing);
@@ -123,6 +123,19 @@ else
 fi
 if ! exited s3; then wineserver -k 2>/dev/null || true; fi
 
+# Another program coming to the front (here Wine's notepad) ends it.
+saver_up() { ! exited s4 && saver_windows; }
+run_saver "$app" s4 /s
+if wait_for 60 saver_up; then
+    (timeout 60 wine notepad >/dev/null 2>&1 || true) &
+    notepad=$!
+    if ended_with s4 30 0; then pass "/s: another program becoming active ends it"; else fail "/s deactivation: status $(status_of s4)"; fi
+else
+    fail "/s (deactivation run) did not start (status $(status_of s4))"
+fi
+wineserver -k 2>/dev/null || true
+wait "${notepad:-}" 2>/dev/null || true
+
 echo "== screen saver /p"
 # Wine keeps the OpenGL surface of a child of another process's window off
 # screen, so its pixels are read from that surface (window_shot).
@@ -211,6 +224,17 @@ for args in "/s" "-S" "/p:65552" "/P 65552"; do
     fi
 done
 box_folder=$work/saver-nomesh box_says nodata-about /c
+
+# A data folder registered for the user comes first.
+wine reg add 'HKCU\Software\shellwave' /v DataFolder /d "$app_win" /f >/dev/null 2>&1
+box_folder=$work/saver-nomesh box_says user-about /c
+wine reg delete 'HKCU\Software\shellwave' /f >/dev/null 2>&1
+if [ "$(status_of user-about)" = 0 ] && grep -qxF "Static: $app_win" "$work/user-about.box" &&
+    grep -qF "(registered for this user)" "$work/user-about.box"; then
+    pass "/c: a data folder registered for the user is used"
+else
+    fail "/c with a user's data folder: status $(status_of user-about); box: $(tr '\n' ';' <"$work/user-about.box")"
+fi
 if [ "$(status_of nodata-about)" = 1 ] && grep -q 'cannot open kar1.3d' "$work/nodata-about.box" &&
     grep -qxF "Static: $(winepath -w "$work/saver-nomesh")" "$work/nodata-about.box"; then
     pass "/c without kar1.3d says what is missing and where it looked"
