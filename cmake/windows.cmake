@@ -6,6 +6,7 @@
 #         -DSHELLWAVE_DATA_FROM=<linux build>/data
 #   ninja -C build-win                # shellwave.exe and the test programs
 #   ninja -C build-win package_zip    # shellwave-win32.zip
+#   ninja -C build-win installer      # shellwave-setup.exe
 
 if(NOT CMAKE_SIZEOF_VOID_P EQUAL 4)
   message(WARNING "shellwave's Windows build targets 32-bit x86")
@@ -70,11 +71,60 @@ add_custom_target(package_zip
   COMMAND ${CMAKE_COMMAND}
     -DDATA_FROM=${SHELLWAVE_DATA_FROM}
     -DEXE=$<TARGET_FILE:shellwave>
+    -DSCR=$<TARGET_FILE:shellwave_scr>
     -DSTRIP=${CMAKE_STRIP}
     -DREADME=${PROJECT_SOURCE_DIR}/packaging/README-win32.txt
     -DSTAGE=${SHELLWAVE_STAGE}
     -DZIP=${SHELLWAVE_ZIP}
     -P ${PROJECT_SOURCE_DIR}/packaging/make_zip.cmake
-  DEPENDS shellwave ${PROJECT_SOURCE_DIR}/packaging/README-win32.txt
+  DEPENDS shellwave shellwave_scr ${PROJECT_SOURCE_DIR}/packaging/README-win32.txt
   COMMENT "Packing shellwave-win32.zip"
+  VERBATIM)
+
+# ---- The screen saver and the set-up program --------------------------------
+if(NOT DEFINED SHELLWAVE_VERSION)
+  set(SHELLWAVE_VERSION 1.0)
+endif()
+
+# shellwave.scr: the same core and frame loop as shellwave.exe under a
+# platform file of its own.  A screen saver is a GUI program named .scr.
+add_executable(shellwave_scr WIN32 src/display/platform_win32_saver.cpp src/display/fpu_win32.cpp
+  ${SHELLWAVE_LOOP_SOURCES})
+set_target_properties(shellwave_scr PROPERTIES OUTPUT_NAME shellwave SUFFIX .scr)
+target_compile_definitions(shellwave_scr PRIVATE SHELLWAVE_VERSION="${SHELLWAVE_VERSION}")
+target_link_libraries(shellwave_scr PRIVATE shellwave_core gdi32 user32 advapi32 winmm)
+
+# Test programs of the screen saver (scripts/test-windows-saver.sh): a
+# parent window for the preview, a reader of message boxes, and an
+# opengl32.dll whose context calls fail on request, for the context failure
+# paths.
+add_executable(preview_host tests/wine/preview_host.cpp)
+target_link_libraries(preview_host PRIVATE gdi32 user32)
+add_executable(message_box_reader tests/wine/message_box_reader.cpp)
+target_link_libraries(message_box_reader PRIVATE user32)
+add_library(failing_opengl32 SHARED tests/wine/failing_opengl32.cpp tests/wine/failing_opengl32.def)
+set_target_properties(failing_opengl32 PROPERTIES OUTPUT_NAME opengl32 PREFIX ""
+  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/failing_gl)
+target_link_options(failing_opengl32 PRIVATE -static-libgcc)
+
+# shellwave-setup.exe: the NSIS set-up program over the same stripped
+# files as the zip.
+find_program(SHELLWAVE_MAKENSIS makensis)
+set(SHELLWAVE_INSTALLER ${CMAKE_BINARY_DIR}/shellwave-setup.exe)
+add_custom_target(installer
+  COMMAND ${CMAKE_COMMAND}
+    -DDATA_FROM=${SHELLWAVE_DATA_FROM}
+    -DEXE=$<TARGET_FILE:shellwave>
+    -DSCR=$<TARGET_FILE:shellwave_scr>
+    -DSTRIP=${CMAKE_STRIP}
+    -DREADME=${PROJECT_SOURCE_DIR}/packaging/README-win32.txt
+    -DNSI=${PROJECT_SOURCE_DIR}/packaging/shellwave.nsi
+    -DMAKENSIS=${SHELLWAVE_MAKENSIS}
+    -DVERSION=${SHELLWAVE_VERSION}
+    -DSTAGE=${CMAKE_BINARY_DIR}/installer-stage
+    -DOUT=${SHELLWAVE_INSTALLER}
+    -P ${PROJECT_SOURCE_DIR}/packaging/make_installer.cmake
+  DEPENDS shellwave shellwave_scr ${PROJECT_SOURCE_DIR}/packaging/shellwave.nsi
+    ${PROJECT_SOURCE_DIR}/packaging/README-win32.txt
+  COMMENT "Building shellwave-setup.exe"
   VERBATIM)

@@ -19,7 +19,8 @@ wine wine32:i386 libwine:i386
 libgl1:i386 libglx0:i386 libglx-mesa0:i386 libgl1-mesa-dri:i386 libglu1-mesa:i386
 libx11-6:i386 libxext6:i386 libxrender1:i386 libxrandr2:i386 libxi6:i386
 libxcursor1:i386 libxinerama1:i386 libxcomposite1:i386 libfreetype6:i386
-zip unzip x11-apps"
+zip unzip x11-apps
+libxcomposite-dev"
 
 TEST_PKGS="clang libclang-rt-14-dev ffmpeg
 dpkg-dev lintian xscreensaver nsis assimp-testmodels"

@@ -11,7 +11,9 @@
 #     instruction beyond i686 (scripts/check-no-sse.sh);
 #   - runs shellwave.exe from the unpacked zip under Wine on Xvfb: frames
 #     show and change, Escape ends it with status 0; and without kar1.3d it
-#     ends with one line on stderr and status 1.
+#     ends with one line on stderr and status 1;
+#   - tests shellwave.scr, the context failure paths and shellwave-setup.exe
+#     (scripts/test-windows-saver.sh).
 #
 #   scripts/test-windows.sh LINUX_BUILD_DIR
 #
@@ -150,8 +152,10 @@ for f in $data_files; do cmp "$linux_build/data/$f" "$app/$f" || zip_ok=0; done
 # The packed exe is the built one without its debug information.
 SOURCE_DATE_EPOCH=0 i686-w64-mingw32-strip --strip-debug -o "$work/stripped.exe" "$win_build/shellwave.exe"
 cmp "$work/stripped.exe" "$app/shellwave.exe" || zip_ok=0
+SOURCE_DATE_EPOCH=0 i686-w64-mingw32-strip --strip-debug -o "$work/stripped.scr" "$win_build/shellwave.scr"
+cmp "$work/stripped.scr" "$app/shellwave.scr" || zip_ok=0
 grep -q $'\r$' "$app/README-win32.txt" || zip_ok=0
-[ "$(unzip -Z1 "$win_build/shellwave-win32.zip" | wc -l)" -eq 5 ] || zip_ok=0
+[ "$(unzip -Z1 "$win_build/shellwave-win32.zip" | wc -l)" -eq 6 ] || zip_ok=0
 if [ $zip_ok = 1 ]; then pass "zip contents"; else fail "zip contents"; fi
 
 echo "== no instruction beyond i686 in the shipped executables"
@@ -243,6 +247,9 @@ else
     fail "no window system: status $rc"
 fi
 wineserver -w
+
+# The screen saver, the context failure paths and the installer.
+. "$root/scripts/test-windows-saver.sh"
 
 echo "Windows tests took $((SECONDS - started)) s"
 echo "windows: $passed passed, $failed failed"

@@ -11,35 +11,7 @@
 
 #include "fpu_win32.h"
 #include "platform.h"
-
-// The one pixel format, handed unchanged to ChoosePixelFormat and
-// SetPixelFormat: an RGBA, double-buffered OpenGL window surface with 32
-// colour bits and 32 depth bits requested, nothing else.  All 26 fields in
-// their order.
-static const PIXELFORMATDESCRIPTOR pixel_format_template = {
-    40,                 // nSize
-    1,                  // nVersion
-    PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER, // dwFlags
-    PFD_TYPE_RGBA,      // iPixelType
-    32,                 // cColorBits
-    0, 0,               // cRedBits, cRedShift
-    0, 0,               // cGreenBits, cGreenShift
-    0, 0,               // cBlueBits, cBlueShift
-    0, 0,               // cAlphaBits, cAlphaShift
-    0,                  // cAccumBits
-    0, 0, 0, 0,         // cAccumRedBits, cAccumGreenBits, cAccumBlueBits, cAccumAlphaBits
-    32,                 // cDepthBits
-    0,                  // cStencilBits
-    0,                  // cAuxBuffers
-    PFD_MAIN_PLANE,     // iLayerType
-    0,                  // bReserved
-    0,                  // dwLayerMask
-    0,                  // dwVisibleMask
-    0,                  // dwDamageMask
-};
-static_assert(sizeof(PIXELFORMATDESCRIPTOR) == 40, "PIXELFORMATDESCRIPTOR must be 40 bytes");
-static_assert((PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER) == 0x25,
-              "window, OpenGL and double-buffer flags");
+#include "win32_pixel_format.h"
 
 // The display window and its device context, kept for the whole run and
 // never released.
@@ -68,7 +40,8 @@ void platform_open_display()
     HGLRC context = wglCreateContext(display_dc);
     if (context == NULL)
         fail("cannot create an OpenGL rendering context");
-    wglMakeCurrent(display_dc, context);
+    if (!wglMakeCurrent(display_dc, context))
+        fail("cannot make the OpenGL rendering context current");
 
     // The driver may have changed the x87 precision (fpu_win32.h).
     fpu_set_double_precision();
