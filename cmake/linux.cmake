@@ -40,3 +40,6 @@ add_subdirectory(bench)
 if(SHELLWAVE_FUZZ)
   add_subdirectory(tests/fuzz)
 endif()
+
+# The XScreenSaver hack.
+include(cmake/saver.cmake)
