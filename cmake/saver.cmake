@@ -30,7 +30,8 @@ install(FILES packaging/xscreensaver/shellwave-saver.xml
 set(SHELLWAVE_SAVER_E2E ${PROJECT_SOURCE_DIR}/tests/e2e)
 set(SHELLWAVE_SAVER_SHOTS ${CMAKE_BINARY_DIR}/tests/saver-shots)
 add_test(NAME saver_refusals
-  COMMAND bash ${SHELLWAVE_SAVER_E2E}/saver_refusals.sh $<TARGET_FILE:shellwave-saver> ${SHELLWAVE_DATA_DIR})
+  COMMAND bash ${SHELLWAVE_SAVER_E2E}/saver_refusals.sh $<TARGET_FILE:shellwave-saver> ${SHELLWAVE_DATA_DIR}
+    ${PROJECT_SOURCE_DIR}/packaging/xscreensaver/shellwave-saver.xml)
 foreach(case stops goes_away)
   add_test(NAME saver_own_window_${case}
     COMMAND bash ${SHELLWAVE_SAVER_E2E}/saver_own_window.sh ${case} $<TARGET_FILE:shellwave-saver>
@@ -47,3 +48,11 @@ add_test(NAME saver_daemon
     $<TARGET_FILE:x11_tool> ${SHELLWAVE_SAVER_SHOTS})
 set_tests_properties(saver_refusals saver_own_window_stops saver_own_window_goes_away saver_frames
   saver_host_window saver_daemon PROPERTIES TIMEOUT 300)
+
+# The hack's own code, like the program's, calls no heap allocation function
+# (Xlib and GLX allocate for themselves).
+if(NOT SHELLWAVE_SANITIZE)
+  add_test(NAME saver_imports_no_allocator
+    COMMAND sh -c "nm -u \"$0\" > saver-imports.txt && grep -q ' XOpenDisplay' saver-imports.txt && ! grep -E ' (malloc|calloc|realloc|free|strdup|strndup|posix_memalign|aligned_alloc|memalign|_Znw|_Zna|_Zdl|_Zda)' saver-imports.txt"
+      $<TARGET_FILE:shellwave-saver>)
+endif()

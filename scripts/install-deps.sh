@@ -23,6 +23,8 @@ zip unzip x11-apps"
 
 TEST_PKGS="clang libclang-rt-14-dev ffmpeg
 dpkg-dev lintian xscreensaver nsis assimp-testmodels"
+# ps and pgrep, which the screen saver's daemon test watches the hack with.
+TEST_PKGS="$TEST_PKGS procps"
 
 want="$PKGS"
 if [ "${1:-}" = "--all" ]; then want="$PKGS $WIN_PKGS $TEST_PKGS"; fi

@@ -2,8 +2,9 @@
 # shellwave-saver under a real XScreenSaver daemon on a private Xvfb screen.
 # The daemon refuses to run hacks as root, so as root it runs as the
 # unprivileged user nobody, with a home folder of its own whose .xscreensaver
-# selects only this hack (mode one; no lock, splash or fade).  The hack and
-# the data are copied into a world-readable folder for it.  Activated, the
+# selects only this hack (mode one; no lock, splash or fade), started as the
+# settings file starts it.  The hack and the data are copied into a
+# world-readable folder for it, laid out as installed.  Activated, the
 # screen shows the animation, lit and changing, drawn by the hack into
 # XScreenSaver's own window; deactivated, the hack is gone within a second.
 #   saver_daemon.sh SAVER DATA_DIR X11_TOOL SHOTS_DIR
@@ -36,13 +37,15 @@ if [ "$(id -u)" = 0 ]; then
     as_user=(runuser -u nobody --)
 fi
 
-# What the daemon's user reads: the hack and the data; and its home.
+# What the daemon's user reads: the hack and the data, laid out as an
+# install lays them out (so the hack finds its data itself); and its home.
 chmod 755 "$work"
-mkdir -p "$work/hack/data" "$work/home"
-cp "$saver" "$work/hack/shellwave-saver"
-cp "$data/sp_txt1.raw" "$data/kar.raw" "$data/kar1.3d" "$work/hack/data/"
-chmod -R a+rX "$work/hack"
-hack="$work/hack/shellwave-saver"
+prefix="$work/prefix"
+mkdir -p "$prefix/libexec/xscreensaver" "$prefix/share/shellwave" "$work/home"
+cp "$saver" "$prefix/libexec/xscreensaver/shellwave-saver"
+cp "$data/sp_txt1.raw" "$data/kar.raw" "$data/kar1.3d" "$prefix/share/shellwave/"
+chmod -R a+rX "$prefix"
+hack="$prefix/libexec/xscreensaver/shellwave-saver"
 cat >"$work/home/.xscreensaver" <<CONFIG
 timeout:	0:30:00
 cycle:		0:00:00
@@ -54,7 +57,7 @@ fade:		False
 unfade:		False
 dpmsEnabled:	False
 verbose:	True
-programs:	$hack -root -fps -data $work/hack/data \\n
+programs:	$hack --root --fps \\n
 CONFIG
 [ "$(id -u)" = 0 ] && chown -R nobody "$work/home"
 

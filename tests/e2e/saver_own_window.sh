@@ -105,6 +105,7 @@ goes_away)
     stop_check "window destroyed" 0
 
     start_saver windowkill || exit 1
+    wait_for lit_shot "$work/x.png" "$window" || fail "no picture"
     xdotool windowkill "$window"
     stop_check "connection killed" 1
     grep -q 'lost the X connection' "$work/windowkill.err" && pass "says: $(cat "$work/windowkill.err")" ||

@@ -3,9 +3,10 @@
 # refuses (status 1, one line, and for an option the usage) happens before it
 # looks for a window; where it finds its data when given no -data (the
 # installed layout, the build folder's data beside it).
-#   saver_refusals.sh SAVER DATA_DIR
+# And the options of its XScreenSaver settings file are options it takes.
+#   saver_refusals.sh SAVER DATA_DIR SETTINGS_XML
 set -u
-saver=$1 data=$2
+saver=$1 data=$2 settings=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -60,6 +61,21 @@ run 1 "cannot enter the data folder" "$saver" -data "$work/nowhere"
 
 # With good data and no display, it gets as far as the display.
 run 1 "cannot open the display" "$saver" -data "$data" -root
+
+# The command line that XScreenSaver's settings make from the settings file
+# (its command, each slider at its default, each option set) is taken.
+args=$(sed -n 's/.*<command arg="\([^"]*\)".*/\1/p' "$settings")
+while IFS='|' read -r arg default; do
+    args="$args ${arg/\%/$default}"
+done < <(tr '\n' ' ' <"$settings" | grep -o '<number [^>]*>' |
+    sed -n 's/.* arg="\([^"]*\)".* default="\([^"]*\)".*/\1|\2/p')
+args="$args $(grep -o 'arg-set="[^"]*"' "$settings" | sed 's/arg-set="\(.*\)"/\1/' | tr '\n' ' ')"
+case "$args" in
+    *--root*--delay\ 16667*--fps*) ;;
+    *) fail "settings file: command line '$args' lacks the root, the delay slider or the frame rate" ;;
+esac
+# shellcheck disable=SC2086
+run 1 "cannot open the display" "$saver" -data "$data" $args
 
 # No -data: the installed layout (PREFIX/libexec/xscreensaver/ and
 # PREFIX/share/shellwave/), moved to any prefix; then the data folder beside
