@@ -106,5 +106,10 @@ if gone && awk -v t="$took" 'BEGIN { exit !(t <= 1.0) }'; then
 else
     fail "deactivated: the hack still ran $took s after the request"
 fi
-grep 'shellwave-saver:' "$work/daemon.log" | tail -n 2 | sed 's/^/  the hack said: /'
+said=$(grep '^shellwave-saver:' "$work/daemon.log")
+if echo "$said" | grep -v -E '^shellwave-saver: ([0-9.]+ frames a second, )?[0-9]+ frames$' | grep -q .; then
+    fail "the hack said: $said"
+else
+    pass "the hack reported only its frames: $(echo "$said" | tail -n1)"
+fi
 [ "$failures" = 0 ]

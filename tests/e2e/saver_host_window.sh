@@ -1,7 +1,8 @@
 #!/bin/bash
 # shellwave-saver in a window that another client lends it, as XScreenSaver
 # (or a locker hosting its hacks) does: through XSCREENSAVER_WINDOW, which
-# wins over -root, and through -window-id in decimal.  It draws into that
+# wins over -root, and through -window-id in decimal (on the display given
+# by -display, with no DISPLAY).  It draws into that
 # window only, and ends within a second when the window is destroyed or its
 # owner goes away.  A window id that names no window is refused.
 #   saver_host_window.sh SAVER DATA_DIR X11_TOOL SHOTS_DIR
@@ -31,8 +32,11 @@ ends() {
     if took=$(ended_within "$saver_pid" 1.0); then
         wait "$saver_pid"
         status=$?
-        [ "$status" = "$2" ] && pass "$1: ended in $took s, status $status" ||
-            fail "$1: status $status, not $2: $(cat "$work/err")"
+        if [ "$status" = "$2" ] && [ ! -s "$work/err" ]; then
+            pass "$1: ended in $took s, status $status"
+        else
+            fail "$1: status $status, not $2, stderr: $(cat "$work/err")"
+        fi
     else
         fail "$1: still running $took s later"
         kill -KILL "$saver_pid"
@@ -53,7 +57,7 @@ kill "$host_pid"
 host_pid=""
 
 host decimal || exit 1
-"$saver" -data "$data" -window-id "$((host))" 2>"$work/err" &
+env -u DISPLAY "$saver" -display "$DISPLAY" -data "$data" -window-id "$((host))" 2>"$work/err" &
 saver_pid=$!
 lit_and_changing window-id-decimal "$shots" "$host"
 kill "$host_pid"

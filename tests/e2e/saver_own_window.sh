@@ -41,6 +41,11 @@ stop_check() {
     if took=$(ended_within "$saver_pid" 1.0); then
         wait "$saver_pid"
         status=$?
+        # Apart from its -fps reports, a hack that ends normally says nothing.
+        if [ "$expected" = 0 ] && grep -v -E '^shellwave-saver: ([0-9.]+ frames a second, )?[0-9]+ frames$' \
+            "$work/$name.err" | grep -q .; then
+            fail "$name: stderr: $(cat "$work/$name.err")"
+        fi
         if [ "$status" = "$expected" ]; then
             pass "$name: ended in $took s with status $status"
         else
