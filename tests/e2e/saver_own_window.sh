@@ -3,8 +3,10 @@
 #   saver_own_window.sh CASE SAVER DATA_DIR X11_TOOL SHOTS_DIR
 # CASE runs:
 #   stops      the picture shows and moves; after 3 s at the default pace its
-#              frame count is at most 60 a second plus a few (the rate itself
-#              is reported, not judged); SIGTERM ends it within a second,
+#              frame count is at most 60 a second plus a few, and with
+#              -delay 50000 at most 20 a second (unpaced it goes beyond that
+#              on any but a badly loaded machine);
+#              the rates are reported, not judged; SIGTERM ends it within a second,
 #              SIGINT too (also in the middle of a long pacing wait), and so
 #              do a window manager's close request and Escape
 #   goes_away  its window destroyed by another client (during a long pacing
@@ -61,27 +63,42 @@ stop_check() {
 
 case "$case_name" in
 stops)
-    # The frame cap, at a size small enough for the machine to go well
-    # beyond 60 frames a second unpaced.
-    started=$(now)
-    start_saver cap -fps || exit 1
-    info=$(xwininfo -id "$window")
-    size=$(echo "$info" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
-    [ "$size" = 320x180 ] && pass "window of its own, ${size}" || fail "window size $size, not 320x180"
-    lit_and_changing own-window "$shots" "$window"
-    until awk -v t="$(since "$started")" 'BEGIN { exit !(t >= 3) }'; do sleep 0.05; done
-    ran=$(since "$started")
-    kill -TERM "$saver_pid"
-    stop_check SIGTERM 0
-    frames=$(frames_reported "$work/cap.err")
-    cap=$(awk -v t="$ran" 'BEGIN {printf "%d", 60 * t + 3}')
-    rate=$(awk -v f="${frames:-0}" -v t="$ran" 'BEGIN {printf "%.1f", f / t}')
-    if [ -n "$frames" ] && [ "$frames" -le "$cap" ]; then
-        pass "paced: $frames frames in $ran s (at most $cap), $rate frames a second from launch"
+    # capped NAME PER_SECOND SECONDS ARGS...: run for SECONDS from launch;
+    # the frames it reports stay at or below PER_SECOND a second plus three.
+    capped() {
+        local name=$1 per_second=$2 seconds=$3 started cap rate
+        shift 3
+        started=$(now)
+        start_saver "$name" -fps "$@" || return 1
+        if [ "$name" = cap-60 ]; then
+            size=$(xwininfo -id "$window" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
+            [ "$size" = 320x180 ] && pass "a window of its own, $size" || fail "window size $size, not 320x180"
+            lit_and_changing own-window "$shots" "$window"
+        fi
+        until awk -v t="$(since "$started")" -v s="$seconds" 'BEGIN { exit !(t >= s) }'; do sleep 0.05; done
+        ran=$(since "$started")
+        kill -TERM "$saver_pid"
+        stop_check "SIGTERM ($name)" 0
+        frames=$(frames_reported "$work/$name.err")
+        cap=$(awk -v t="$ran" -v r="$per_second" 'BEGIN {printf "%d", r * t + 3}')
+        rate=$(awk -v f="${frames:-0}" -v t="$ran" 'BEGIN {printf "%.1f", f / t}')
+        if [ -n "$frames" ] && [ "$frames" -le "$cap" ]; then
+            pass "$name: $frames frames in $ran s (at most $cap), $rate a second from launch; its reports: $(sed -n 's/.* \([0-9.]*\) frames a second.*/\1/p' "$work/$name.err" | tr '\n' ' ')"
+        else
+            fail "$name: ${frames:-no} frames in $ran s, the cap is $cap: $(cat "$work/$name.err")"
+        fi
+    }
+    # The default pace, 60 a second; then 20 a second, which any machine
+    # exceeds unpaced, so that the pacing itself is put to the test.
+    capped cap-60 60 3
+    capped cap-20 20 2 -delay 50000
+    capped unpaced 1000 2 -delay 0
+    # A rate that load can lower is reported, never judged.
+    if [ -n "$frames" ] && [ "$frames" -gt "$(awk -v t="$ran" 'BEGIN {printf "%d", 20 * t + 3}')" ]; then
+        echo "note: unpaced it went beyond 20 a second, so the cap of 20 above was the pacing's doing"
     else
-        fail "paced: ${frames:-no} frames in $ran s, the cap is $cap: $(cat "$work/cap.err")"
+        echo "note: unpaced it stayed within 20 a second here (a loaded machine), so the cap of 20 showed nothing"
     fi
-    echo "its own reports: $(grep 'a second' "$work/cap.err" | tr '\n' ';')"
 
     start_saver SIGINT || exit 1
     wait_for lit_shot "$work/x.png" "$window" || fail "no picture"
