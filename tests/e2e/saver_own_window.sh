@@ -28,7 +28,8 @@ start_xvfb 640x480x24 "$work" || exit 1
 start_saver() {
     local name=$1
     shift
-    "$saver" -data "$data" -geometry 320x180 "$@" >"$work/$name.out" 2>"$work/$name.err" &
+    current_err="$work/$name.err"
+    "$saver" -data "$data" -geometry 320x180 "$@" >"$work/$name.out" 2>"$current_err" &
     saver_pid=$!
     find_window() { window=$(xdotool search --onlyvisible --name '^shellwave$' 2>/dev/null | head -n1); [ -n "$window" ]; }
     if ! wait_for find_window; then
@@ -37,7 +38,8 @@ start_saver() {
     fi
 }
 
-# stop_check NAME EXPECTED_STATUS: the hack must end within a second.
+# stop_check NAME EXPECTED_STATUS: the hack last started must end within a
+# second.
 stop_check() {
     local name=$1 expected=$2 took status
     if took=$(ended_within "$saver_pid" 1.0); then
@@ -45,13 +47,13 @@ stop_check() {
         status=$?
         # Apart from its -fps reports, a hack that ends normally says nothing.
         if [ "$expected" = 0 ] && grep -v -E '^shellwave-saver: ([0-9.]+ frames a second, )?[0-9]+ frames$' \
-            "$work/$name.err" | grep -q .; then
-            fail "$name: stderr: $(cat "$work/$name.err")"
+            "$current_err" | grep -q .; then
+            fail "$name: stderr: $(cat "$current_err")"
         fi
         if [ "$status" = "$expected" ]; then
             pass "$name: ended in $took s with status $status"
         else
-            fail "$name: ended in $took s with status $status, not $expected: $(cat "$work/$name.err")"
+            fail "$name: ended in $took s with status $status, not $expected: $(cat "$current_err")"
         fi
     else
         fail "$name: still running $took s later"
