@@ -56,7 +56,9 @@ static const char *const USAGE =
 // The command line, as parsed.
 static const char *display_name;
 static const char *data_option;
-static const char *geometry_option;
+static int geometry_flags; // XParseGeometry's flags for -geometry, 0 without it
+static int geometry_x, geometry_y;
+static unsigned int geometry_width = 1280, geometry_height = 720;
 static bool root_option;
 static bool window_id_given;
 static Window window_id_option;
@@ -245,13 +247,9 @@ static void open_own_window(GLXFBConfig config)
         fail("no visual for the OpenGL configuration");
     int screen = DefaultScreen(x_display);
     Window root = RootWindow(x_display, screen);
-    int x = 0, y = 0;
-    unsigned int width = 1280, height = 720;
-    int flags = 0;
-    if (geometry_option != NULL)
-        flags = XParseGeometry(geometry_option, &x, &y, &width, &height);
-    if (width == 0 || height == 0 || width > 16384 || height > 16384)
-        fail("-geometry: the size must be between 1x1 and 16384x16384");
+    int x = geometry_x, y = geometry_y;
+    unsigned int width = geometry_width, height = geometry_height;
+    int flags = geometry_flags;
     // The default size, on a screen smaller than that, is the screen's.
     if (!(flags & WidthValue) && width > (unsigned int)DisplayWidth(x_display, screen))
         width = (unsigned int)DisplayWidth(x_display, screen);
@@ -541,7 +539,12 @@ static void parse_options(int argc, char **argv)
         } else if (option_is(argument, "display")) {
             display_name = option_value(argc, argv, &i);
         } else if (option_is(argument, "geometry")) {
-            geometry_option = option_value(argc, argv, &i);
+            const char *value = option_value(argc, argv, &i);
+            geometry_flags = XParseGeometry(value, &geometry_x, &geometry_y, &geometry_width,
+                                            &geometry_height);
+            if (geometry_flags == NoValue || geometry_width == 0 || geometry_height == 0 ||
+                geometry_width > 16384 || geometry_height > 16384)
+                usage_error("-geometry takes WxH, +X+Y or WxH+X+Y, sizes from 1 to 16384", value);
         } else if (option_is(argument, "data")) {
             data_option = option_value(argc, argv, &i);
         } else {

@@ -43,6 +43,8 @@ missing value for: -delay|-delay
 -window-id takes|-window-id 0
 -window-id takes|-window-id 12abc
 missing value for: -data|-data
+-geometry takes|-geometry big
+-geometry takes|-geometry 0x100
 CASES
 env -u DISPLAY "$saver" --help >"$work/out" 2>"$work/err"
 status=$?
