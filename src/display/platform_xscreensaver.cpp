@@ -598,5 +598,9 @@ int main(int argc, char **argv)
     run_animation();
     if (fps_option)
         fprintf(stderr, "shellwave-saver: %lu frames\n", frames_presented);
-    return 0;
+    // Asked to stop, a saver goes at once, without the graphics library's
+    // tear-down at exit (its rasteriser threads, its hold on the window):
+    // the X server frees what the connection held.
+    fflush(stdout);
+    _exit(0);
 }

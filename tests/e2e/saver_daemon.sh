@@ -99,9 +99,10 @@ lit_and_changing daemon "$shots"
 deactivated_at=$(now)
 xscreensaver-command -deactivate >/dev/null
 gone() { ! hack_running; }
-while hack_running && awk -v t="$(since "$deactivated_at")" 'BEGIN { exit !(t < 3) }'; do sleep 0.02; done
+while hack_running && [ "$(elapsed_us "$deactivated_at")" -lt 3000000 ]; do sleep 0.01; done
+took_us=$(elapsed_us "$deactivated_at")
 took=$(since "$deactivated_at")
-if gone && awk -v t="$took" 'BEGIN { exit !(t <= 1.0) }'; then
+if gone && [ "$took_us" -le 1000000 ]; then
     pass "deactivated: the hack was gone $took s after the request"
 else
     fail "deactivated: the hack still ran $took s after the request"

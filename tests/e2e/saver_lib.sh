@@ -5,8 +5,19 @@
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 pass() { echo "ok: $*"; }
-now() { date +%s.%N; }
-since() { echo "$(now) $1" | awk '{printf "%.2f", $1 - $2}'; }
+# Times come from bash's own clock ($EPOCHREALTIME, microseconds), so that
+# measuring forks nothing that a loaded machine could hold up.
+now() { echo "$EPOCHREALTIME"; }
+# Microseconds from a time that now gave, or from seconds such as "1.5".
+micros() {
+    local t=${1/,/.} fraction=000000
+    [[ $t == *.* ]] && fraction="${t#*.}000000"
+    echo $((10#${t%.*} * 1000000 + 10#${fraction:0:6}))
+}
+elapsed_us() { echo $(($(micros "$EPOCHREALTIME") - $(micros "$1"))); }
+since() { local us; us=$(elapsed_us "$1"); printf '%d.%02d' $((us / 1000000)) $((us % 1000000 / 10000)); }
+# Waits until SECONDS have passed since a time that now gave.
+wait_until_since() { while [ "$(elapsed_us "$1")" -lt "$(micros "$2")" ]; do sleep 0.02; done; }
 
 # Polls a command until it succeeds, every 0.1 s; false after LIMIT seconds
 # (generous: a loaded machine only makes a test slower).
@@ -22,16 +33,17 @@ wait_for() {
 # Polls for the end of process $1 for up to $2 seconds (fractions allowed);
 # prints how long it took.  True if it ended in time.
 ended_within() {
-    local pid=$1 limit=$2 started
+    local pid=$1 limit started
+    limit=$(micros "$2")
     started=$(now)
     while kill -0 "$pid" 2>/dev/null; do
-        if awk -v t="$(since "$started")" -v l="$limit" 'BEGIN { exit !(t > l) }'; then
-            echo "$(since "$started")"
+        if [ "$(elapsed_us "$started")" -gt "$limit" ]; then
+            since "$started"
             return 1
         fi
-        sleep 0.02
+        sleep 0.01
     done
-    echo "$(since "$started")"
+    since "$started"
 }
 
 # shot FILE [WINDOW]: sets shot_lit, shot_sum, shot_size and shot_pixels.

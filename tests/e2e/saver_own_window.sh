@@ -77,7 +77,7 @@ stops)
             [ "$size" = 320x180 ] && pass "a window of its own, $size" || fail "window size $size, not 320x180"
             lit_and_changing own-window "$shots" "$window"
         fi
-        until awk -v t="$(since "$started")" -v s="$seconds" 'BEGIN { exit !(t >= s) }'; do sleep 0.05; done
+        wait_until_since "$started" "$seconds"
         ran=$(since "$started")
         kill -TERM "$saver_pid"
         stop_check "SIGTERM ($name)" 0
