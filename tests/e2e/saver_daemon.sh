@@ -77,7 +77,7 @@ hack_pid() { pgrep -f "^$hack " | head -n1; }
 hack_running() {
     local pid
     pid=$(hack_pid)
-    [ -n "$pid" ] && [ "$(ps -o stat= -p "$pid" 2>/dev/null | cut -c1)" != Z ]
+    [ -n "$pid" ] && running "$pid"
 }
 
 xscreensaver-command -activate >/dev/null

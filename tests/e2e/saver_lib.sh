@@ -8,16 +8,26 @@ pass() { echo "ok: $*"; }
 # Times come from bash's own clock ($EPOCHREALTIME, microseconds), so that
 # measuring forks nothing that a loaded machine could hold up.
 now() { echo "$EPOCHREALTIME"; }
-# Microseconds from a time that now gave, or from seconds such as "1.5".
-micros() {
-    local t=${1/,/.} fraction=000000
+# micros_into VAR T: microseconds in T, a time from now or seconds ("1.5").
+micros_into() {
+    local t=${2/,/.} fraction=000000
     [[ $t == *.* ]] && fraction="${t#*.}000000"
-    echo $((10#${t%.*} * 1000000 + 10#${fraction:0:6}))
+    printf -v "$1" '%d' $((10#${t%.*} * 1000000 + 10#${fraction:0:6}))
 }
-elapsed_us() { echo $(($(micros "$EPOCHREALTIME") - $(micros "$1"))); }
+elapsed_us() { local a b; micros_into a "$EPOCHREALTIME"; micros_into b "$1"; echo $((a - b)); }
 since() { local us; us=$(elapsed_us "$1"); printf '%d.%02d' $((us / 1000000)) $((us % 1000000 / 10000)); }
 # Waits until SECONDS have passed since a time that now gave.
 wait_until_since() { while [ "$(elapsed_us "$1")" -lt "$(micros "$2")" ]; do sleep 0.02; done; }
+micros() { local m; micros_into m "$1"; echo "$m"; }
+
+# True while process $1 runs: it exists and has not ended (an ended child
+# that its parent has not collected yet is a zombie, state Z).
+running() {
+    local stat
+    { read -r stat <"/proc/$1/stat"; } 2>/dev/null || return 1
+    stat=${stat##*) }
+    [[ ${stat:0:1} != [ZX] ]]
+}
 
 # Polls a command until it succeeds, every 0.1 s; false after LIMIT seconds
 # (generous: a loaded machine only makes a test slower).
@@ -33,11 +43,13 @@ wait_for() {
 # Polls for the end of process $1 for up to $2 seconds (fractions allowed);
 # prints how long it took.  True if it ended in time.
 ended_within() {
-    local pid=$1 limit started
-    limit=$(micros "$2")
-    started=$(now)
-    while kill -0 "$pid" 2>/dev/null; do
-        if [ "$(elapsed_us "$started")" -gt "$limit" ]; then
+    local pid=$1 limit started start_us now_us
+    micros_into limit "$2"
+    started=$EPOCHREALTIME
+    micros_into start_us "$started"
+    while running "$pid"; do
+        micros_into now_us "$EPOCHREALTIME"
+        if [ $((now_us - start_us)) -gt "$limit" ]; then
             since "$started"
             return 1
         fi
