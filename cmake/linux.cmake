@@ -40,6 +40,4 @@ add_subdirectory(bench)
 if(SHELLWAVE_FUZZ)
   add_subdirectory(tests/fuzz)
 endif()
-
-# The XScreenSaver hack.
-include(cmake/saver.cmake)
+include(cmake/saver.cmake) # the XScreenSaver hack
