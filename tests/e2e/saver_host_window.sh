@@ -2,9 +2,10 @@
 # shellwave-saver in a window that another client lends it, as XScreenSaver
 # (or a locker hosting its hacks) does: through XSCREENSAVER_WINDOW, which
 # wins over -root, and through -window-id in decimal (on the display given
-# by -display, with no DISPLAY).  It draws into that
-# window only, and ends within a second when the window is destroyed or its
-# owner goes away.  A window id that names no window is refused.
+# by -display, with no DISPLAY).  It draws into that window only, and ends
+# within a second when the window is destroyed or its owner goes away.  With
+# -root and no virtual root it covers the root window.  A window id that
+# names no window is refused.
 #   saver_host_window.sh SAVER DATA_DIR X11_TOOL SHOTS_DIR
 set -u
 saver=$1 data=$2 x11_tool=$3 shots=$4
@@ -64,6 +65,13 @@ kill "$host_pid"
 wait "$host_pid" 2>/dev/null
 host_pid=""
 ends "the window's owner gone" 0
+
+# -root with no virtual root: the root window itself, the whole screen.
+"$saver" -data "$data" -root 2>"$work/err" &
+saver_pid=$!
+lit_and_changing root "$shots"
+kill "$saver_pid"
+ends "-root, SIGTERM" 0
 
 # Ids that name no window, or no id at all.
 for id in 0x7ffff0 nonsense; do
