@@ -63,5 +63,8 @@ if(SHELLWAVE_FUZZ)
   add_subdirectory(tests/fuzz)
 endif()
 
+# The XScreenSaver hack, its install rules and tests.
+include(cmake/saver.cmake)
+
 # Install rules and the Debian package.
 include(cmake/install.cmake)

@@ -26,6 +26,8 @@ TEST_PKGS="clang libclang-rt-14-dev ffmpeg
 dpkg-dev lintian xscreensaver nsis assimp-testmodels"
 # The install and package tests: man pages rendered with groff.
 TEST_PKGS="$TEST_PKGS groff-base"
+# ps and pgrep, which the screen saver's daemon test watches the hack with.
+TEST_PKGS="$TEST_PKGS procps"
 
 want="$PKGS"
 if [ "${1:-}" = "--all" ]; then want="$PKGS $WIN_PKGS $TEST_PKGS"; fi

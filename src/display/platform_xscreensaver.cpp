@@ -1,0 +1,606 @@
+// shellwave-saver: the animation as an XScreenSaver hack, over Xlib and GLX.
+//
+// It follows the conventions of XScreenSaver's hacks.  It draws into the
+// window named by the XSCREENSAVER_WINDOW environment variable (how
+// XScreenSaver, and lockers that host its hacks, hand over their window),
+// else the window of -window-id, else with -root the virtual root, else a
+// normal resizable window of its own.  The GLX context uses the target
+// window's own visual, and the viewport follows the window's size.
+//
+// The frames are the program's: the same set-up, the same render_frame and
+// the same frame loop (run_animation), with the clock advancing by one per
+// presented frame from 0.  What differs is decided here: the loop ends on
+// SIGTERM or SIGINT, when the target window is destroyed, when the X
+// connection is lost, and (own window only) on a close request, Escape or q;
+// and presentation is paced to one frame every -delay microseconds (60 a
+// second by default; -delay 0 runs unpaced).  With -fps the measured rate is
+// printed on stderr once a second, and the frame count once more at the end.
+//
+// All state is fixed and static; nothing here allocates.  The lists that
+// Xlib and GLX return (children, frame buffer configurations) are theirs and
+// are handed back with XFree at once.
+#include <GL/gl.h>
+#include <GL/glx.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+#include <errno.h>
+#include <limits.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "assets/load_checks.h"
+#include "common/installed_data.h"
+#include "platform.h"
+
+#ifndef SHELLWAVE_SAVER_DATA_RELATIVE
+#define SHELLWAVE_SAVER_DATA_RELATIVE "../../share/shellwave"
+#endif
+
+static const char *const USAGE =
+    "usage: shellwave-saver [-root | -window | -window-id ID] [-delay USECS] [-fps]\n"
+    "                       [-display DISPLAY] [-geometry WxH[+X+Y]] [-data DIR]\n"
+    "  XSCREENSAVER_WINDOW in the environment names the window to draw into and\n"
+    "  overrides the other choices; without any, the hack opens a window of its own.\n"
+    "  -delay: microseconds from one frame to the next (16667, 60 a second; 0: unpaced)\n"
+    "  -fps: print the measured frame rate on stderr once a second\n"
+    "  -data: the folder with sp_txt1.raw, kar.raw and kar1.3d (default: the installed data)\n";
+
+// The command line, as parsed.
+static const char *display_name;
+static const char *data_option;
+static int geometry_flags; // XParseGeometry's flags for -geometry, 0 without it
+static int geometry_x, geometry_y;
+static unsigned int geometry_width = 1280, geometry_height = 720;
+static bool root_option;
+static bool window_id_given;
+static Window window_id_option;
+static long delay_usecs = 16667;
+static bool fps_option;
+
+// The display and the drawing target.
+static Display *x_display;
+static Window target_window;
+static bool own_window;
+static int target_width, target_height;
+static Atom wm_protocols, wm_delete_window;
+static int glx_error_base;
+// GLX's protocol error numbers for a drawable or window that is no more.
+static const int GLX_BAD_DRAWABLE_ERROR = 2;
+static const int GLX_BAD_WINDOW_ERROR = 12;
+
+// Why the loop is to end: set by the signal handlers, the X error handler
+// and the event processing.
+static volatile sig_atomic_t stop_signal;
+static bool window_gone;
+static bool close_requested;
+
+// Pacing and the frame rate report.
+static struct timespec next_deadline;
+static bool deadline_set;
+static unsigned long frames_presented;
+static struct timespec rate_start;
+static unsigned long rate_start_frames;
+
+static char data_folder[PATH_MAX];
+
+static void fail(const char *what)
+{
+    fprintf(stderr, "shellwave-saver: %s\n", what);
+    exit(1);
+}
+
+static void on_stop_signal(int)
+{
+    stop_signal = 1;
+}
+
+// A saver must never keep the screen: once its X connection is gone there
+// is nothing left to draw on, so it ends here and now.  Xlib does not allow
+// this handler to return, and exit's handlers could call into Xlib again,
+// hence write and _exit.
+static int on_io_error(Display *)
+{
+    static const char message[] = "shellwave-saver: lost the X connection\n";
+    ssize_t written = write(2, message, sizeof message - 1);
+    (void)written;
+    _exit(1);
+}
+
+// Requests on a window that has been destroyed fail with BadWindow or
+// BadDrawable (GLX's swap among them); that ends the loop.  Other errors are
+// reported and otherwise ignored, where Xlib's default handler would end the
+// process.
+static int on_x_error(Display *display, XErrorEvent *error)
+{
+    int code = error->error_code;
+    if (target_window != 0 && error->resourceid == target_window &&
+        (code == BadWindow || code == BadDrawable || code == glx_error_base + GLX_BAD_DRAWABLE_ERROR ||
+         code == glx_error_base + GLX_BAD_WINDOW_ERROR)) {
+        window_gone = true;
+        return 0;
+    }
+    char text[128];
+    XGetErrorText(display, error->error_code, text, sizeof text);
+    fprintf(stderr, "shellwave-saver: X error: %s (request %d.%d)\n", text, error->request_code,
+            error->minor_code);
+    return 0;
+}
+
+static void install_signal_handlers()
+{
+    struct sigaction action;
+    memset(&action, 0, sizeof action);
+    action.sa_handler = on_stop_signal;
+    sigemptyset(&action.sa_mask);
+    // No SA_RESTART: a signal cuts a wait short.
+    sigaction(SIGTERM, &action, NULL);
+    sigaction(SIGINT, &action, NULL);
+}
+
+// ---- The drawing target ----
+
+// A window id as XScreenSaver gives it: decimal or 0x hexadecimal.
+static bool parse_window_id(const char *text, Window *window)
+{
+    if (text == NULL || *text == 0)
+        return false;
+    char *end = NULL;
+    errno = 0;
+    unsigned long value = strtoul(text, &end, 0);
+    if (errno != 0 || *end != 0 || value == 0 || text[0] == '-')
+        return false;
+    *window = (Window)value;
+    return true;
+}
+
+// The virtual root: window managers that draw their desktop in a window of
+// their own mark it with the __SWM_VROOT property on a child of the root;
+// the screen a hack is to cover is that window.  Without one it is the root.
+static Window virtual_root()
+{
+    Window root = DefaultRootWindow(x_display);
+    Atom vroot = XInternAtom(x_display, "__SWM_VROOT", False);
+    Window found = root;
+    Window root_return, parent_return;
+    Window *children = NULL;
+    unsigned int child_count = 0;
+    if (XQueryTree(x_display, root, &root_return, &parent_return, &children, &child_count)) {
+        for (unsigned int i = 0; i < child_count && found == root; i++) {
+            Atom type = None;
+            int format = 0;
+            unsigned long items = 0, after = 0;
+            unsigned char *value = NULL;
+            if (XGetWindowProperty(x_display, children[i], vroot, 0, 1, False, XA_WINDOW, &type,
+                                   &format, &items, &after, &value) == Success &&
+                type == XA_WINDOW && format == 32 && items == 1 && value != NULL)
+                found = *(Window *)value;
+            if (value != NULL)
+                XFree(value);
+        }
+        if (children != NULL)
+            XFree(children);
+    }
+    return found;
+}
+
+static int config_attribute(GLXFBConfig config, int attribute)
+{
+    int value = 0;
+    glXGetFBConfigAttrib(x_display, config, attribute, &value);
+    return value;
+}
+
+// The best frame buffer configuration for drawing to windows of the given
+// visual (0: any visual, for a window of our own): RGBA on a window, double
+// buffered if any is, then the deepest depth buffer up to 32 bits, then no
+// stencil, no multisampling and no destination alpha, as the program asks.
+static bool choose_config(VisualID visual, GLXFBConfig *chosen)
+{
+    int count = 0;
+    GLXFBConfig *configs = glXGetFBConfigs(x_display, DefaultScreen(x_display), &count);
+    long best_score = -1;
+    for (int i = 0; i < count; i++) {
+        GLXFBConfig config = configs[i];
+        VisualID id = (VisualID)config_attribute(config, GLX_VISUAL_ID);
+        if (id == 0 || (visual != 0 && id != visual))
+            continue;
+        if (!(config_attribute(config, GLX_DRAWABLE_TYPE) & GLX_WINDOW_BIT) ||
+            !(config_attribute(config, GLX_RENDER_TYPE) & GLX_RGBA_BIT))
+            continue;
+        int depth = config_attribute(config, GLX_DEPTH_SIZE);
+        long score = (long)(config_attribute(config, GLX_DOUBLEBUFFER) ? 1 : 0) << 20;
+        score |= (long)(depth > 32 ? 32 : depth) << 12;
+        score |= (config_attribute(config, GLX_STENCIL_SIZE) == 0) << 3;
+        score |= (config_attribute(config, GLX_SAMPLES) == 0) << 2;
+        score |= (config_attribute(config, GLX_CONFIG_CAVEAT) != GLX_SLOW_CONFIG) << 1;
+        if (visual == 0) {
+            // A window of our own: an opaque visual of the screen's depth.
+            score |= (config_attribute(config, GLX_ALPHA_SIZE) == 0) << 10;
+            XVisualInfo *info = glXGetVisualFromFBConfig(x_display, config);
+            if (info != NULL) {
+                score |= (info->depth == DefaultDepth(x_display, DefaultScreen(x_display))) << 11;
+                XFree(info);
+            }
+        }
+        if (score > best_score) {
+            best_score = score;
+            *chosen = config;
+        }
+    }
+    if (configs != NULL)
+        XFree(configs);
+    return best_score >= 0;
+}
+
+static void open_own_window(GLXFBConfig config)
+{
+    XVisualInfo *info = glXGetVisualFromFBConfig(x_display, config);
+    if (info == NULL)
+        fail("no visual for the OpenGL configuration");
+    int screen = DefaultScreen(x_display);
+    Window root = RootWindow(x_display, screen);
+    int x = geometry_x, y = geometry_y;
+    unsigned int width = geometry_width, height = geometry_height;
+    int flags = geometry_flags;
+    // The default size, on a screen smaller than that, is the screen's.
+    if (!(flags & WidthValue) && width > (unsigned int)DisplayWidth(x_display, screen))
+        width = (unsigned int)DisplayWidth(x_display, screen);
+    if (!(flags & HeightValue) && height > (unsigned int)DisplayHeight(x_display, screen))
+        height = (unsigned int)DisplayHeight(x_display, screen);
+    if (flags & XNegative)
+        x += DisplayWidth(x_display, screen) - (int)width;
+    if (flags & YNegative)
+        y += DisplayHeight(x_display, screen) - (int)height;
+
+    XSetWindowAttributes attributes;
+    memset(&attributes, 0, sizeof attributes);
+    attributes.colormap = XCreateColormap(x_display, root, info->visual, AllocNone);
+    attributes.background_pixel = BlackPixel(x_display, screen);
+    attributes.border_pixel = 0;
+    attributes.event_mask = StructureNotifyMask | KeyPressMask;
+    target_window = XCreateWindow(x_display, root, x, y, width, height, 0, info->depth,
+                                  InputOutput, info->visual,
+                                  CWColormap | CWBackPixel | CWBorderPixel | CWEventMask, &attributes);
+    XFree(info);
+
+    XSizeHints hints;
+    memset(&hints, 0, sizeof hints);
+    hints.flags = PSize | ((flags & (XValue | YValue)) ? USPosition : 0) |
+                  ((flags & (WidthValue | HeightValue)) ? USSize : 0);
+    hints.x = x;
+    hints.y = y;
+    hints.width = (int)width;
+    hints.height = (int)height;
+    char name[] = "shellwave";
+    char class_name[] = "Shellwave-saver";
+    char instance[] = "shellwave-saver";
+    XClassHint class_hint = {instance, class_name};
+    XStoreName(x_display, target_window, name);
+    XSetWMNormalHints(x_display, target_window, &hints);
+    XSetClassHint(x_display, target_window, &class_hint);
+    wm_protocols = XInternAtom(x_display, "WM_PROTOCOLS", False);
+    wm_delete_window = XInternAtom(x_display, "WM_DELETE_WINDOW", False);
+    XSetWMProtocols(x_display, target_window, &wm_delete_window, 1);
+    XMapWindow(x_display, target_window);
+    own_window = true;
+}
+
+void platform_open_display()
+{
+    x_display = XOpenDisplay(display_name);
+    if (x_display == NULL)
+        fail("cannot open the display");
+    XSetIOErrorHandler(on_io_error);
+    XSetErrorHandler(on_x_error);
+    int event_base = 0;
+    if (!glXQueryExtension(x_display, &glx_error_base, &event_base))
+        fail("the display has no GLX extension");
+
+    // XScreenSaver's window first, as its own hacks take it.
+    const char *saver_window = getenv("XSCREENSAVER_WINDOW");
+    if (saver_window != NULL && *saver_window != 0) {
+        if (!parse_window_id(saver_window, &target_window))
+            fail("XSCREENSAVER_WINDOW does not hold a window id");
+    } else if (window_id_given) {
+        target_window = window_id_option;
+    } else if (root_option) {
+        target_window = virtual_root();
+    }
+
+    GLXFBConfig config = NULL;
+    if (target_window != 0) {
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(x_display, target_window, &attributes) || window_gone)
+            fail("the window to draw into does not exist");
+        if (!choose_config(XVisualIDFromVisual(attributes.visual), &config))
+            fail("the window's visual offers no OpenGL configuration");
+        // Only structure events: a window of someone else's keeps its own
+        // event mask, and this adds ours (destruction, size) beside theirs.
+        XSelectInput(x_display, target_window, StructureNotifyMask);
+        target_width = attributes.width;
+        target_height = attributes.height;
+    } else {
+        if (!choose_config(0, &config))
+            fail("no OpenGL configuration for a window");
+        open_own_window(config);
+        XWindowAttributes attributes;
+        XGetWindowAttributes(x_display, target_window, &attributes);
+        target_width = attributes.width;
+        target_height = attributes.height;
+    }
+
+    GLXContext context = glXCreateNewContext(x_display, config, GLX_RGBA_TYPE, NULL, True);
+    if (context == NULL)
+        fail("cannot create an OpenGL context");
+    if (!glXMakeCurrent(x_display, target_window, context) || window_gone)
+        fail("cannot make the OpenGL context current on the window");
+    glViewport(0, 0, target_width, target_height);
+}
+
+// ---- Events, stop conditions and pacing ----
+
+static void process_events()
+{
+    while (XPending(x_display) > 0) {
+        XEvent event;
+        XNextEvent(x_display, &event);
+        switch (event.type) {
+        case DestroyNotify:
+            if (event.xdestroywindow.window == target_window)
+                window_gone = true;
+            break;
+        case ConfigureNotify:
+            if (event.xconfigure.window == target_window &&
+                (event.xconfigure.width != target_width || event.xconfigure.height != target_height)) {
+                target_width = event.xconfigure.width;
+                target_height = event.xconfigure.height;
+                glViewport(0, 0, target_width, target_height);
+            }
+            break;
+        case ClientMessage:
+            if (own_window && event.xclient.message_type == wm_protocols &&
+                (Atom)event.xclient.data.l[0] == wm_delete_window)
+                close_requested = true;
+            break;
+        case KeyPress:
+            if (own_window) {
+                char text[8];
+                KeySym key = NoSymbol;
+                int length = XLookupString(&event.xkey, text, sizeof text, &key, NULL);
+                if (key == XK_Escape || (length == 1 && (text[0] == 'q' || text[0] == 'Q' || text[0] == 3)))
+                    close_requested = true;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+static bool stop_wanted()
+{
+    return stop_signal || window_gone || close_requested;
+}
+
+bool platform_poll_stop()
+{
+    process_events();
+    return stop_wanted();
+}
+
+// XScreenSaver owns the cursor over its own windows; a window of our own
+// keeps the ordinary cursor.
+void platform_hide_cursor()
+{
+}
+
+static long long nanoseconds(const struct timespec &t)
+{
+    return (long long)t.tv_sec * 1000000000LL + t.tv_nsec;
+}
+
+static struct timespec from_nanoseconds(long long ns)
+{
+    struct timespec t;
+    t.tv_sec = (time_t)(ns / 1000000000LL);
+    t.tv_nsec = (long)(ns % 1000000000LL);
+    return t;
+}
+
+static long long now_ns()
+{
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return nanoseconds(now);
+}
+
+// Waits until the deadline, in slices of at most 100 ms, on the X
+// connection: events (a destroyed window, a lost connection) are handled as
+// they come, and a stop request ends the wait.  A signal taken by another
+// thread (the rasteriser's) does not interrupt this one, hence the slices.
+static void wait_until(long long deadline)
+{
+    for (;;) {
+        process_events();
+        if (stop_wanted())
+            return;
+        long long remaining = deadline - now_ns();
+        if (remaining <= 0)
+            return;
+        if (remaining > 100000000LL)
+            remaining = 100000000LL;
+        struct pollfd connection = {ConnectionNumber(x_display), POLLIN, 0};
+        struct timespec slice = from_nanoseconds(remaining);
+        ppoll(&connection, 1, &slice, NULL);
+    }
+}
+
+static void report_rate(long long now)
+{
+    long long start = nanoseconds(rate_start);
+    double seconds = (double)(now - start) / 1e9;
+    fprintf(stderr, "shellwave-saver: %.1f frames a second, %lu frames\n",
+            (double)(frames_presented - rate_start_frames) / seconds, frames_presented);
+    rate_start = from_nanoseconds(now);
+    rate_start_frames = frames_presented;
+}
+
+void platform_present()
+{
+    glXSwapBuffers(x_display, target_window);
+    frames_presented++;
+    long long now = now_ns();
+    if (!deadline_set) {
+        // The first presentation starts the timeline.
+        next_deadline = from_nanoseconds(now);
+        rate_start = next_deadline;
+        rate_start_frames = frames_presented;
+        deadline_set = true;
+    }
+    if (fps_option && now - nanoseconds(rate_start) >= 1000000000LL)
+        report_rate(now);
+    if (delay_usecs <= 0)
+        return;
+    // Each frame is due one delay after the previous frame's due time, so
+    // the time spent drawing counts towards the delay.  A frame more than one
+    // delay late starts the timeline anew rather than rushing to catch up.
+    long long delay = (long long)delay_usecs * 1000LL;
+    long long deadline = nanoseconds(next_deadline) + delay;
+    if (deadline < now - delay)
+        deadline = now;
+    next_deadline = from_nanoseconds(deadline);
+    wait_until(deadline);
+}
+
+// ---- The command line and the data ----
+
+static void usage_error(const char *message, const char *argument)
+{
+    if (argument != NULL)
+        fprintf(stderr, "shellwave-saver: %s: %s\n", message, argument);
+    else
+        fprintf(stderr, "shellwave-saver: %s\n", message);
+    fputs(USAGE, stderr);
+    exit(1);
+}
+
+// XScreenSaver's hacks take their options with one dash or two.
+static bool option_is(const char *argument, const char *name)
+{
+    if (argument[0] != '-')
+        return false;
+    const char *text = argument[1] == '-' ? argument + 2 : argument + 1;
+    return strcmp(text, name) == 0;
+}
+
+static const char *option_value(int argc, char **argv, int *i)
+{
+    if (*i + 1 >= argc)
+        usage_error("missing value for", argv[*i]);
+    *i += 1;
+    return argv[*i];
+}
+
+static void parse_options(int argc, char **argv)
+{
+    for (int i = 1; i < argc; i++) {
+        const char *argument = argv[i];
+        if (option_is(argument, "help") || option_is(argument, "h")) {
+            fputs(USAGE, stdout);
+            exit(0);
+        } else if (option_is(argument, "root")) {
+            root_option = true;
+        } else if (option_is(argument, "window")) {
+            root_option = false;
+            window_id_given = false;
+        } else if (option_is(argument, "window-id")) {
+            const char *value = option_value(argc, argv, &i);
+            if (!parse_window_id(value, &window_id_option))
+                usage_error("-window-id takes a window id (decimal or 0x hexadecimal)", value);
+            window_id_given = true;
+        } else if (option_is(argument, "delay")) {
+            const char *value = option_value(argc, argv, &i);
+            char *end = NULL;
+            errno = 0;
+            long usecs = strtol(value, &end, 10);
+            if (errno != 0 || end == value || *end != 0 || usecs < 0 || usecs > 100000000L)
+                usage_error("-delay takes microseconds from 0 to 100000000", value);
+            delay_usecs = usecs;
+        } else if (option_is(argument, "fps")) {
+            fps_option = true;
+        } else if (option_is(argument, "display")) {
+            display_name = option_value(argc, argv, &i);
+        } else if (option_is(argument, "geometry")) {
+            const char *value = option_value(argc, argv, &i);
+            geometry_flags = XParseGeometry(value, &geometry_x, &geometry_y, &geometry_width,
+                                            &geometry_height);
+            if (geometry_flags == NoValue || geometry_width == 0 || geometry_height == 0 ||
+                geometry_width > 16384 || geometry_height > 16384)
+                usage_error("-geometry takes WxH, +X+Y or WxH+X+Y, sizes from 1 to 16384", value);
+        } else if (option_is(argument, "data")) {
+            data_option = option_value(argc, argv, &i);
+        } else {
+            usage_error("unknown option", argument);
+        }
+    }
+}
+
+static bool has_data_files(const char *folder)
+{
+    char path[PATH_MAX + 16];
+    snprintf(path, sizeof path, "%s/kar1.3d", folder);
+    return access(path, F_OK) == 0;
+}
+
+// -data, else the installed default data; run from a build folder (no
+// installed data beside it), the build's own data folder next to the hack.
+static void find_data_folder()
+{
+    if (data_option != NULL) {
+        if (snprintf(data_folder, sizeof data_folder, "%s", data_option) >= (int)sizeof data_folder)
+            fail("-data: the folder name is too long");
+        return;
+    }
+    if (installed_data_folder(SHELLWAVE_SAVER_DATA_RELATIVE, data_folder, sizeof data_folder) &&
+        has_data_files(data_folder))
+        return;
+    char build_data[PATH_MAX];
+    if (installed_data_folder("data", build_data, sizeof build_data) && has_data_files(build_data)) {
+        snprintf(data_folder, sizeof data_folder, "%s", build_data);
+        return;
+    }
+    if (data_folder[0] == 0)
+        fail("cannot find the installed data folder");
+}
+
+int main(int argc, char **argv)
+{
+    parse_options(argc, argv);
+    find_data_folder();
+    if (chdir(data_folder) != 0) {
+        fprintf(stderr, "shellwave-saver: cannot enter the data folder %s: %s\n", data_folder,
+                strerror(errno));
+        return 1;
+    }
+    if (!try_load_data_files()) {
+        fprintf(stderr, "shellwave-saver: %s\n", load_failure);
+        return 1;
+    }
+    install_signal_handlers();
+    run_animation();
+    if (fps_option)
+        fprintf(stderr, "shellwave-saver: %lu frames\n", frames_presented);
+    // Asked to stop, a saver goes at once, without the graphics library's
+    // tear-down at exit (its rasteriser threads, its hold on the window):
+    // the X server frees what the connection held.
+    fflush(stdout);
+    _exit(0);
+}

@@ -1,0 +1,89 @@
+# Sourced by the shellwave-saver end-to-end scripts: results, polling waits,
+# timing, screenshots and the hack's process.
+#   needs: x11_tool in $x11_tool, a work folder in $work
+
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+pass() { echo "ok: $*"; }
+# Times come from bash's own clock ($EPOCHREALTIME, microseconds), so that
+# measuring forks nothing that a loaded machine could hold up.
+now() { echo "$EPOCHREALTIME"; }
+# micros_into VAR T: microseconds in T, a time from now or seconds ("1.5").
+micros_into() {
+    local t=${2/,/.} fraction=000000
+    [[ $t == *.* ]] && fraction="${t#*.}000000"
+    printf -v "$1" '%d' $((10#${t%.*} * 1000000 + 10#${fraction:0:6}))
+}
+elapsed_us() { local a b; micros_into a "$EPOCHREALTIME"; micros_into b "$1"; echo $((a - b)); }
+since() { local us; us=$(elapsed_us "$1"); printf '%d.%02d' $((us / 1000000)) $((us % 1000000 / 10000)); }
+# Waits until SECONDS have passed since a time that now gave.
+wait_until_since() { while [ "$(elapsed_us "$1")" -lt "$(micros "$2")" ]; do sleep 0.02; done; }
+micros() { local m; micros_into m "$1"; echo "$m"; }
+
+# True while process $1 runs: it exists and has not ended (an ended child
+# that its parent has not collected yet is a zombie, state Z).
+running() {
+    local stat
+    { read -r stat <"/proc/$1/stat"; } 2>/dev/null || return 1
+    stat=${stat##*) }
+    [[ ${stat:0:1} != [ZX] ]]
+}
+
+# Polls a command until it succeeds, every 0.1 s; false after LIMIT seconds
+# (generous: a loaded machine only makes a test slower).
+LIMIT=${LIMIT:-60}
+wait_for() {
+    local deadline=$(($(date +%s) + LIMIT))
+    until "$@"; do
+        [ "$(date +%s)" -ge "$deadline" ] && return 1
+        sleep 0.1
+    done
+}
+
+# Polls for the end of process $1 for up to $2 seconds (fractions allowed);
+# prints how long it took.  True if it ended in time.
+ended_within() {
+    local pid=$1 limit started start_us now_us
+    micros_into limit "$2"
+    started=$EPOCHREALTIME
+    micros_into start_us "$started"
+    while running "$pid"; do
+        micros_into now_us "$EPOCHREALTIME"
+        if [ $((now_us - start_us)) -gt "$limit" ]; then
+            since "$started"
+            return 1
+        fi
+        sleep 0.01
+    done
+    since "$started"
+}
+
+# shot FILE [WINDOW]: sets shot_lit, shot_sum, shot_size and shot_pixels.
+shot() {
+    read -r shot_size _ shot_lit _ shot_sum < <("$x11_tool" shot "$@")
+    shot_pixels=$(echo "${shot_size:-0x0}" | awk -Fx '{print $1 * $2}')
+}
+# A grab of which at least 90 % of the pixels are lit (the shells fill the
+# whole frame; a black or partly drawn target fails).
+lit_shot() { shot "$@" && [ "${shot_lit:-0}" -ge $((shot_pixels * 9 / 10)) ] && [ "$shot_pixels" -gt 0 ]; }
+
+# lit_and_changing NAME SHOTS_DIR [WINDOW]: a lit grab, then a different lit
+# grab; leaves NAME-1.png and NAME-2.png in SHOTS_DIR.
+lit_and_changing() {
+    local name=$1 dir=$2
+    shift 2
+    if ! wait_for lit_shot "$dir/$name-1.png" "$@"; then
+        fail "$name: no lit picture (${shot_lit:-?} of ${shot_pixels:-?} pixels lit)"
+        return 1
+    fi
+    local first=$shot_sum
+    changed() { lit_shot "$dir/$name-2.png" "$@" && [ "$shot_sum" != "$first" ]; }
+    if ! wait_for changed "$@"; then
+        fail "$name: the picture does not change"
+        return 1
+    fi
+    pass "$name: lit ($shot_lit of $shot_pixels pixels) and changing ($first -> $shot_sum)"
+}
+
+# The last frame count the hack reported with -fps ("... N frames").
+frames_reported() { grep -o '[0-9]* frames$' "$1" | tail -n1 | awk '{print $1}'; }
