@@ -5,3 +5,8 @@ target_link_libraries(test_assets_tool PRIVATE shellwave_assets_tool)
 target_compile_definitions(test_assets_tool PRIVATE
   SHELLWAVE_ASSETS_TOOL="$<TARGET_FILE:shellwave-assets>")
 add_dependencies(test_assets_tool shellwave-assets)
+
+# Isolated runs of library code (crashes, loops, runaway allocation, big
+# results) and all-or-nothing file output.
+shellwave_test(test_isolate test_isolate.cpp)
+target_link_libraries(test_isolate PRIVATE shellwave_assets_tool)

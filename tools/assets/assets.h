@@ -4,6 +4,7 @@
 #define SHELLWAVE_ASSETS_H
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,15 @@ bool write_defaults(const std::string &dir, std::string &error);
 
 // File output (files.cpp).
 bool write_bytes(const std::string &path, const std::vector<uint8_t> &bytes, std::string &error);
+// All or nothing: each file is written under a temporary name in its folder
+// and renamed into place once every one is complete; on any failure the
+// temporaries are removed and the folders keep their old files.
+struct FileToWrite {
+    std::string path;
+    std::function<bool(const std::string &temporary, std::string &error)> write;  // makes the file at temporary
+};
+FileToWrite file_of_bytes(const std::string &path, const std::vector<uint8_t> &bytes);  // keeps a reference to bytes
+bool write_files(const std::vector<FileToWrite> &files, std::string &error);
 bool read_bytes(const std::string &path, std::vector<uint8_t> &bytes, std::string &error);
 std::vector<uint8_t> encode_mesh(const Mesh &mesh);
 

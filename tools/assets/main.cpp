@@ -44,7 +44,15 @@ int run_preview(const std::string &in, const std::string &out, assets::Role role
     std::vector<uint8_t> rgba(assets::IMAGE_BYTES);
     for (int i = 0; i < assets::IMAGE_SIZE * assets::IMAGE_SIZE; ++i)
         assets::rewrite_pixel(role, &bytes[4 * i], &rgba[4 * i]);
-    if (!write_png_file(out, assets::IMAGE_SIZE, assets::IMAGE_SIZE, 4, rgba.data(), error)) return fail(error);
+    assets::FileToWrite png{out, [&](const std::string &temporary, std::string &why) {
+                                if (write_png_file(temporary, assets::IMAGE_SIZE, assets::IMAGE_SIZE, 4,
+                                                   rgba.data(), why))
+                                    return true;
+                                size_t at = why.find(temporary);  // name the file the user asked for
+                                if (at != std::string::npos) why.replace(at, temporary.size(), out);
+                                return false;
+                            }};
+    if (!assets::write_files({png}, error)) return fail(error);
     return 0;
 }
 
