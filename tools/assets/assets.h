@@ -61,6 +61,11 @@ void rewrite_pixel(Role role, const uint8_t *file_pixel, uint8_t *texel);
 // (texture.cpp).
 std::vector<uint8_t> picture_to_image(const std::vector<uint8_t> &rgba, int width, int height, Role role);
 
+// A picture resampled to any size, composited over black, as RGBA bytes
+// (the resampling of picture_to_image).
+std::vector<uint8_t> resample_picture(const std::vector<uint8_t> &rgba, int width, int height, int target_width,
+                                      int target_height);
+
 // An OBJ model as a mesh (obj_mesh.cpp).  By default the model is centred
 // and scaled to the default mesh's size; keep_units makes one OBJ unit one
 // scene unit.  Returns false with a message in error on a failure,

@@ -34,6 +34,7 @@ struct ImportReport {
     bool simplified = false;
     double simplify_error = 0.0;           // relative to the model's extent (meshoptimizer's estimate)
     double simplify_error_absolute = 0.0;  // the same in model units
+    std::string simplify_method;           // which of meshoptimizer's methods reached the counts
     std::string texture_used;              // what the mesh image shows, in words
     std::vector<std::string> dropped;      // what of the model is not carried over
 };
