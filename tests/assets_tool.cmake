@@ -10,3 +10,11 @@ add_dependencies(test_assets_tool shellwave-assets)
 # results) and all-or-nothing file output.
 shellwave_test(test_isolate test_isolate.cpp)
 target_link_libraries(test_isolate PRIVATE shellwave_assets_tool)
+
+# The model import and the picture decoding: real models (Debian's
+# assimp-testmodels; skipped without it) and fixtures made by the test.
+shellwave_test(test_import test_import.cpp)
+target_link_libraries(test_import PRIVATE shellwave_assets_tool)
+target_compile_definitions(test_import PRIVATE
+  SHELLWAVE_ASSETS_TOOL="$<TARGET_FILE:shellwave-assets>")
+add_dependencies(test_import shellwave-assets)

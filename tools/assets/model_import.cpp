@@ -520,7 +520,7 @@ void project_texcoords(Mesh &mesh, const std::vector<char> &projected) {
     double lo[3], hi[3];
     bounds(mesh.positions, lo, hi);
     int axes[3] = {0, 1, 2};
-    std::sort(axes, axes + 3, [&](int a, int b) { return hi[a] - lo[a] > hi[b] - lo[b]; });
+    std::stable_sort(axes, axes + 3, [&](int a, int b) { return hi[a] - lo[a] > hi[b] - lo[b]; });
     double extent = hi[axes[0]] - lo[axes[0]];
     if (!(extent > 0.0)) return;
     for (int v = 0; v < mesh.vertex_count(); ++v) {
@@ -536,8 +536,8 @@ std::string importer_name(const Assimp::Importer &importer, const std::string &e
     size_t index = importer.GetImporterIndex(extension.c_str());
     const aiImporterDesc *desc = index == (size_t)-1 ? nullptr : importer.GetImporterInfo(index);
     std::string name = desc && desc->mName ? desc->mName : "";
-    size_t paren = name.find(" (");
-    if (paren != std::string::npos) name.erase(paren);
+    size_t link = name.find(" (http");
+    if (link != std::string::npos) name.erase(link);
     for (const char *tail : {" 3D Importer", " Importer", " importer", " Reader", " reader"}) {
         size_t at = name.rfind(tail);
         if (at != std::string::npos && at + std::strlen(tail) == name.size()) name.erase(at);
