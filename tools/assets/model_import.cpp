@@ -204,6 +204,7 @@ bool embedded_picture(const aiTexture *texture, const std::string &name, Look &l
 bool file_picture(const std::string &named, const fs::path &folder, Look &look, std::string &why) {
     std::string text = named;
     std::replace(text.begin(), text.end(), '\\', '/');
+    if (text.rfind("//", 0) == 0) text.erase(0, 2);  // Blender's "relative to the .blend file"
     std::error_code ec;
     fs::path root = fs::weakly_canonical(folder, ec);
     auto within = [&](const fs::path &p) {
@@ -432,41 +433,57 @@ size_t used_vertices(const std::vector<uint32_t> &indices, size_t vertex_count) 
 
 // Reduces the triangles until the vertices they use and their number both
 // fit the store: meshoptimizer's edge collapses first with open borders
-// locked, then with them free, and its sloppy clustering as a last resort.
-// Seams stay, since a seam's split vertices share a position and the
-// simplifier only collapses them along the seam.
+// locked, then with them free; where collapses cannot get there (many
+// separate or non-manifold parts), its sloppy clustering, of the model and
+// of what the collapses reached, whichever the library estimates closer.
+// Seams stay with the collapses, since a seam's split vertices share a
+// position and the simplifier only collapses them along the seam.
 bool simplify(const Gathered &in, std::vector<uint32_t> &result, double &relative_error, std::string &how) {
     const float *positions = in.vertices[0].p;
     size_t count = in.vertices.size();
     size_t target = std::min<size_t>(in.indices.size() / 3, MESH_LIMIT);
-    std::vector<uint32_t> out(in.indices.size());
-    for (int mode = 0; mode < 3; ++mode) {
+    std::vector<uint32_t> out(in.indices.size()), best = in.indices;  // best: fewest triangles collapsed to
+    double best_error = 0.0;
+    bool found = false;
+    for (int mode = 0; mode < 4; ++mode) {
+        const std::vector<uint32_t> &source = mode < 3 ? in.indices : best;
+        if (mode == 3 && best.size() == in.indices.size()) break;
         size_t goal = target;
         for (int attempt = 0; attempt < 24 && goal > 0; ++attempt) {
             float error = 0.0f;
             size_t n;
             if (mode < 2)
-                n = meshopt_simplify(out.data(), in.indices.data(), in.indices.size(), positions, count,
-                                     sizeof(Vertex), goal * 3, 1.0f, mode == 0 ? meshopt_SimplifyLockBorder : 0,
-                                     &error);
+                n = meshopt_simplify(out.data(), source.data(), source.size(), positions, count, sizeof(Vertex),
+                                     goal * 3, 1.0f, mode == 0 ? meshopt_SimplifyLockBorder : 0, &error);
             else
-                n = meshopt_simplifySloppy(out.data(), in.indices.data(), in.indices.size(), positions, count,
+                n = meshopt_simplifySloppy(out.data(), source.data(), source.size(), positions, count,
                                            sizeof(Vertex), goal * 3, 1.0f, &error);
             std::vector<uint32_t> got(out.begin(), out.begin() + (long)n);
             size_t triangles = n / 3, vertices = used_vertices(got, count);
+            double total = mode < 3 ? error : best_error + error;
             if (triangles > 0 && triangles <= (size_t)MESH_LIMIT && vertices <= (size_t)MESH_LIMIT) {
-                result = got;
-                relative_error = error;
-                how = mode == 0 ? "edge collapses, open borders kept"
-                                : mode == 1 ? "edge collapses, open borders moved too" : "vertex clustering";
-                return true;
+                if (!found || total < relative_error) {
+                    result = got;
+                    relative_error = total;
+                    how = mode == 0   ? "edge collapses, open borders kept"
+                          : mode == 1 ? "edge collapses, open borders moved too"
+                          : mode == 2 ? "vertex clustering"
+                                      : "edge collapses, then vertex clustering";
+                }
+                found = true;
+                break;
+            }
+            if (mode < 2 && triangles > 0 && got.size() < best.size()) {
+                best = got;
+                best_error = error;
             }
             if (triangles > goal + goal / 10) break;  // stuck short of the goal: the next method
             double shrink = vertices > (size_t)MESH_LIMIT ? 0.97 * MESH_LIMIT / (double)vertices : 0.9;
             goal = (size_t)(goal * std::min(shrink, 0.97));
         }
+        if (found && mode < 2) return true;
     }
-    return false;
+    return found;
 }
 
 // ---- Placement ------------------------------------------------------------
@@ -724,7 +741,7 @@ bool convert(const aiScene *scene, const fs::path *folder, const ImportOptions &
         }
         default:
             mesh_image = make_mesh_image();
-            report.texture_used = "the default mesh texture (the model has no texture or material colour)";
+            report.texture_used = "the default mesh texture, since the model has no texture or material colour";
         }
     }
     return true;
