@@ -43,10 +43,11 @@ namespace assets {
 namespace {
 
 // A scene beyond these is refused before anything is gathered: the node
-// tree's depth, the meshes placed (nodes may name a mesh many times) and the
+// tree's depth and size, the meshes placed (nodes may name a mesh many times) and the
 // triangles gathered before simplification (about 60 bytes of working
 // memory each).
 const int NODE_DEPTH_LIMIT = 256;
+const size_t NODE_LIMIT = 1000000;
 const size_t INSTANCE_LIMIT = 100000;
 const size_t TRIANGLE_LIMIT = 5000000;
 const int ATLAS_CELLS_LIMIT = 256;  // a 16 x 16 grid of 16-pixel cells
@@ -99,12 +100,16 @@ struct Instance {
 struct Walk {
     const aiScene *scene;
     std::vector<Instance> instances;
-    size_t triangles = 0, points = 0, lines = 0;
+    size_t triangles = 0, points = 0, lines = 0, nodes = 0;
     std::string error;
 };
 
 bool walk_nodes(Walk &walk, const aiNode *node, const double parent[3][4], int depth) {
     if (!node) return true;
+    if (++walk.nodes > NODE_LIMIT) {
+        walk.error = "the scene has more than " + std::to_string(NODE_LIMIT) + " nodes";
+        return false;
+    }
     if (depth > NODE_DEPTH_LIMIT) {
         walk.error = "the node tree is deeper than " + std::to_string(NODE_DEPTH_LIMIT) + " levels";
         return false;
@@ -136,7 +141,8 @@ bool walk_nodes(Walk &walk, const aiNode *node, const double parent[3][4], int d
             (mesh->mPrimitiveTypes & aiPrimitiveType_LINE ? walk.lines : walk.points) += mesh->mNumFaces;
             continue;
         }
-        if (mesh->mNumFaces && (!mesh->mFaces || !mesh->mVertices)) {
+        if (mesh->mNumFaces == 0) continue;
+        if (!mesh->mFaces || !mesh->mVertices) {
             walk.error = "a mesh has faces without their data";
             return false;
         }
