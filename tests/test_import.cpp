@@ -57,8 +57,10 @@ struct ToolRun {
     std::string output;  // stdout and stderr together
 };
 
-ToolRun run_tool(const std::string &arguments) {
-    std::string command = std::string(SHELLWAVE_ASSETS_TOOL) + " " + arguments + " 2>&1";
+// Runs the tool, in folder when one is given.
+ToolRun run_tool(const std::string &arguments, const std::string &folder = "") {
+    std::string command = (folder.empty() ? "" : "cd '" + folder + "' && ") + SHELLWAVE_ASSETS_TOOL + " " +
+                          arguments + " 2>&1";
     FILE *pipe = popen(command.c_str(), "r");
     ToolRun run{-1, ""};
     if (!pipe) return run;
@@ -292,7 +294,8 @@ void write_three_material_model(const fs::path &folder) {
 TEST(ImportMaterials, EachMaterialsTrianglesShowItsOwnCellOfTheImage) {
     fs::path folder = scratch() / "three", dir = folder / "out";
     write_three_material_model(folder);
-    ToolRun run = run_tool("import " + quoted(folder / "three.obj") + " " + quoted(dir));
+    // Named as users do, from the model's folder.
+    ToolRun run = run_tool("import three.obj out", folder.string());
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("atlas of 3 looks (2 textures, 1 colours) in cells of 128x128"), std::string::npos)
         << run.output;
@@ -393,10 +396,11 @@ TEST(ImportMaterials, TexturesOutsideTheModelsFolderOrBeyondTheBudgetAreNotUsed)
     write_bytes(folder / "bomb.png", bomb);
     write_text(folder / "reach.mtl", "newmtl out\nKd 0 1 0\nmap_Kd ../reach-outside.png\n"
                                      "newmtl big\nKd 1 0 0\nmap_Kd bomb.png\n");
-    write_text(folder / "reach.obj", "mtllib reach.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\nvt 0 0\n"
+    write_text(folder / "reach.obj", "mtllib absent.mtl\nmtllib reach.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\nvt 0 0\n"
                                      "usemtl out\nf 1/1 2/1 3/1\nusemtl big\nf 2/1 4/1 3/1\n");
-    ToolRun run = run_tool("import " + quoted(folder / "reach.obj") + " " + quoted(folder / "out"));
+    ToolRun run = run_tool("import reach.obj out", folder.string());
     ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("absent.mtl"), std::string::npos) << "a missing file is not outside: " << run.output;
     for (const char *word : {"'../reach-outside.png' lies outside the model's folder", "20000 x 20000", "8192",
                              "atlas of 2 looks (0 textures, 2 colours)"})
         EXPECT_NE(run.output.find(word), std::string::npos) << "'" << word << "' missing in: " << run.output;

@@ -56,31 +56,54 @@ std::string count_text(size_t n, const char *one, const char *many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
+// Where a model's own files may come from: its folder and below.
+struct ModelFolder {
+    fs::path folder;              // as named, for relative paths
+    std::vector<fs::path> roots;  // the folder, canonical
+};
+
+ModelFolder model_folder(const std::string &path) {
+    ModelFolder place;
+    place.folder = fs::path(path).parent_path();
+    if (place.folder.empty()) place.folder = ".";
+    std::error_code ec;
+    fs::path root = fs::weakly_canonical(fs::absolute(place.folder, ec), ec);
+    if (root.has_parent_path() && root.filename().empty()) root = root.parent_path();  // "dir/" of "."
+    place.roots.push_back(root);
+    return place;
+}
+
+bool inside(const fs::path &file, const std::vector<fs::path> &roots) {
+    std::error_code ec;
+    fs::path p = fs::weakly_canonical(fs::absolute(file, ec), ec);  // absolute: a missing relative file too
+    if (ec) return false;
+    for (const fs::path &root : roots) {
+        auto r = root.begin(), q = p.begin();
+        for (; r != root.end() && q != p.end() && *q == *r; ++r, ++q) {}
+        if (r == root.end()) return true;
+    }
+    return false;
+}
+
 // Files the library opens for the model (material libraries, buffers,
 // external parts) come from the model's folder or below it only.
 class FolderIO : public Assimp::DefaultIOSystem {
 public:
-    FolderIO(const fs::path &root, std::vector<std::string> &refused) : root_(root), refused_(refused) {}
-    bool Exists(const char *file) const override { return inside(file) && DefaultIOSystem::Exists(file); }
+    FolderIO(const std::vector<fs::path> &roots, std::vector<std::string> &refused)
+        : roots_(roots), refused_(refused) {}
+    bool Exists(const char *file) const override {
+        return inside(file, roots_) && DefaultIOSystem::Exists(file);
+    }
     Assimp::IOStream *Open(const char *file, const char *mode) override {
-        if (!inside(file)) {
-            refused_.push_back(file);
+        if (!inside(file, roots_)) {
+            if (std::find(refused_.begin(), refused_.end(), file) == refused_.end()) refused_.push_back(file);
             return nullptr;
         }
         return DefaultIOSystem::Open(file, mode);
     }
 
 private:
-    bool inside(const char *file) const {
-        std::error_code ec;
-        fs::path p = fs::weakly_canonical(fs::path(file), ec);
-        if (ec) return false;
-        auto r = root_.begin(), q = p.begin();
-        for (; r != root_.end(); ++r, ++q)
-            if (q == p.end() || *q != *r) return false;
-        return true;
-    }
-    fs::path root_;
+    std::vector<fs::path> roots_;
     std::vector<std::string> &refused_;
 };
 
@@ -207,22 +230,16 @@ bool embedded_picture(const aiTexture *texture, const std::string &name, Look &l
 // A texture file named by the model: in the model's folder or below it.
 // A path from another machine (absolute, or with Windows separators) that
 // does not resolve there is tried as a bare file name in the model's folder.
-bool file_picture(const std::string &named, const fs::path &folder, Look &look, std::string &why) {
+bool file_picture(const std::string &named, const ModelFolder &place, Look &look, std::string &why) {
+    const fs::path &folder = place.folder;
     std::string text = named;
     std::replace(text.begin(), text.end(), '\\', '/');
     if (text.rfind("//", 0) == 0) text.erase(0, 2);  // Blender's "relative to the .blend file"
     std::error_code ec;
-    fs::path root = fs::weakly_canonical(folder, ec);
-    auto within = [&](const fs::path &p) {
-        auto r = root.begin(), q = p.begin();
-        for (; r != root.end(); ++r, ++q)
-            if (q == p.end() || *q != *r) return false;
-        return true;
-    };
     fs::path wanted = fs::path(text).is_absolute() ? fs::path(text) : folder / text;
     fs::path resolved = fs::weakly_canonical(wanted, ec);
     if (!ec && fs::is_regular_file(resolved, ec)) {
-        if (!within(resolved)) {
+        if (!inside(resolved, place.roots)) {
             why = "texture '" + named + "' lies outside the model's folder and is not read";
             return false;
         }
@@ -238,7 +255,7 @@ bool file_picture(const std::string &named, const fs::path &folder, Look &look, 
     return false;
 }
 
-Look material_look(const aiScene *scene, unsigned index, const fs::path *folder,
+Look material_look(const aiScene *scene, unsigned index, const ModelFolder *folder,
                    std::vector<std::string> &dropped) {
     Look look;
     look.key = "default";
@@ -569,7 +586,7 @@ std::string importer_name(const Assimp::Importer &importer, const std::string &e
     return name;
 }
 
-bool convert(const aiScene *scene, const fs::path *folder, const ImportOptions &options, Mesh &mesh,
+bool convert(const aiScene *scene, const ModelFolder *folder, const ImportOptions &options, Mesh &mesh,
              std::vector<uint8_t> &mesh_image, ImportReport &report, std::string &error) {
     if (!scene || !scene->mRootNode) {
         error = "the model has no scene";
@@ -765,7 +782,7 @@ void set_up(Assimp::Importer &importer) {
     importer.SetPropertyBool(AI_CONFIG_IMPORT_NO_SKELETON_MESHES, true);
 }
 
-bool finish(Assimp::Importer &importer, const aiScene *scene, const std::string &name, const fs::path *folder,
+bool finish(Assimp::Importer &importer, const aiScene *scene, const std::string &name, const ModelFolder *folder,
             const std::string &extension, const ImportOptions &options, Mesh &mesh,
             std::vector<uint8_t> &mesh_image, ImportReport &report, std::string &error) {
     if (!scene) {
@@ -801,12 +818,11 @@ bool import_model(const std::string &path, const ImportOptions &options, Mesh &m
             error = path + (fs::exists(path, ec) ? ": not a file" : ": cannot open for reading");
             return false;
         }
-        fs::path folder = fs::path(path).parent_path();
-        if (folder.empty()) folder = ".";
+        ModelFolder folder = model_folder(path);
         std::vector<std::string> refused;
         Assimp::Importer importer;
         set_up(importer);
-        importer.SetIOHandler(new FolderIO(fs::weakly_canonical(folder), refused));
+        importer.SetIOHandler(new FolderIO(folder.roots, refused));
         const aiScene *scene = importer.ReadFile(path, READ_STEPS);
         for (const std::string &r : refused)
             report.dropped.push_back("'" + r + "', named by the model, lies outside its folder and is not read");
