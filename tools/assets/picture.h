@@ -15,9 +15,9 @@ namespace assets {
 // memory and time; the budget still leaves room for the textures of real
 // models (8192 x 8192, the largest a common graphics card takes) and for
 // photos from today's cameras (up to 64 megapixels).  At the budget the
-// decoded picture takes 256 MB and the resampling about 130 MB more.  A
-// side beyond 16384 pixels is refused too, since the resampler keeps a
-// 256-wide column of the picture's full height.
+// decoded picture takes 256 MB and the resampling 64 MB more.  A side
+// beyond 16384 pixels is refused too, since the resampler keeps a 256-wide
+// band of the picture's full height (128 MB at 16384).
 const long long PICTURE_PIXEL_BUDGET = 8192LL * 8192;
 const int PICTURE_SIDE_LIMIT = 16384;
 
