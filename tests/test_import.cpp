@@ -269,25 +269,27 @@ TEST(ImportScene, EveryNodeWithItsAccumulatedTransform) {
         }
 }
 
-// Three quads side by side, each with its own material: two textured (one
+// Four quads side by side, each with its own material: two textured (one
 // with texture coordinates two repeats out, which an atlas cell cannot
-// repeat), one with a colour only.
+// repeat), one with a colour only, and one sharing the first's texture.
 void write_three_material_model(const fs::path &folder) {
     write_solid_png(folder / "red.png", 16, 16, 220, 30, 0);
     write_solid_png(folder / "green.png", 8, 32, 20, 200, 0);
     write_text(folder / "three.mtl",
                "newmtl red\nKd 1 1 1\nmap_Kd red.png\n"
                "newmtl green\nKd 1 1 1\nmap_Kd green.png\n"
-               "newmtl plain\nKd 0.4 0.8 0.0\n");
+               "newmtl plain\nKd 0.4 0.8 0.0\n"
+               "newmtl red_again\nKd 0 0 1\nmap_Kd red.png\n");
     std::ostringstream obj;
     obj << "mtllib three.mtl\n";
-    for (int q = 0; q < 3; ++q)
+    for (int q = 0; q < 4; ++q)
         obj << "v " << 2 * q << " 0 0\nv " << 2 * q + 1 << " 0 0\nv " << 2 * q + 1 << " 1 0\nv " << 2 * q << " 1 0\n";
     obj << "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n"
         << "vt 2.1 -1.9\nvt 2.9 -1.9\nvt 2.9 -1.1\nvt 2.1 -1.1\n";
     obj << "usemtl red\nf 1/1 2/2 3/3 4/4\n"
         << "usemtl green\nf 5/5 6/6 7/7 8/8\n"
-        << "usemtl plain\nf 9/1 10/2 11/3 12/4\n";
+        << "usemtl plain\nf 9/1 10/2 11/3 12/4\n"
+        << "usemtl red_again\nf 13/1 14/2 15/3 16/4\n";
     write_text(folder / "three.obj", obj.str());
 }
 
@@ -301,12 +303,12 @@ TEST(ImportMaterials, EachMaterialsTrianglesShowItsOwnCellOfTheImage) {
         << run.output;
     Loaded loaded;
     load_folder(dir, loaded);
-    ASSERT_EQ(triangle_count, 6);
+    ASSERT_EQ(triangle_count, 8);
     // Triangles in model order: two per quad.  Every corner of a triangle
     // lies in one cell, and the texel under every corner and the centre is
     // the material's colour (red and green as the mesh texture shows them).
-    const uint8_t want[3][2] = {{220, 30}, {20, 200}, {102, 204}};
-    for (int j = 0; j < 6; ++j) {
+    const uint8_t want[4][2] = {{220, 30}, {20, 200}, {102, 204}, {220, 30}};
+    for (int j = 0; j < 8; ++j) {
         SCOPED_TRACE("triangle " + std::to_string(j));
         float centre[2] = {0, 0};
         int cell[2] = {-1, -1};

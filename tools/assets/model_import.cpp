@@ -197,7 +197,25 @@ struct Look {
     bool has_colour = false;
     unsigned uv_channel = 0;
     std::string what;  // for the report
+    bool decoded_before = false;  // the picture of key was decoded for an earlier material
 };
+
+// Pictures already decoded for a material, by key: "" once decoded, else
+// why not, so a texture that many materials share is decoded once.
+using Decoded = std::map<std::string, std::string>;
+
+// Decodes the picture of look.key unless it was, by decode(look, why).
+template <typename Decode> bool decode_once(Decoded &decoded, Look &look, std::string &why, Decode decode) {
+    auto found = decoded.find(look.key);
+    if (found != decoded.end()) {
+        why = found->second;
+        look.decoded_before = why.empty();
+        return look.decoded_before;
+    }
+    bool ok = decode(look, why);
+    decoded[look.key] = ok ? "" : why;
+    return ok;
+}
 
 uint8_t colour_byte(float v) {
     if (!(v > 0.0f)) return 0;
@@ -230,7 +248,8 @@ bool embedded_picture(const aiTexture *texture, const std::string &name, Look &l
 // A texture file named by the model: in the model's folder or below it.
 // A path from another machine (absolute, or with Windows separators) that
 // does not resolve there is tried as a bare file name in the model's folder.
-bool file_picture(const std::string &named, const ModelFolder &place, Look &look, std::string &why) {
+bool file_picture(const std::string &named, const ModelFolder &place, Decoded &decoded, Look &look,
+                  std::string &why) {
     const fs::path &folder = place.folder;
     std::string text = named;
     std::replace(text.begin(), text.end(), '\\', '/');
@@ -244,18 +263,22 @@ bool file_picture(const std::string &named, const ModelFolder &place, Look &look
             return false;
         }
         look.key = resolved.string();
-        return decode_picture_file(resolved.string(), look.rgba, look.width, look.height, why);
+        return decode_once(decoded, look, why, [](Look &l, std::string &w) {
+            return decode_picture_file(l.key, l.rgba, l.width, l.height, w);
+        });
     }
     fs::path bare = folder / fs::path(text).filename();
     if (!fs::path(text).filename().empty() && fs::is_regular_file(bare, ec)) {
         look.key = fs::weakly_canonical(bare, ec).string();
-        return decode_picture_file(bare.string(), look.rgba, look.width, look.height, why);
+        return decode_once(decoded, look, why, [](Look &l, std::string &w) {
+            return decode_picture_file(l.key, l.rgba, l.width, l.height, w);
+        });
     }
     why = "texture '" + named + "' is not in the model's folder";
     return false;
 }
 
-Look material_look(const aiScene *scene, unsigned index, const ModelFolder *folder,
+Look material_look(const aiScene *scene, unsigned index, const ModelFolder *folder, Decoded &decoded,
                    std::vector<std::string> &dropped) {
     Look look;
     look.key = "default";
@@ -287,17 +310,19 @@ Look material_look(const aiScene *scene, unsigned index, const ModelFolder *fold
             if (found.first && found.second >= 0) embedded = found.first;
         }
         if (embedded) {
-            ok = embedded_picture(embedded, "embedded texture '" + named + "'", look, why);
             look.key = "embedded " + named;
             look.what = "the embedded texture '" + named + "'";
+            ok = decode_once(decoded, look, why, [&](Look &l, std::string &w) {
+                return embedded_picture(embedded, "embedded texture '" + named + "'", l, w);
+            });
         } else if (folder) {
-            ok = file_picture(named, *folder, look, why);
+            ok = file_picture(named, *folder, decoded, look, why);
             look.what = "'" + look.key + "'";
         } else {
             why = "texture '" + named + "' is a separate file";
         }
-        if (ok && look.width > 0 && look.height > 0 &&
-            look.rgba.size() == (size_t)look.width * look.height * 4) {
+        if (ok && (look.decoded_before || (look.width > 0 && look.height > 0 &&
+                                           look.rgba.size() == (size_t)look.width * look.height * 4))) {
             look.textured = true;
             look.uv_channel = uv < AI_MAX_NUMBER_OF_TEXTURECOORDS ? uv : 0;
             return look;
@@ -628,9 +653,10 @@ bool convert(const aiScene *scene, const ModelFolder *folder, const ImportOption
         std::map<unsigned, bool> used;
         for (const Instance &i : walk.instances) used[i.mesh->mMaterialIndex] = true;
         std::map<std::string, int> by_key;
+        Decoded decoded;
         for (const auto &entry : used) {
             unsigned m = entry.first;
-            Look look = material_look(scene, m, folder, report.dropped);
+            Look look = material_look(scene, m, folder, decoded, report.dropped);
             if (m < uv_channel.size()) uv_channel[m] = look.uv_channel;
             auto found = by_key.find(look.key);
             if (found == by_key.end()) {
