@@ -150,11 +150,11 @@ TEST(ImportRealModels, EveryFormatGivesAFolderTheProgramReads) {
         std::vector<std::string> says;
         int triangles;  // as written; 0: simplified to fit
     } cases[] = {
-        {"glTF2/BoxTextured-glTF/BoxTextured.gltf", {"glTF", "CesiumLogoFlat.png' (211x211)"}, 12},
-        {"glTF2/BoxTextured-glTF-Embedded/BoxTextured.gltf", {"glTF", "embedded texture"}, 12},
-        {"glTF2/BoxTextured-glTF-Binary/BoxTextured.glb", {"glTF", "embedded texture"}, 12},
+        {"glTF2/BoxTextured-glTF/BoxTextured.gltf", {"read as glTF2 2.0", "CesiumLogoFlat.png' (211x211)"}, 12},
+        {"glTF2/BoxTextured-glTF-Embedded/BoxTextured.gltf", {"read as glTF2 2.0", "embedded texture"}, 12},
+        {"glTF2/BoxTextured-glTF-Binary/BoxTextured.glb", {"read as glTF2 2.0", "embedded texture"}, 12},
         {"OBJ/spider.obj", {"Wavefront", "atlas of 4 looks (4 textures, 0 colours)", "degenerate"}, 1312},
-        {"FBX/spider.fbx", {"FBX", "is not in the model's folder", "its colour is used"}, 1312},
+        {"FBX/spider.fbx", {"read as Autodesk FBX", "is not in the model's folder", "its colour is used"}, 1312},
         {"Collada/duck.dae", {"Collada", "not a PNG or JPEG", "1 camera", "1 light"}, 4212},
         {"3DS/fels.3ds", {"3DS"}, 768},
         {"PLY/Wuson.ply", {"PLY"}, 3732},

@@ -21,6 +21,7 @@
 #include "picture.h"
 
 #include <assimp/DefaultIOSystem.h>
+#include <assimp/commonMetaData.h>
 #include <assimp/importerdesc.h>
 #include <assimp/Importer.hpp>
 #include <assimp/material.h>
@@ -597,16 +598,31 @@ void project_texcoords(Mesh &mesh, const std::vector<char> &projected) {
 
 // ---- The import ----------------------------------------------------------
 
-std::string importer_name(const Assimp::Importer &importer, const std::string &extension) {
-    size_t index = importer.GetImporterIndex(extension.c_str());
-    const aiImporterDesc *desc = index == (size_t)-1 ? nullptr : importer.GetImporterInfo(index);
-    std::string name = desc && desc->mName ? desc->mName : "";
+// The importer's name without its "Importer" and web address.
+std::string plain_name(std::string name) {
     size_t link = name.find(" (http");
     if (link != std::string::npos) name.erase(link);
     for (const char *tail : {" 3D Importer", " Importer", " importer", " Reader", " reader"}) {
         size_t at = name.rfind(tail);
         if (at != std::string::npos && at + std::strlen(tail) == name.size()) name.erase(at);
     }
+    return name;
+}
+
+// The format the model was read as: from the scene's own record where the
+// importer leaves one (with the format's version), else the importer that
+// claims the file's extension.
+std::string format_name(const Assimp::Importer &importer, const aiScene *scene, const std::string &extension) {
+    aiString format, version;
+    if (scene->mMetaData && scene->mMetaData->Get(AI_METADATA_SOURCE_FORMAT, format) && format.length) {
+        std::string name = plain_name(format.C_Str());
+        if (scene->mMetaData->Get(AI_METADATA_SOURCE_FORMAT_VERSION, version) && version.length)
+            name += std::string(" ") + version.C_Str();
+        return name;
+    }
+    size_t index = importer.GetImporterIndex(extension.c_str());
+    const aiImporterDesc *desc = index == (size_t)-1 ? nullptr : importer.GetImporterInfo(index);
+    std::string name = desc && desc->mName ? plain_name(desc->mName) : "";
     if (name.empty()) name = extension.empty() ? "recognised by content" : "." + extension;
     return name;
 }
@@ -817,7 +833,7 @@ bool finish(Assimp::Importer &importer, const aiScene *scene, const std::string 
         error = name + ": cannot read the model" + (why.empty() ? "" : ": " + why);
         return false;
     }
-    report.format = importer_name(importer, extension);
+    report.format = format_name(importer, scene, extension);
     if (!convert(scene, folder, options, mesh, mesh_image, report, error)) {
         error = name + ": " + error;
         return false;
