@@ -1,6 +1,7 @@
 #!/bin/sh
 # Runs the whole test suite: installs what is missing, then
-#   1. the Linux build (GCC) and its tests,
+#   1. the Linux build (GCC) and its tests, and the import over every
+#      model of Debian's assimp-testmodels,
 #   2. the same suite built with clang, AddressSanitizer and UBSan, with the
 #      fuzz targets run for a bounded time,
 #   3. the 32-bit Windows build and its tests under Wine.
@@ -16,6 +17,9 @@ echo "== Linux build and tests"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 ninja -C build
 ctest --test-dir build --output-on-failure -j "$jobs" || status=1
+
+echo "== import over the test models (assimp-testmodels): no crash, no hang"
+./scripts/sweep-testmodels.sh build build/sweep || status=1
 
 echo "== sanitizer build, tests and fuzzing"
 CC=clang CXX=clang++ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -18,3 +18,10 @@ target_link_libraries(test_import PRIVATE shellwave_assets_tool)
 target_compile_definitions(test_import PRIVATE
   SHELLWAVE_ASSETS_TOOL="$<TARGET_FILE:shellwave-assets>")
 add_dependencies(test_import shellwave-assets)
+
+# The tool on hostile and broken models and pictures: one clear line, the
+# output folder untouched.
+shellwave_test(test_hostile_files test_hostile_files.cpp)
+target_link_libraries(test_hostile_files PRIVATE shellwave_assets_tool)
+target_compile_definitions(test_hostile_files PRIVATE SHELLWAVE_ASSETS_TOOL="$<TARGET_FILE:shellwave-assets>")
+add_dependencies(test_hostile_files shellwave-assets)

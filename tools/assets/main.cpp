@@ -13,7 +13,11 @@
 //                                                show an image as its texture
 //
 // Every failure prints one line naming the file and the problem, exit 1.
+// Models and pictures are read in a child process under memory and time
+// limits (isolated_import.h), so a fault of a library on a hostile file is
+// such a line too.
 #include "assets.h"
+#include "isolated_import.h"
 #include "model_import.h"
 #include "picture.h"
 #include "png_file.h"
@@ -63,10 +67,10 @@ int run_preview(const std::string &in, const std::string &out, assets::Role role
 
 int run_texture(const std::string &in, const std::string &out, assets::Role role) {
     int width = 0, height = 0;
-    std::vector<uint8_t> rgba;
+    std::vector<uint8_t> image;
     std::string error;
-    if (!assets::decode_picture_file(in, rgba, width, height, error)) return fail(error);
-    if (!assets::write_bytes(out, assets::picture_to_image(rgba, width, height, role), error)) return fail(error);
+    if (!assets::picture_file_to_image_isolated(in, role, image, width, height, error)) return fail(error);
+    if (!assets::write_bytes(out, image, error)) return fail(error);
     std::printf("%s: %dx%d picture from %s, resampled to 256x256 for the %s texture\n", out.c_str(), width,
                 height, in.c_str(), role == assets::Role::shell ? "shell" : "mesh");
     std::printf(role == assets::Role::shell
@@ -100,7 +104,7 @@ int run_mesh(const std::string &in, const std::string &out, bool keep_units, boo
     std::vector<uint8_t> image;
     assets::ImportReport report;
     std::string error;
-    if (!assets::import_model(in, options, mesh, image, report, error)) return fail(error);
+    if (!assets::import_model_isolated(in, options, mesh, image, report, error)) return fail(error);
     if (!assets::write_bytes(out, assets::encode_mesh(mesh), error)) return fail(error);
     print_import(in, report, keep_units);
     std::printf("%s: %d vertices, %d triangles\n", out.c_str(), mesh.vertex_count(), mesh.triangle_count());
@@ -117,7 +121,7 @@ int run_import(const std::string &in, const std::string &dir, bool keep_units, b
     std::vector<uint8_t> image;
     assets::ImportReport report;
     std::string error;
-    if (!assets::import_model(in, options, mesh, image, report, error)) return fail(error);
+    if (!assets::import_model_isolated(in, options, mesh, image, report, error)) return fail(error);
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     if (!std::filesystem::is_directory(dir, ec)) return fail(dir + ": cannot make the folder");
