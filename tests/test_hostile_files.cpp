@@ -148,7 +148,7 @@ TEST(HostileFiles, ImportFailuresAreOneLineAndLeaveTheFolderAsItWas) {
     } cases[] = {
         {"crash.ply", cut_binary_ply(), "the import library crashed (signal 11"},
         {"huge-count.off", "OFF\n300000000 300000000 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n",
-         assets::memory_limit_applies() ? "the import library ran out of memory (limit 2 GiB)" : ""},
+         "the import library ran out of memory (limit 2 GiB)"},
         {"noise.fbx", std::string("\x13\x57\x9b\xdf\x00\x11\x22\x33\x44\x55\x66\x77\x88\x99", 14) + std::string(500, '\xa5'),
          "cannot read the model"},
         {"cut.glb", glb, "cannot read the model"},
@@ -157,6 +157,9 @@ TEST(HostileFiles, ImportFailuresAreOneLineAndLeaveTheFolderAsItWas) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        // Without the address-space limit (sanitizer builds) the library
+        // would really take gigabytes for the huge counts.
+        if (!assets::memory_limit_applies() && c.says.find("out of memory") != std::string::npos) continue;
         fs::path model = scratch() / c.name;
         write_file(model, c.bytes);
         ToolRun run = run_tool("import " + model.string() + " " + dir.string());
