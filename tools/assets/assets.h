@@ -66,12 +66,7 @@ std::vector<uint8_t> picture_to_image(const std::vector<uint8_t> &rgba, int widt
 std::vector<uint8_t> resample_picture(const std::vector<uint8_t> &rgba, int width, int height, int target_width,
                                       int target_height);
 
-// An OBJ model as a mesh (obj_mesh.cpp).  By default the model is centred
-// and scaled to the default mesh's size; keep_units makes one OBJ unit one
-// scene unit.  Returns false with a message in error on a failure,
-// including a result beyond the program's limits.
-bool obj_to_mesh(const std::string &path, bool keep_units, Mesh &mesh, std::string &error,
-                 std::string &warnings);
+// Models of every format as meshes: model_import.h.
 
 // A report on a data file as the program would read it (info.cpp).
 // Returns the exit status: 1 where the program would refuse the file.
