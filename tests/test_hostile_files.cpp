@@ -4,7 +4,7 @@
 // stderr naming the file and what went wrong, and the output folder or file
 // keeps its old bytes with no temporary left beside them.
 #include "assets.h"
-#include "isolate.h"
+#include "isolated_import.h"
 
 #include <gtest/gtest.h>
 
@@ -98,6 +98,16 @@ std::string cut_binary_ply() {
     return ply;
 }
 
+// Models on which the import library of Debian 12 fails by itself (found by
+// fuzzing): an assertion that aborts, and a header line that it never gets
+// past.
+const std::string ABORTING_PLY(
+    "ply\nformat ascii 1.0\nelement vertex 4\nproperty float x\nproperty float y\nproperty float z\nproperty float s\n"
+    "property\x8d""float t\nelement face 4\nproperty list uchar int vertex_indices\nend_header\n0 0 0 0 0\n1 0 0 1 0\n"
+    "1 1 0 1\x00""1\n0 1 0.5 0 1\n3 0 1 2\n3 0 2 3\n",
+    246);
+const std::string ENDLESS_PLY = "ply\nformat ascii 1.0\nelement vertex0\n";
+
 // A valid PNG of one pixel whose header then declares width x height.
 std::string png_declaring(uint32_t width, uint32_t height) {
     std::string png = "\x89PNG\r\n\x1a\n";
@@ -126,14 +136,20 @@ std::string png_declaring(uint32_t width, uint32_t height) {
     return png;
 }
 
-// One line on stderr, naming the file, saying why.
+// One line on stderr, naming the file, saying why.  (Sanitizer builds keep
+// the library's own diagnostics before it, for their reports' sake.)
 void expect_one_clear_line(const ToolRun &run, const fs::path &file, const std::string &says) {
     EXPECT_EQ(run.status, 1) << run.err;
-    std::string prefix = "shellwave-assets: " + file.string() + ": ";
-    EXPECT_EQ(run.err.rfind(prefix, 0), 0u) << run.err;
     ASSERT_FALSE(run.err.empty());
-    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "more than one line: " << run.err;
-    EXPECT_NE(run.err.find(says), std::string::npos) << "'" << says << "' missing in: " << run.err;
+    ASSERT_EQ(run.err.back(), '\n') << run.err;
+    size_t start = run.err.rfind('\n', run.err.size() - 2);
+    start = start == std::string::npos ? 0 : start + 1;
+    if (assets::memory_limit_applies()) {
+        EXPECT_EQ(start, 0u) << "more than one line: " << run.err;
+    }
+    std::string line = run.err.substr(start);
+    EXPECT_EQ(line.rfind("shellwave-assets: " + file.string() + ": ", 0), 0u) << run.err;
+    EXPECT_NE(line.find(says), std::string::npos) << "'" << says << "' missing in: " << run.err;
 }
 
 TEST(HostileFiles, ImportFailuresAreOneLineAndLeaveTheFolderAsItWas) {
@@ -147,6 +163,7 @@ TEST(HostileFiles, ImportFailuresAreOneLineAndLeaveTheFolderAsItWas) {
         std::string bytes, says;
     } cases[] = {
         {"crash.ply", cut_binary_ply(), "the import library crashed (signal 11"},
+        {"assert.ply", ABORTING_PLY, "the import library crashed (signal 6"},
         {"huge-count.off", "OFF\n300000000 300000000 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n",
          "the import library ran out of memory (limit 2 GiB)"},
         {"noise.fbx", std::string("\x13\x57\x9b\xdf\x00\x11\x22\x33\x44\x55\x66\x77\x88\x99", 14) + std::string(500, '\xa5'),
@@ -177,6 +194,20 @@ TEST(HostileFiles, ImportFailuresAreOneLineAndLeaveTheFolderAsItWas) {
     EXPECT_EQ(blocked.status, 1);
     EXPECT_NE(blocked.err.find("kar.raw"), std::string::npos) << blocked.err;
     EXPECT_EQ(contents(scratch() / "blocked").size(), 1u);  // only the folder in the way
+}
+
+TEST(HostileFiles, AModelTheLibraryNeverFinishesIsStoppedAtTheLimit) {
+    // The tool allows 60 s; the same isolated import with 2 s.
+    fs::path model = scratch() / "endless.ply";
+    write_file(model, ENDLESS_PLY);
+    assets::IsolationLimits limits = assets::import_limits();
+    limits.seconds = 2;
+    assets::Mesh mesh;
+    std::vector<uint8_t> image;
+    assets::ImportReport report;
+    std::string error;
+    EXPECT_FALSE(assets::import_model_isolated(model.string(), assets::ImportOptions{}, mesh, image, report, error, limits));
+    EXPECT_EQ(error, model.string() + ": the import library took longer than 2 s");
 }
 
 TEST(HostileFiles, ASuccessfulImportLeavesExactlyItsFiles) {

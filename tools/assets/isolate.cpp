@@ -84,6 +84,13 @@ void out_of_memory() {
     // Processor time: SIGXCPU at the limit, SIGKILL shortly after.
     struct rlimit cpu = {(rlim_t)limits.seconds, (rlim_t)limits.seconds + 2};
     setrlimit(RLIMIT_CPU, &cpu);
+    // The library's own diagnostics (assertion texts and the like) would
+    // come before the one line the tool prints; the sanitizers' reports are
+    // kept.
+    if (memory_limit_applies()) {
+        int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (quiet >= 0) dup2(quiet, 2);
+    }
     // A fault ends the child with its signal, whatever handlers the parent had.
     for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGXCPU, SIGPIPE}) signal(sig, SIG_DFL);
     std::set_new_handler(out_of_memory);
