@@ -42,6 +42,11 @@ if [ "${1:-}" = "--one" ]; then
         result=crashed detail="exit status $status: $(head -c 300 "$work/stderr.txt" | tr '\n\t' '  ')"
     fi
     if ls "$work" | grep -q '^core'; then result=crashed detail="core dump; $detail"; fi
+    # A sanitizer build's tool reports memory errors and undefined behaviour
+    # in our code before its error line: such a run counts as a crash.
+    if grep -q -e 'ERROR: AddressSanitizer' -e 'ERROR: LeakSanitizer' -e 'runtime error:' "$work/stderr.txt"; then
+        result=crashed detail="sanitizer report: $(grep -m 1 -e 'ERROR: ' -e 'runtime error:' "$work/stderr.txt")"
+    fi
     printf '%s\t%s\t%s\t%s\n' "$format" "$result" "$file" "$detail" >"$work.tsv"
     rm -rf "$work"
     exit 0

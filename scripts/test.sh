@@ -3,7 +3,8 @@
 #   1. the Linux build (GCC) and its tests, and the import over every
 #      model of Debian's assimp-testmodels,
 #   2. the same suite built with clang, AddressSanitizer and UBSan, with the
-#      fuzz targets run for a bounded time,
+#      fuzz targets run for a bounded time, and the import over the test
+#      models again with that build's tool,
 #   3. the 32-bit Windows build and its tests under Wine.
 # Build folders: build/, build-sanitize/, build/win32/.
 set -eu
@@ -26,6 +27,7 @@ CC=clang CXX=clang++ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Re
     -DSHELLWAVE_SANITIZE=ON -DSHELLWAVE_FUZZ=ON >/dev/null
 ninja -C build-sanitize
 ctest --test-dir build-sanitize --output-on-failure -j "$jobs" || status=1
+./scripts/sweep-testmodels.sh build-sanitize build-sanitize/sweep || status=1
 
 echo "== Windows build and tests under Wine"
 ./scripts/test-windows.sh build || status=1
