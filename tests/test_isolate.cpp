@@ -18,6 +18,7 @@
 
 #include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -133,6 +134,41 @@ TEST(Isolation, EndlessWorkIsStoppedAtTheDeadline) {
         EXPECT_EQ(result.error, "model.fbx: the import library took longer than 1 s");
         EXPECT_LT(seconds, 10.0);  // killed, not waited for
     }
+}
+
+TEST(Isolation, TheChildEndsWhenTheToolIsKilled) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t tool = fork();
+    ASSERT_GE(tool, 0);
+    if (tool == 0) {  // stands for the tool: its isolated work tells its pid, then waits
+        run([&](std::vector<uint8_t> &, std::string &) {
+            pid_t me = getpid();
+            if (write(fds[1], &me, sizeof me) != sizeof me) _exit(1);
+            for (;;) pause();
+            return true;
+        });
+        _exit(0);
+    }
+    close(fds[1]);
+    pid_t work = 0;
+    ASSERT_EQ(read(fds[0], &work, sizeof work), (ssize_t)sizeof work);
+    close(fds[0]);
+    kill(tool, SIGKILL);
+    waitpid(tool, nullptr, 0);
+    // Gone, or dead and waiting to be reaped by whoever adopted it.
+    auto ended = [work]() {
+        std::ifstream stat("/proc/" + std::to_string(work) + "/stat");
+        std::string pid, name, state;
+        return !(stat >> pid >> name >> state) || state == "Z" || state == "X";
+    };
+    bool gone = false;
+    for (int i = 0; i < 500 && !gone; ++i) {  // up to 5 s
+        gone = ended();
+        if (!gone) usleep(10000);
+    }
+    EXPECT_TRUE(gone) << "the isolated work outlived the tool";
+    if (!gone) kill(work, SIGKILL);
 }
 
 TEST(Isolation, RunawayAllocationEndsAsOutOfMemory) {

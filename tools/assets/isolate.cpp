@@ -18,6 +18,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -74,7 +75,10 @@ void out_of_memory() {
 }
 
 [[noreturn]] void run_child(const IsolationLimits &limits, const std::string &subject, const std::string &library,
-                            const IsolatedWork &work) {
+                            const IsolatedWork &work, pid_t parent) {
+    // The child ends with the tool, even when the tool is killed.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(1);
     struct rlimit no_core = {0, 0};
     setrlimit(RLIMIT_CORE, &no_core);
     if (memory_limit_applies()) {
@@ -141,6 +145,7 @@ IsolationResult run_isolated(const std::string &subject, const std::string &libr
         return result;
     }
     std::fflush(nullptr);  // the child must not write the parent's buffered output again
+    pid_t parent = getpid();
     pid_t child = fork();
     if (child < 0) {
         result.error = who + " could not be started (" + std::strerror(errno) + ")";
@@ -151,7 +156,7 @@ IsolationResult run_isolated(const std::string &subject, const std::string &libr
     if (child == 0) {
         close(fds[0]);
         result_pipe = fds[1];
-        run_child(limits, subject, library, work);
+        run_child(limits, subject, library, work, parent);
     }
     close(fds[1]);
 
