@@ -170,6 +170,9 @@ TEST(HostileFiles, ImportFailuresAreOneLineAndLeaveTheFolderAsItWas) {
          "cannot read the model"},
         {"cut.glb", glb, "cannot read the model"},
         {"empty.obj", "", "cannot read the model"},
+        // The library's message quotes the file's bytes, a line break among
+        // them (found by fuzzing): the error must stay one line.
+        {"quoting.x", "xof 0  0,\n    0,\n", "Unsupported x-file format"},
         {"lines.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nl 1 2 3\n", "no faces"},
     };
     for (const Case &c : cases) {

@@ -824,12 +824,20 @@ void set_up(Assimp::Importer &importer) {
     importer.SetPropertyBool(AI_CONFIG_IMPORT_NO_SKELETON_MESHES, true);
 }
 
+// The library's messages may quote bytes of the file, line breaks and all:
+// the error stays one line.
+std::string one_line(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    for (char &c : text)
+        if ((unsigned char)c < 0x20) c = ' ';
+    return text;
+}
+
 bool finish(Assimp::Importer &importer, const aiScene *scene, const std::string &name, const ModelFolder *folder,
             const std::string &extension, const ImportOptions &options, Mesh &mesh,
             std::vector<uint8_t> &mesh_image, ImportReport &report, std::string &error) {
     if (!scene) {
-        std::string why = importer.GetErrorString();
-        while (!why.empty() && (why.back() == '\n' || why.back() == '\r')) why.pop_back();
+        std::string why = one_line(importer.GetErrorString());
         error = name + ": cannot read the model" + (why.empty() ? "" : ": " + why);
         return false;
     }
@@ -872,7 +880,7 @@ bool import_model(const std::string &path, const ImportOptions &options, Mesh &m
     } catch (const std::bad_alloc &) {
         error = path + ": out of memory reading the model";
     } catch (const std::exception &e) {
-        error = path + ": cannot read the model: " + e.what();
+        error = path + ": cannot read the model: " + one_line(e.what());
     } catch (...) {
         error = path + ": cannot read the model";
     }
@@ -899,7 +907,7 @@ bool import_model_from_memory(const uint8_t *data, size_t size, const char *form
     } catch (const std::bad_alloc &) {
         error = name + ": out of memory reading the model";
     } catch (const std::exception &e) {
-        error = name + ": cannot read the model: " + e.what();
+        error = name + ": cannot read the model: " + one_line(e.what());
     } catch (...) {
         error = name + ": cannot read the model";
     }
