@@ -65,6 +65,9 @@ TEST(Isolation, EveryFailureBecomesOneLineNamingTheFile) {
         {"exception",
          [](std::vector<uint8_t> &, std::string &) -> bool { throw std::runtime_error("bad chunk at 0x40"); },
          IsolationOutcome::refused, "model.fbx: the import library failed: bad chunk at 0x40"},
+        {"exception quoting a line break",
+         [](std::vector<uint8_t> &, std::string &) -> bool { throw std::runtime_error("token 'a\nb' unknown\n"); },
+         IsolationOutcome::refused, "model.fbx: the import library failed: token 'a b' unknown"},
         {"fault",
          [](std::vector<uint8_t> &, std::string &) {
              // A write to a read-only page: a real fault, which the

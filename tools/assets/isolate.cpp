@@ -110,6 +110,9 @@ void out_of_memory() {
         error = subject + ": " + library + " failed with an unknown exception";
     }
     if (!ok && error.empty()) error = subject + ": " + library + " failed";
+    while (!error.empty() && (error.back() == '\n' || error.back() == '\r')) error.pop_back();
+    for (char &c : error)  // the error is one line, whatever the library's text held
+        if ((unsigned char)c < 0x20) c = ' ';
     bool sent = ok ? send_frame('K', payload.data(), payload.size()) : send_frame('E', error.data(), error.size());
     _exit(sent ? 0 : 1);
 }
