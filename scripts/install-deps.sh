@@ -10,7 +10,7 @@ set -eu
 PKGS="cmake ninja-build g++ pkg-config
 libgl-dev libglu1-mesa-dev libegl-dev libgl1-mesa-dri libglx-mesa0 libegl-mesa0
 libglfw3-dev libpng-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev
-libmpfr-dev libtinyobjloader-dev
+libmpfr-dev
 libassimp-dev libmeshoptimizer-dev libturbojpeg0-dev libx11-dev
 xvfb xdotool x11-utils"
 

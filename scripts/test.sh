@@ -1,9 +1,11 @@
 #!/bin/sh
 # Runs the whole test suite: installs what is missing, then
-#   1. the Linux build (GCC) and its tests, then (as root) the Debian
-#      package installed, used and purged (scripts/test-package.sh),
+#   1. the Linux build (GCC) and its tests, the import over every model of
+#      Debian's assimp-testmodels, then (as root) the Debian package
+#      installed, used and purged (scripts/test-package.sh),
 #   2. the same suite built with clang, AddressSanitizer and UBSan, with the
-#      fuzz targets run for a bounded time,
+#      fuzz targets run for a bounded time, and the import over the test
+#      models again with that build's tool,
 #   3. the 32-bit Windows build and its tests under Wine.
 # Build folders: build/, build-sanitize/, build/win32/.
 set -eu
@@ -18,6 +20,9 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 ninja -C build
 ctest --test-dir build --output-on-failure -j "$jobs" || status=1
 
+echo "== import over the test models (assimp-testmodels): no crash, no hang"
+./scripts/sweep-testmodels.sh build build/sweep || status=1
+
 echo "== the Debian package: installed with apt-get, used, purged"
 if [ "$(id -u)" = 0 ]; then
     ./scripts/test-package.sh build || status=1
@@ -30,6 +35,7 @@ CC=clang CXX=clang++ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Re
     -DSHELLWAVE_SANITIZE=ON -DSHELLWAVE_FUZZ=ON >/dev/null
 ninja -C build-sanitize
 ctest --test-dir build-sanitize --output-on-failure -j "$jobs" || status=1
+./scripts/sweep-testmodels.sh build-sanitize build-sanitize/sweep || status=1
 
 echo "== Windows build and tests under Wine"
 ./scripts/test-windows.sh build || status=1

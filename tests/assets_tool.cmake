@@ -5,3 +5,23 @@ target_link_libraries(test_assets_tool PRIVATE shellwave_assets_tool)
 target_compile_definitions(test_assets_tool PRIVATE
   SHELLWAVE_ASSETS_TOOL="$<TARGET_FILE:shellwave-assets>")
 add_dependencies(test_assets_tool shellwave-assets)
+
+# Isolated runs of library code (crashes, loops, runaway allocation, big
+# results) and all-or-nothing file output.
+shellwave_test(test_isolate test_isolate.cpp)
+target_link_libraries(test_isolate PRIVATE shellwave_assets_tool)
+
+# The model import and the picture decoding: real models (Debian's
+# assimp-testmodels; skipped without it) and fixtures made by the test.
+shellwave_test(test_import test_import.cpp)
+target_link_libraries(test_import PRIVATE shellwave_assets_tool)
+target_compile_definitions(test_import PRIVATE
+  SHELLWAVE_ASSETS_TOOL="$<TARGET_FILE:shellwave-assets>")
+add_dependencies(test_import shellwave-assets)
+
+# The tool on hostile and broken models and pictures: one clear line, the
+# output folder untouched.
+shellwave_test(test_hostile_files test_hostile_files.cpp)
+target_link_libraries(test_hostile_files PRIVATE shellwave_assets_tool)
+target_compile_definitions(test_hostile_files PRIVATE SHELLWAVE_ASSETS_TOOL="$<TARGET_FILE:shellwave-assets>")
+add_dependencies(test_hostile_files shellwave-assets)

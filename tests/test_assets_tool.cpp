@@ -367,8 +367,9 @@ TEST(MeshCommand, BoxLoadsWithItsCountsAndPlacement) {
     }
 }
 
-TEST(MeshCommand, RefusesAModelBeyondTheStore) {
-    // An 80 x 80 grid of quads: 6561 vertices, 12800 triangles.
+TEST(MeshCommand, RefusesAModelBeyondTheStoreWithNoSimplify) {
+    // An 80 x 80 grid of quads: 6561 vertices, 12800 triangles.  Without
+    // --no-simplify it is simplified (test_import).
     std::ostringstream obj;
     for (int y = 0; y <= 80; ++y)
         for (int x = 0; x <= 80; ++x) obj << "v " << x << " " << y << " 0\n";
@@ -380,7 +381,7 @@ TEST(MeshCommand, RefusesAModelBeyondTheStore) {
     fs::path path = scratch() / "grid.obj", out = scratch() / "grid.3d";
     write_text(path, obj.str());
     fs::remove(out);
-    ToolRun run = run_tool("mesh " + path.string() + " " + out.string());
+    ToolRun run = run_tool("mesh --no-simplify " + path.string() + " " + out.string());
     EXPECT_EQ(run.status, 1);
     for (const char *word : {"6561", "12800", "5000", "grid.obj"})
         EXPECT_NE(run.output.find(word), std::string::npos) << word << " missing in: " << run.output;
@@ -395,19 +396,33 @@ TEST(MeshCommand, RefusesAMissingOrFacelessModel) {
     write_text(beyond, "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 6\n");
     fs::path behind = scratch() / "behind.obj";
     write_text(behind, "v 0 0 0\nv 1 0 0\nv 0 1 0\nf -4 2 3\n");
-    fs::path no_texcoord = scratch() / "no_texcoord.obj";
-    write_text(no_texcoord, "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nf 1/1 2/4 3/1\n");
     struct Case { std::string in, says; } cases[] = {
         {empty.string(), "no faces"},
         {(scratch() / "absent.obj").string(), "absent.obj"},
-        {beyond.string(), "does not have"},
-        {behind.string(), "does not have"},
-        {no_texcoord.string(), "does not have"}};
+        {beyond.string(), "out of range"},
+        {behind.string(), "out of range"}};
     for (const Case &c : cases) {
         ToolRun run = run_tool("mesh " + c.in + " " + (scratch() / "x.3d").string());
         EXPECT_EQ(run.status, 1) << c.in;
         EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
     }
+}
+
+TEST(MeshCommand, FaceNamingAMissingTextureCoordinateLosesTheMeshsTextureCoordinates) {
+    // The import library drops the texture coordinates of a mesh one of
+    // whose faces names a coordinate the file lacks (found by fuzzing the
+    // old reader, which passed it through and read out of bounds; the
+    // sanitizer build runs this too).  The vertices then get projected
+    // coordinates, never bytes from outside the file's.
+    fs::path no_texcoord = scratch() / "no_texcoord.obj", out = scratch() / "no_texcoord.3d";
+    write_text(no_texcoord, "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0.25 0.5\nf 1/1 2/4 3/1\n");
+    ToolRun run = run_tool("mesh " + no_texcoord.string() + " " + out.string());
+    ASSERT_EQ(run.status, 0) << run.output;
+    ASSERT_TRUE(load_into_store(out)) << load_failure;
+    ASSERT_EQ(vertex_count, 3);
+    const float projected[3][2] = {{0, 0}, {2, 0}, {0, 2}};  // the triangle's corners, twice across
+    for (int i = 0; i < 3; ++i)
+        for (int k = 0; k < 2; ++k) EXPECT_EQ(mesh_texcoords[i][k], projected[i][k]) << "vertex " << i;
 }
 
 // ---- info ---------------------------------------------------------------

@@ -1,12 +1,17 @@
 // Writes the seed corpora of the fuzz targets: mesh files that are valid,
 // short, long, over capacity and with bad indices; images that are empty,
-// short, whole and long; OBJ and PNG files for the import tools.
+// short, whole and long; PNG files for the import tools; small
+// models of each common format for the model import (our own, and copies
+// of a few from a folder of test models when one is given); PNG and JPEG
+// pictures, and pictures whose header declares a huge size.
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include <sys/stat.h>
+
+#include "import_seeds.h"
 
 typedef std::vector<unsigned char> bytes;
 
@@ -58,12 +63,12 @@ static void write(const std::string &path, const bytes &content)
 
 int main(int argc, char **argv)
 {
-    if (argc != 2) {
-        fprintf(stderr, "usage: make_seeds DIR\n");
+    if (argc != 2 && argc != 3) {
+        fprintf(stderr, "usage: make_seeds DIR [TEST-MODELS-DIR]\n");
         return 1;
     }
     std::string dir = argv[1];
-    for (const char *sub : {"", "/mesh", "/image", "/obj", "/png"})
+    for (const char *sub : {"", "/mesh", "/image", "/png"})
         mkdir((dir + sub).c_str(), 0755);
 
     bytes valid = mesh(4, 2, 0);
@@ -88,16 +93,6 @@ int main(int argc, char **argv)
     write(dir + "/image/short.raw", image);
     write(dir + "/image/cut_pixel.raw", bytes(image.begin(), image.begin() + 7));
 
-    FILE *obj = fopen((dir + "/obj/quad.obj").c_str(), "w");
-    if (obj) {
-        fputs("o quad\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n"
-              "f 1/1 2/2 3/3 4/4\n", obj);
-        fclose(obj);
-    }
-    obj = fopen((dir + "/obj/no_texcoords.obj").c_str(), "w");
-    if (obj) {
-        fputs("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\nf -1 -2 -3\n", obj);
-        fclose(obj);
-    }
+    write_picture_and_model_seeds(dir, argc == 3 ? argv[2] : "");
     return 0;
 }

@@ -4,6 +4,7 @@
 #define SHELLWAVE_ASSETS_H
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,15 @@ bool write_defaults(const std::string &dir, std::string &error);
 
 // File output (files.cpp).
 bool write_bytes(const std::string &path, const std::vector<uint8_t> &bytes, std::string &error);
+// All or nothing: each file is written under a temporary name in its folder
+// and renamed into place once every one is complete; on any failure the
+// temporaries are removed and the folders keep their old files.
+struct FileToWrite {
+    std::string path;
+    std::function<bool(const std::string &temporary, std::string &error)> write;  // makes the file at temporary
+};
+FileToWrite file_of_bytes(const std::string &path, const std::vector<uint8_t> &bytes);  // keeps a reference to bytes
+bool write_files(const std::vector<FileToWrite> &files, std::string &error);
 bool read_bytes(const std::string &path, std::vector<uint8_t> &bytes, std::string &error);
 std::vector<uint8_t> encode_mesh(const Mesh &mesh);
 
@@ -51,12 +61,12 @@ void rewrite_pixel(Role role, const uint8_t *file_pixel, uint8_t *texel);
 // (texture.cpp).
 std::vector<uint8_t> picture_to_image(const std::vector<uint8_t> &rgba, int width, int height, Role role);
 
-// An OBJ model as a mesh (obj_mesh.cpp).  By default the model is centred
-// and scaled to the default mesh's size; keep_units makes one OBJ unit one
-// scene unit.  Returns false with a message in error on a failure,
-// including a result beyond the program's limits.
-bool obj_to_mesh(const std::string &path, bool keep_units, Mesh &mesh, std::string &error,
-                 std::string &warnings);
+// A picture resampled to any size, composited over black, as RGBA bytes
+// (the resampling of picture_to_image).
+std::vector<uint8_t> resample_picture(const std::vector<uint8_t> &rgba, int width, int height, int target_width,
+                                      int target_height);
+
+// Models of every format as meshes: model_import.h.
 
 // A report on a data file as the program would read it (info.cpp).
 // Returns the exit status: 1 where the program would refuse the file.

@@ -272,9 +272,11 @@ bool write_defaults(const std::string &dir, std::string &error) {
         return false;
     }
     std::filesystem::path base(dir);
-    return write_bytes((base / "sp_txt1.raw").string(), make_shell_image(), error) &&
-           write_bytes((base / "kar.raw").string(), make_mesh_image(), error) &&
-           write_bytes((base / "kar1.3d").string(), encode_mesh(make_knot_mesh()), error);
+    std::vector<uint8_t> shell = make_shell_image(), image = make_mesh_image(), mesh = encode_mesh(make_knot_mesh());
+    return write_files({file_of_bytes((base / "sp_txt1.raw").string(), shell),
+                        file_of_bytes((base / "kar.raw").string(), image),
+                        file_of_bytes((base / "kar1.3d").string(), mesh)},
+                       error);
 }
 
 }  // namespace assets

@@ -2,25 +2,102 @@
 // little-endian encoding.
 #include "assets.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace assets {
 
-bool write_bytes(const std::string &path, const std::vector<uint8_t> &bytes, std::string &error) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        error = path + ": cannot open for writing";
+namespace {
+
+// A temporary name beside path, unique to this process and call.
+std::string temporary_name(const std::string &path) {
+    static unsigned serial = 0;
+    std::filesystem::path p(path);
+    std::string name = "." + p.filename().string() + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(serial++);
+    return (p.parent_path() / name).string();
+}
+
+}  // namespace
+
+// Files are made under a temporary name in their own folder and renamed
+// into place only when complete, so a failure at any point leaves the folder
+// as it was: no partly written file, no file half replaced.  (A rename
+// within one folder replaces the old file atomically.)
+bool write_files(const std::vector<FileToWrite> &files, std::string &error) {
+    std::vector<std::string> temporaries;
+    auto discard = [&]() {
+        for (const std::string &t : temporaries) unlink(t.c_str());
+    };
+    for (const FileToWrite &file : files) {
+        std::string temporary = temporary_name(file.path);
+        temporaries.push_back(temporary);
+        if (!file.write(temporary, error)) {
+            discard();
+            return false;
+        }
+    }
+    // A folder in a file's place would stop its rename after others were
+    // done: refuse before any is renamed.
+    for (const FileToWrite &file : files) {
+        std::error_code ec;
+        if (std::filesystem::is_directory(file.path, ec)) {
+            error = file.path + ": cannot write: a folder has that name";
+            discard();
+            return false;
+        }
+    }
+    for (size_t i = 0; i < files.size(); ++i)
+        if (std::rename(temporaries[i].c_str(), files[i].path.c_str()) != 0) {
+            error = files[i].path + ": cannot put in place: " + std::strerror(errno);
+            for (size_t j = i; j < files.size(); ++j) unlink(temporaries[j].c_str());
+            return false;
+        }
+    return true;
+}
+
+// Writes bytes to a new file at path (the error names final_path).
+static bool write_new_file(const std::string &path, const std::string &final_path, const std::vector<uint8_t> &bytes,
+                           std::string &error) {
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        error = final_path + ": cannot open for writing: " + std::strerror(errno);
         return false;
     }
-    out.write(reinterpret_cast<const char *>(bytes.data()), (std::streamsize)bytes.size());
-    out.close();
-    if (!out) {
-        error = path + ": write failed";
+    const uint8_t *p = bytes.data();
+    size_t left = bytes.size();
+    while (left > 0) {
+        ssize_t n = write(fd, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            error = final_path + ": write failed: " + std::strerror(n < 0 ? errno : ENOSPC);
+            close(fd);
+            return false;
+        }
+        p += n;
+        left -= (size_t)n;
+    }
+    if (close(fd) != 0) {
+        error = final_path + ": write failed: " + std::strerror(errno);
         return false;
     }
     return true;
+}
+
+FileToWrite file_of_bytes(const std::string &path, const std::vector<uint8_t> &bytes) {
+    return FileToWrite{path, [path, &bytes](const std::string &temporary, std::string &error) {
+                           return write_new_file(temporary, path, bytes, error);
+                       }};
+}
+
+bool write_bytes(const std::string &path, const std::vector<uint8_t> &bytes, std::string &error) {
+    return write_files({file_of_bytes(path, bytes)}, error);
 }
 
 bool read_bytes(const std::string &path, std::vector<uint8_t> &bytes, std::string &error) {

@@ -2,10 +2,12 @@
 // the program's data files.
 //
 //   shellwave-assets defaults DIR                write the three default files
-//   shellwave-assets texture IN.png OUT.raw --for shell|mesh
+//   shellwave-assets import MODEL DIR [--keep-units] [--no-simplify]
+//                                                a model as a data folder
+//   shellwave-assets texture IN.png|IN.jpg OUT.raw --for shell|mesh
 //                                                a picture as an image file
-//   shellwave-assets mesh IN.obj OUT.3d [--keep-units]
-//                                                an OBJ model as a mesh file
+//   shellwave-assets mesh MODEL OUT.3d [--keep-units] [--no-simplify]
+//                                                a model as a mesh file
 //   shellwave-assets info FILE [--as image|mesh] what a data file holds
 //   shellwave-assets info [--data DIR]           what the three data files of
 //                                                DIR hold (default: the current
@@ -14,13 +16,20 @@
 //                                                show an image as its texture
 //
 // Every failure prints one line naming the file and the problem, exit 1.
+// Models and pictures are read in a child process under memory and time
+// limits (isolated_import.h), so a fault of a library on a hostile file is
+// such a line too.
 #include "assets.h"
 #include "data_folder.h"
+#include "isolated_import.h"
+#include "model_import.h"
+#include "picture.h"
 #include "png_file.h"
 
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <filesystem>
 #include <map>
 
 namespace {
@@ -48,16 +57,24 @@ int run_preview(const std::string &in, const std::string &out, assets::Role role
     std::vector<uint8_t> rgba(assets::IMAGE_BYTES);
     for (int i = 0; i < assets::IMAGE_SIZE * assets::IMAGE_SIZE; ++i)
         assets::rewrite_pixel(role, &bytes[4 * i], &rgba[4 * i]);
-    if (!write_png_file(out, assets::IMAGE_SIZE, assets::IMAGE_SIZE, 4, rgba.data(), error)) return fail(error);
+    assets::FileToWrite png{out, [&](const std::string &temporary, std::string &why) {
+                                if (write_png_file(temporary, assets::IMAGE_SIZE, assets::IMAGE_SIZE, 4,
+                                                   rgba.data(), why))
+                                    return true;
+                                size_t at = why.find(temporary);  // name the file the user asked for
+                                if (at != std::string::npos) why.replace(at, temporary.size(), out);
+                                return false;
+                            }};
+    if (!assets::write_files({png}, error)) return fail(error);
     return 0;
 }
 
 int run_texture(const std::string &in, const std::string &out, assets::Role role) {
     int width = 0, height = 0;
-    std::vector<uint8_t> rgba;
+    std::vector<uint8_t> image;
     std::string error;
-    if (!read_png_file(in, width, height, rgba, error)) return fail(error);
-    if (!assets::write_bytes(out, assets::picture_to_image(rgba, width, height, role), error)) return fail(error);
+    if (!assets::picture_file_to_image_isolated(in, role, image, width, height, error)) return fail(error);
+    if (!assets::write_bytes(out, image, error)) return fail(error);
     std::printf("%s: %dx%d picture from %s, resampled to 256x256 for the %s texture\n", out.c_str(), width,
                 height, in.c_str(), role == assets::Role::shell ? "shell" : "mesh");
     std::printf(role == assets::Role::shell
@@ -66,16 +83,69 @@ int run_texture(const std::string &in, const std::string &out, assets::Role role
     return 0;
 }
 
-int run_mesh(const std::string &in, const std::string &out, bool keep_units) {
+// What the import did, on standard output.
+void print_import(const std::string &in, const assets::ImportReport &report, bool keep_units) {
+    std::printf("%s: read as %s, %d mesh%s placed\n", in.c_str(), report.format.c_str(), report.meshes,
+                report.meshes == 1 ? "" : "es");
+    std::printf("  %d vertices (one per distinct position and texture coordinate pair), %d triangles\n",
+                report.vertices_before, report.triangles_before);
+    if (report.simplified)
+        std::printf("  simplified with meshoptimizer (%s) to %d vertices, %d triangles; estimated error %.3g %% "
+                    "of the model's size (%.4g model units)\n",
+                    report.simplify_method.c_str(), report.vertices_after, report.triangles_after,
+                    100.0 * report.simplify_error, report.simplify_error_absolute);
+    std::printf("  %s\n", keep_units ? "model units kept as scene units" : "centred and scaled to the default mesh's size");
+    for (const std::string &d : report.dropped) std::printf("  dropped: %s\n", d.c_str());
+}
+
+// The mesh-only form of import: the model's own texture coordinates.
+int run_mesh(const std::string &in, const std::string &out, bool keep_units, bool simplify) {
+    assets::ImportOptions options;
+    options.keep_units = keep_units;
+    options.simplify = simplify;
+    options.texture = false;
     assets::Mesh mesh;
-    std::string error, warnings;
-    bool ok = assets::obj_to_mesh(in, keep_units, mesh, error, warnings);
-    if (!warnings.empty()) std::fprintf(stderr, "%s: %s", in.c_str(), warnings.c_str());
-    if (!ok) return fail(error);
+    std::vector<uint8_t> image;
+    assets::ImportReport report;
+    std::string error;
+    if (!assets::import_model_isolated(in, options, mesh, image, report, error)) return fail(error);
     if (!assets::write_bytes(out, assets::encode_mesh(mesh), error)) return fail(error);
-    std::printf("%s: %d vertices, %d triangles from %s (%s)\n", out.c_str(), mesh.vertex_count(),
-                mesh.triangle_count(), in.c_str(),
-                keep_units ? "OBJ units as scene units" : "centred and scaled to the default mesh's size");
+    print_import(in, report, keep_units);
+    std::printf("%s: %d vertices, %d triangles\n", out.c_str(), mesh.vertex_count(), mesh.triangle_count());
+    return 0;
+}
+
+// A ready data folder from a model: kar1.3d, kar.raw, and the default
+// sp_txt1.raw unless the folder has one.
+int run_import(const std::string &in, const std::string &dir, bool keep_units, bool simplify) {
+    assets::ImportOptions options;
+    options.keep_units = keep_units;
+    options.simplify = simplify;
+    assets::Mesh mesh;
+    std::vector<uint8_t> image;
+    assets::ImportReport report;
+    std::string error;
+    if (!assets::import_model_isolated(in, options, mesh, image, report, error)) return fail(error);
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (!std::filesystem::is_directory(dir, ec)) return fail(dir + ": cannot make the folder");
+    namespace fs = std::filesystem;
+    std::string mesh_path = (fs::path(dir) / "kar1.3d").string(), image_path = (fs::path(dir) / "kar.raw").string(),
+                shell_path = (fs::path(dir) / "sp_txt1.raw").string();
+    std::vector<uint8_t> mesh_bytes = assets::encode_mesh(mesh), shell;
+    std::vector<assets::FileToWrite> files{assets::file_of_bytes(mesh_path, mesh_bytes),
+                                           assets::file_of_bytes(image_path, image)};
+    bool has_shell = fs::exists(shell_path, ec);
+    if (!has_shell) {
+        shell = assets::make_shell_image();
+        files.push_back(assets::file_of_bytes(shell_path, shell));
+    }
+    if (!assets::write_files(files, error)) return fail(error);
+    print_import(in, report, keep_units);
+    std::printf("%s: %d vertices, %d triangles\n", mesh_path.c_str(), mesh.vertex_count(), mesh.triangle_count());
+    std::printf("%s: %s (the mesh texture shows red and green; blue is dropped)\n", image_path.c_str(),
+                report.texture_used.c_str());
+    std::printf("%s: %s\n", shell_path.c_str(), has_shell ? "kept" : "the default shell image");
     return 0;
 }
 
@@ -112,21 +182,36 @@ int main(int argc, char **argv) {
     std::string texture_in, texture_out;
     assets::Role texture_role = assets::Role::shell;
     auto *texture = app.add_subcommand(
-        "texture", "Turn a PNG picture into a 256x256 image file for the shell or the mesh texture");
-    texture->add_option("IN", texture_in, "PNG picture, any size")->required();
+        "texture", "Turn a PNG or JPEG picture into a 256x256 image file for the shell or the mesh texture");
+    texture->add_option("IN", texture_in, "PNG or JPEG picture, up to 8192x8192 pixels")->required();
     texture->add_option("OUT", texture_out, "Image file to write (.raw)")->required();
     texture->add_option("--for", texture_role, "Which texture: shell (no red) or mesh (no blue)")
         ->required()
         ->transform(CLI::CheckedTransformer(ROLES, CLI::ignore_case));
 
+    std::string import_in, import_dir;
+    bool import_keep_units = false, import_no_simplify = false;
+    auto *import = app.add_subcommand(
+        "import", "Turn a 3D model (glTF, OBJ, FBX, Collada, 3DS, PLY, STL, Blender, ...) into a data folder: "
+                  "kar1.3d, kar.raw from its texture, and the default sp_txt1.raw unless DIR has one");
+    import->add_option("MODEL", import_in, "Model file")->required();
+    import->add_option("DIR", import_dir, "Folder to write into (created if missing)")->required();
+    import->add_flag("--keep-units", import_keep_units,
+                     "Keep the model's units as scene units instead of centring and scaling the model "
+                     "to the default mesh's size");
+    import->add_flag("--no-simplify", import_no_simplify,
+                     "Refuse a model beyond 5000 vertices or triangles instead of simplifying it");
+
     std::string mesh_in, mesh_out;
-    bool keep_units = false;
-    auto *mesh = app.add_subcommand("mesh", "Turn a Wavefront OBJ model into a mesh file");
-    mesh->add_option("IN", mesh_in, "OBJ model")->required();
+    bool keep_units = false, no_simplify = false;
+    auto *mesh = app.add_subcommand("mesh", "Turn a 3D model into a mesh file only (the mesh part of import)");
+    mesh->add_option("IN", mesh_in, "Model file (any format import reads)")->required();
     mesh->add_option("OUT", mesh_out, "Mesh file to write (.3d)")->required();
     mesh->add_flag("--keep-units", keep_units,
-                   "Keep the OBJ's units as scene units instead of centring and scaling the model "
+                   "Keep the model's units as scene units instead of centring and scaling the model "
                    "to the default mesh's size");
+    mesh->add_flag("--no-simplify", no_simplify,
+                   "Refuse a model beyond 5000 vertices or triangles instead of simplifying it");
 
     std::string info_file, info_as, info_data;
     auto *info = app.add_subcommand(
@@ -148,7 +233,8 @@ int main(int argc, char **argv) {
     }
     if (*defaults) return run_defaults(defaults_dir);
     if (*texture) return run_texture(texture_in, texture_out, texture_role);
-    if (*mesh) return run_mesh(mesh_in, mesh_out, keep_units);
+    if (*import) return run_import(import_in, import_dir, import_keep_units, !import_no_simplify);
+    if (*mesh) return run_mesh(mesh_in, mesh_out, keep_units, !no_simplify);
     if (*info && !info_file.empty()) return assets::report_file(info_file, info_as);
     if (*info) return run_info_folder(info_data.empty() ? default_data_folder("shellwave-assets") : info_data);
     if (*preview) return run_preview(preview_in, preview_out, preview_role);

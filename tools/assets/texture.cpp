@@ -1,4 +1,4 @@
-// shellwave-assets: a picture (PNG) to a 256x256 image file for one of the
+// shellwave-assets: a picture (PNG or JPEG, decoded by picture.cpp) to a 256x256 image file for one of the
 // two textures.
 //
 // The picture is composited over black (the textures are opaque), then
@@ -46,27 +46,32 @@ Taps tent_taps(int source, int target) {
     return taps;
 }
 
-// Resamples planes of doubles (channels per pixel) along x, then along y;
-// edges are clamped.
-std::vector<double> resample(const std::vector<double> &in, int width, int height, int channels) {
-    Taps tx = tent_taps(width, IMAGE_SIZE), ty = tent_taps(height, IMAGE_SIZE);
-    std::vector<double> rows((size_t)IMAGE_SIZE * height * channels, 0.0);
+// Resamples RGBA bytes, composited over black, to target_width x
+// target_height planes of doubles (R, G, B, A), along x and then along y;
+// edges are clamped.  The picture is read in place: besides the result only
+// one target-wide column of the picture's height is kept.
+std::vector<double> resample(const std::vector<uint8_t> &rgba, int width, int height, int target_width,
+                             int target_height) {
+    Taps tx = tent_taps(width, target_width), ty = tent_taps(height, target_height);
+    std::vector<double> rows((size_t)target_width * height * 4, 0.0);
     for (int y = 0; y < height; ++y)
-        for (int o = 0; o < IMAGE_SIZE; ++o)
+        for (int o = 0; o < target_width; ++o)
             for (size_t k = 0; k < tx.weights[o].size(); ++k) {
                 int x = std::clamp(tx.first[o] + (int)k, 0, width - 1);
-                for (int c = 0; c < channels; ++c)
-                    rows[((size_t)y * IMAGE_SIZE + o) * channels + c] +=
-                        tx.weights[o][k] * in[((size_t)y * width + x) * channels + c];
+                const uint8_t *p = &rgba[4 * ((size_t)y * width + x)];
+                double alpha = p[3] / 255.0, w = tx.weights[o][k];
+                double *row = &rows[4 * ((size_t)y * target_width + o)];
+                for (int c = 0; c < 3; ++c) row[c] += w * (p[c] * alpha);
+                row[3] += w * p[3];
             }
-    std::vector<double> out((size_t)IMAGE_SIZE * IMAGE_SIZE * channels, 0.0);
-    for (int o = 0; o < IMAGE_SIZE; ++o)
+    std::vector<double> out((size_t)target_width * target_height * 4, 0.0);
+    for (int o = 0; o < target_height; ++o)
         for (size_t k = 0; k < ty.weights[o].size(); ++k) {
             int y = std::clamp(ty.first[o] + (int)k, 0, height - 1);
-            for (int x = 0; x < IMAGE_SIZE; ++x)
-                for (int c = 0; c < channels; ++c)
-                    out[((size_t)o * IMAGE_SIZE + x) * channels + c] +=
-                        ty.weights[o][k] * rows[((size_t)y * IMAGE_SIZE + x) * channels + c];
+            for (int x = 0; x < target_width; ++x)
+                for (int c = 0; c < 4; ++c)
+                    out[((size_t)o * target_width + x) * 4 + c] +=
+                        ty.weights[o][k] * rows[((size_t)y * target_width + x) * 4 + c];
         }
     return out;
 }
@@ -79,18 +84,19 @@ uint8_t byte_of(double v) {
 
 }  // namespace
 
+std::vector<uint8_t> resample_picture(const std::vector<uint8_t> &rgba, int width, int height, int target_width,
+                                      int target_height) {
+    std::vector<double> small = resample(rgba, width, height, target_width, target_height);
+    std::vector<uint8_t> out(small.size());
+    for (size_t i = 0; i < small.size(); ++i) out[i] = byte_of(small[i]);
+    return out;
+}
+
 std::vector<uint8_t> picture_to_image(const std::vector<uint8_t> &rgba, int width, int height, Role role) {
-    std::vector<double> planes((size_t)width * height * 4);
-    for (size_t i = 0; i < (size_t)width * height; ++i) {
-        double alpha = rgba[4 * i + 3] / 255.0;
-        for (int c = 0; c < 3; ++c) planes[4 * i + c] = rgba[4 * i + c] * alpha;
-        planes[4 * i + 3] = rgba[4 * i + 3];
-    }
-    std::vector<double> small = resample(planes, width, height, 4);
+    std::vector<uint8_t> small = resample_picture(rgba, width, height, IMAGE_SIZE, IMAGE_SIZE);
     std::vector<uint8_t> bytes(IMAGE_BYTES);
     for (int i = 0; i < IMAGE_SIZE * IMAGE_SIZE; ++i) {
-        uint8_t r = byte_of(small[4 * i]), g = byte_of(small[4 * i + 1]), b = byte_of(small[4 * i + 2]);
-        uint8_t a = byte_of(small[4 * i + 3]);
+        uint8_t r = small[4 * i], g = small[4 * i + 1], b = small[4 * i + 2], a = small[4 * i + 3];
         uint8_t *p = &bytes[4 * i];
         if (role == Role::shell) {  // texel (0, p2, p1, 255)
             p[0] = r; p[1] = b; p[2] = g; p[3] = a;

@@ -1,0 +1,592 @@
+// Tests of `shellwave-assets import` and the picture decoding: real models
+// of every common format (from Debian's assimp-testmodels) and small
+// fixtures made here come out as a data folder that the program's own
+// loaders accept; scene transforms, materials, texture seams and the
+// simplification do what the README says; huge pictures are refused from
+// their header.
+#include "assets.h"
+#include "model_import.h"
+#include "picture.h"
+#include "png_file.h"
+
+#include "assets/load_checks.h"
+#include "common/shellwave.h"
+
+#include <gtest/gtest.h>
+#include <turbojpeg.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path MODELS = "/usr/share/assimp/models";  // Debian's assimp-testmodels
+
+#define SKIP_WITHOUT_TEST_MODELS()                                                                   \
+    if (!fs::is_directory(MODELS))                                                                   \
+    GTEST_SKIP() << "the real models are not installed (" << MODELS                                 \
+                 << " is missing): install Debian's assimp-testmodels (scripts/install-deps.sh --all)"
+
+struct ScratchFolder {
+    fs::path path = fs::temp_directory_path() / ("shellwave-import-test-" + std::to_string(getpid()));
+    ScratchFolder() {
+        fs::remove_all(path);
+        fs::create_directories(path);
+    }
+    ~ScratchFolder() {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+};
+
+fs::path scratch() {
+    static ScratchFolder folder;
+    return folder.path;
+}
+
+struct ToolRun {
+    int status;
+    std::string output;  // stdout and stderr together
+};
+
+// Runs the tool, in folder when one is given.
+ToolRun run_tool(const std::string &arguments, const std::string &folder = "") {
+    std::string command = (folder.empty() ? "" : "cd '" + folder + "' && ") + SHELLWAVE_ASSETS_TOOL + " " +
+                          arguments + " 2>&1";
+    FILE *pipe = popen(command.c_str(), "r");
+    ToolRun run{-1, ""};
+    if (!pipe) return run;
+    char chunk[4096];
+    size_t n;
+    while ((n = fread(chunk, 1, sizeof chunk, pipe)) > 0) run.output.append(chunk, n);
+    int raw = pclose(pipe);
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return run;
+}
+
+std::string quoted(const fs::path &p) { return "'" + p.string() + "'"; }
+
+void write_text(const fs::path &path, const std::string &text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+void write_bytes(const fs::path &path, const std::vector<uint8_t> &bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char *>(bytes.data()), (std::streamsize)bytes.size());
+}
+
+std::vector<uint8_t> file_bytes(const fs::path &path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void write_solid_png(const fs::path &path, int width, int height, uint8_t r, uint8_t g, uint8_t b) {
+    fs::create_directories(path.parent_path());
+    std::vector<uint8_t> rgba((size_t)width * height * 4);
+    for (size_t i = 0; i < rgba.size(); i += 4) {
+        rgba[i] = r; rgba[i + 1] = g; rgba[i + 2] = b; rgba[i + 3] = 255;
+    }
+    std::string error;
+    ASSERT_TRUE(write_png_file(path.string(), width, height, 4, rgba.data(), error)) << error;
+}
+
+// What the program reads from a data folder: the mesh in its store and the
+// mesh texture after its rewrite.
+struct Loaded {
+    std::vector<uint8_t> texels;  // 256 x 256 RGBA after the mesh-image rewrite
+    // The texel under a texture coordinate (s right, t down the file's rows).
+    const uint8_t *at(float s, float t) const {
+        int x = std::clamp((int)std::floor(s * 256.0f), 0, 255), y = std::clamp((int)std::floor(t * 256.0f), 0, 255);
+        return &texels[4 * (y * 256 + x)];
+    }
+};
+
+// Loads DIR's files with the program's loaders and checks what the store
+// needs: counts within it, every corner below the vertex count, finite
+// positions, 262144-byte images.
+void load_folder(const fs::path &dir, Loaded &loaded) {
+    vertex_count = triangle_count = 0;
+    std::memset(mesh_positions, 0, sizeof mesh_positions);
+    std::memset(mesh_texcoords, 0, sizeof mesh_texcoords);
+    std::memset(mesh_triangles, 0, sizeof mesh_triangles);
+    ASSERT_TRUE(try_load_mesh_file((dir / "kar1.3d").string().c_str())) << load_failure;
+    ASSERT_GT(triangle_count, 0);
+    ASSERT_LE(vertex_count, MAX_MESH_VERTICES);
+    ASSERT_LE(triangle_count, MAX_MESH_TRIANGLES);
+    for (int j = 0; j < triangle_count; ++j)
+        for (int c = 0; c < 3; ++c) ASSERT_LT(mesh_triangles[j][c], vertex_count) << "triangle " << j;
+    for (int i = 0; i < vertex_count; ++i)
+        for (int k = 0; k < 3; ++k) ASSERT_TRUE(std::isfinite(mesh_positions[i][k])) << "vertex " << i;
+    for (const char *name : {"kar.raw", "sp_txt1.raw"}) ASSERT_EQ(fs::file_size(dir / name), 262144u) << name;
+    static unsigned char buffer[TEXTURE_BYTES];
+    ASSERT_TRUE(try_load_raw_file((dir / "kar.raw").string().c_str(), buffer, TEXTURE_BYTES)) << load_failure;
+    rewrite_mesh_image(buffer);
+    loaded.texels.assign(buffer, buffer + TEXTURE_BYTES);
+}
+
+double largest_half_extent() {
+    double half = 0.0;
+    for (int i = 0; i < vertex_count; ++i)
+        for (int k = 0; k < 3; ++k) half = std::fmax(half, std::fabs(mesh_positions[i][k]));
+    return half;
+}
+
+// ---- Real models ----------------------------------------------------------
+
+TEST(ImportRealModels, EveryFormatGivesAFolderTheProgramReads) {
+    SKIP_WITHOUT_TEST_MODELS();
+    struct Case {
+        const char *model;
+        std::vector<std::string> says;
+        int triangles;  // as written; 0: simplified to fit
+    } cases[] = {
+        {"glTF2/BoxTextured-glTF/BoxTextured.gltf", {"read as glTF2 2.0", "CesiumLogoFlat.png' (211x211)"}, 12},
+        {"glTF2/BoxTextured-glTF-Embedded/BoxTextured.gltf", {"read as glTF2 2.0", "embedded texture"}, 12},
+        {"glTF2/BoxTextured-glTF-Binary/BoxTextured.glb", {"read as glTF2 2.0", "embedded texture"}, 12},
+        {"OBJ/spider.obj", {"Wavefront", "atlas of 4 looks (4 textures, 0 colours)", "degenerate"}, 1312},
+        {"FBX/spider.fbx", {"read as Autodesk FBX", "is not in the model's folder", "its colour is used"}, 1312},
+        {"Collada/duck.dae", {"Collada", "not a PNG or JPEG", "1 camera", "1 light"}, 4212},
+        {"3DS/fels.3ds", {"3DS"}, 768},
+        {"PLY/Wuson.ply", {"PLY"}, 3732},
+        {"STL/Spider_binary.stl", {"STL", "default mesh texture"}, 1312},
+        {"BLEND/HUMAN.blend", {"Blender", "8560 triangles", "simplified with meshoptimizer"}, 0},
+        {"glTF2/2CylinderEngine-glTF-Binary/2CylinderEngine.glb",
+         {"115 meshes placed", "simplified with meshoptimizer", "atlas of 7 looks"}, 0},
+    };
+    double knot_half = assets::default_mesh_half_extent() * MESH_SCALE;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.model);
+        fs::path dir = scratch() / "real" / fs::path(c.model).filename();
+        ToolRun run = run_tool("import " + quoted(MODELS / c.model) + " " + quoted(dir));
+        ASSERT_EQ(run.status, 0) << run.output;
+        for (const std::string &word : c.says)
+            EXPECT_NE(run.output.find(word), std::string::npos) << "'" << word << "' missing in: " << run.output;
+        Loaded loaded;
+        load_folder(dir, loaded);
+        if (c.triangles) EXPECT_EQ(triangle_count, c.triangles);
+        else EXPECT_GT(triangle_count, 2500);  // simplified, but not to a token shape
+        EXPECT_NEAR(largest_half_extent(), knot_half, 1e-3 * knot_half);  // centred and scaled
+        EXPECT_EQ(file_bytes(dir / "sp_txt1.raw"), assets::make_shell_image());
+    }
+}
+
+TEST(ImportRealModels, ATextureFillsTheImageAsTheTextureCommandMakesIt) {
+    SKIP_WITHOUT_TEST_MODELS();
+    fs::path picture = MODELS / "glTF2/BoxTextured-glTF/CesiumLogoFlat.png";
+    fs::path expected = scratch() / "cesium.raw";
+    ASSERT_EQ(run_tool("texture " + quoted(picture) + " " + quoted(expected) + " --for mesh").status, 0);
+    // The same picture in a file beside the model, in a .glb and as a data
+    // URI inside the .gltf.
+    for (const char *model : {"glTF2/BoxTextured-glTF/BoxTextured.gltf", "glTF2/BoxTextured-glTF-Binary/BoxTextured.glb",
+                              "glTF2/BoxTextured-glTF-Embedded/BoxTextured.gltf"}) {
+        SCOPED_TRACE(model);
+        fs::path dir = scratch() / "cesium" / fs::path(model).parent_path().filename();
+        ToolRun run = run_tool("import " + quoted(MODELS / model) + " " + quoted(dir));
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(file_bytes(dir / "kar.raw"), file_bytes(expected));
+    }
+}
+
+TEST(ImportRealModels, BrokenModelsAreRefusedWithTheReason) {
+    SKIP_WITHOUT_TEST_MODELS();
+    struct Case { const char *model, *says; } cases[] = {
+        {"glTF2/BoxWithInfinites-glTF-Binary/BoxWithInfinites.glb", "the model has non-finite coordinates"},
+        {"glTF2/IndexOutOfRange/AllIndicesOutOfRange.gltf", "has no faces"},
+        {"glTF2/MissingBin/BoxTextured.gltf", "could not open referenced file"},
+        {"glTF2/RecursiveNodes/RecursiveNodes.gltf", "recursive reference"},
+        {"OBJ/point_cloud.obj", "no faces"},
+        {"invalid/malformed.obj", "Invalid face index"},
+        {"invalid/empty.ply", "empty"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.model);
+        fs::path dir = scratch() / "broken" / fs::path(c.model).filename();
+        ToolRun run = run_tool("import " + quoted(MODELS / c.model) + " " + quoted(dir));
+        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_NE(run.output.find(fs::path(c.model).filename().string() + ": "), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
+        EXPECT_FALSE(fs::exists(dir / "kar1.3d"));
+    }
+}
+
+// ---- Fixtures: the scene, materials, seams --------------------------------
+
+std::string base64(const std::vector<uint8_t> &in) {
+    static const char *digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (size_t i = 0; i < in.size(); i += 3) {
+        size_t n = std::min<size_t>(3, in.size() - i);
+        uint32_t v = (uint32_t)in[i] << 16 | (n > 1 ? in[i + 1] << 8 : 0) | (n > 2 ? in[i + 2] : 0);
+        for (size_t k = 0; k < 4; ++k) out += k <= n ? digits[(v >> (18 - 6 * k)) & 63] : '=';
+    }
+    return out;
+}
+
+TEST(ImportScene, EveryNodeWithItsAccumulatedTransform) {
+    // One triangle mesh placed by two nodes under a parent that scales by 2:
+    // one moved by (10, 0, 0), one turned a quarter about z.
+    std::vector<uint8_t> buffer(44, 0);
+    const float corners[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    std::memcpy(buffer.data(), corners, 36);
+    const uint16_t indices[3] = {0, 1, 2};
+    std::memcpy(buffer.data() + 36, indices, 6);
+    std::ostringstream gltf;
+    gltf << R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],
+"nodes":[{"scale":[2,2,2],"children":[1,2]},{"mesh":0,"translation":[10,0,0]},
+{"mesh":0,"rotation":[0,0,0.70710678,0.70710678]}],
+"meshes":[{"primitives":[{"attributes":{"POSITION":0},"indices":1}]}],
+"buffers":[{"byteLength":44,"uri":"data:application/octet-stream;base64,)"
+         << base64(buffer) << R"("}],
+"bufferViews":[{"buffer":0,"byteOffset":0,"byteLength":36},{"buffer":0,"byteOffset":36,"byteLength":6}],
+"accessors":[{"bufferView":0,"componentType":5126,"count":3,"type":"VEC3","min":[0,0,0],"max":[1,1,0]},
+{"bufferView":1,"componentType":5123,"count":3,"type":"SCALAR"}]})";
+    fs::path model = scratch() / "nodes" / "two.gltf", dir = scratch() / "nodes" / "out";
+    write_text(model, gltf.str());
+    ToolRun run = run_tool("import --keep-units " + quoted(model) + " " + quoted(dir));
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("2 meshes placed"), std::string::npos) << run.output;
+    Loaded loaded;
+    load_folder(dir, loaded);
+    ASSERT_EQ(triangle_count, 2);
+    // With --keep-units a model unit is a scene unit after the load's 0.3.
+    const double want[2][3][2] = {{{20, 0}, {22, 0}, {20, 2}}, {{0, 0}, {0, 2}, {-2, 0}}};
+    for (int j = 0; j < 2; ++j)
+        for (int c = 0; c < 3; ++c) {
+            const float *p = mesh_positions[mesh_triangles[j][c]];
+            EXPECT_NEAR(p[0], want[j][c][0], 1e-5) << "triangle " << j << " corner " << c;
+            EXPECT_NEAR(p[1], want[j][c][1], 1e-5) << "triangle " << j << " corner " << c;
+            EXPECT_NEAR(p[2], 0.0, 1e-5);
+        }
+}
+
+// Four quads side by side, each with its own material: two textured (one
+// with texture coordinates two repeats out, which an atlas cell cannot
+// repeat), one with a colour only, and one sharing the first's texture.
+void write_three_material_model(const fs::path &folder) {
+    write_solid_png(folder / "red.png", 16, 16, 220, 30, 0);
+    write_solid_png(folder / "green.png", 8, 32, 20, 200, 0);
+    write_text(folder / "three.mtl",
+               "newmtl red\nKd 1 1 1\nmap_Kd red.png\n"
+               "newmtl green\nKd 1 1 1\nmap_Kd green.png\n"
+               "newmtl plain\nKd 0.4 0.8 0.0\n"
+               "newmtl red_again\nKd 0 0 1\nmap_Kd red.png\n");
+    std::ostringstream obj;
+    obj << "mtllib three.mtl\n";
+    for (int q = 0; q < 4; ++q)
+        obj << "v " << 2 * q << " 0 0\nv " << 2 * q + 1 << " 0 0\nv " << 2 * q + 1 << " 1 0\nv " << 2 * q << " 1 0\n";
+    obj << "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n"
+        << "vt 2.1 -1.9\nvt 2.9 -1.9\nvt 2.9 -1.1\nvt 2.1 -1.1\n";
+    obj << "usemtl red\nf 1/1 2/2 3/3 4/4\n"
+        << "usemtl green\nf 5/5 6/6 7/7 8/8\n"
+        << "usemtl plain\nf 9/1 10/2 11/3 12/4\n"
+        << "usemtl red_again\nf 13/1 14/2 15/3 16/4\n";
+    write_text(folder / "three.obj", obj.str());
+}
+
+TEST(ImportMaterials, EachMaterialsTrianglesShowItsOwnCellOfTheImage) {
+    fs::path folder = scratch() / "three", dir = folder / "out";
+    write_three_material_model(folder);
+    // Named as users do, from the model's folder.
+    ToolRun run = run_tool("import three.obj out", folder.string());
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("atlas of 3 looks (2 textures, 1 colours) in cells of 128x128"), std::string::npos)
+        << run.output;
+    Loaded loaded;
+    load_folder(dir, loaded);
+    ASSERT_EQ(triangle_count, 8);
+    // Triangles in model order: two per quad.  Every corner of a triangle
+    // lies in one cell, and the texel under every corner and the centre is
+    // the material's colour (red and green as the mesh texture shows them).
+    const uint8_t want[4][2] = {{220, 30}, {20, 200}, {102, 204}, {220, 30}};
+    for (int j = 0; j < 8; ++j) {
+        SCOPED_TRACE("triangle " + std::to_string(j));
+        float centre[2] = {0, 0};
+        int cell[2] = {-1, -1};
+        for (int c = 0; c < 3; ++c) {
+            const float *uv = mesh_texcoords[mesh_triangles[j][c]];
+            for (int k = 0; k < 2; ++k) {
+                ASSERT_GE(uv[k], 0.0f);
+                ASSERT_LE(uv[k], 1.0f);
+                int in = (int)(uv[k] * 2.0f);
+                if (c == 0) cell[k] = in;
+                EXPECT_EQ(in, cell[k]) << "corner " << c << " leaves the cell";
+                centre[k] += uv[k] / 3;
+            }
+            const uint8_t *t = loaded.at(uv[0], uv[1]);
+            EXPECT_NEAR(t[0], want[j / 2][0], 3) << "corner " << c;
+            EXPECT_NEAR(t[1], want[j / 2][1], 3) << "corner " << c;
+        }
+        const uint8_t *t = loaded.at(centre[0], centre[1]);
+        EXPECT_NEAR(t[0], want[j / 2][0], 3);
+        EXPECT_NEAR(t[1], want[j / 2][1], 3);
+        EXPECT_EQ(t[2], 0);
+    }
+    // The green quad's coordinates, two repeats out, are brought in: they
+    // span 0.8 of its cell like they spanned 0.8 of the texture.
+    float lo = 1, hi = 0;
+    for (int j = 2; j < 4; ++j)
+        for (int c = 0; c < 3; ++c) {
+            lo = std::fmin(lo, mesh_texcoords[mesh_triangles[j][c]][0]);
+            hi = std::fmax(hi, mesh_texcoords[mesh_triangles[j][c]][0]);
+        }
+    EXPECT_NEAR(hi - lo, 0.8 * 127 / 256, 1e-4);
+}
+
+TEST(ImportMaterials, UntexturedModelsGetTheirColoursOrTheDefaultTexture) {
+    fs::path folder = scratch() / "colours";
+    write_text(folder / "one.mtl", "newmtl only\nKd 0.75 0.5 0.25\n");
+    write_text(folder / "one.obj", "mtllib one.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl only\nf 1 2 3\n");
+    write_text(folder / "bare.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\nf 1 2 3\nf 1 3 4\n");
+    ToolRun one = run_tool("import " + quoted(folder / "one.obj") + " " + quoted(folder / "one"));
+    ASSERT_EQ(one.status, 0) << one.output;
+    EXPECT_NE(one.output.find("the material's colour"), std::string::npos) << one.output;
+    Loaded loaded;
+    load_folder(folder / "one", loaded);
+    for (int i = 0; i < 65536; ++i) {  // one colour everywhere
+        ASSERT_EQ(loaded.texels[4 * i], 191);
+        ASSERT_EQ(loaded.texels[4 * i + 1], 128);
+    }
+    ToolRun bare = run_tool("import " + quoted(folder / "bare.obj") + " " + quoted(folder / "bare"));
+    ASSERT_EQ(bare.status, 0) << bare.output;
+    EXPECT_NE(bare.output.find("default mesh texture"), std::string::npos) << bare.output;
+    EXPECT_EQ(file_bytes(folder / "bare" / "kar.raw"), assets::make_mesh_image());
+    // No texture coordinates: projected, so the default texture shows its
+    // pattern instead of one texel.
+    load_folder(folder / "bare", loaded);
+    float lo = 9, hi = -9;
+    for (int i = 0; i < vertex_count; ++i) {
+        lo = std::fmin(lo, mesh_texcoords[i][0]);
+        hi = std::fmax(hi, mesh_texcoords[i][0]);
+    }
+    EXPECT_FLOAT_EQ(hi - lo, 2.0f);
+}
+
+TEST(ImportMaterials, TexturesOutsideTheModelsFolderOrBeyondTheBudgetAreNotUsed) {
+    fs::path folder = scratch() / "reach";
+    write_solid_png(scratch() / "reach-outside.png", 4, 4, 255, 0, 0);
+    // A PNG whose header declares 20000 x 20000 pixels (the data is cut).
+    std::vector<uint8_t> bomb;
+    auto chunk = [&](const char *type, const std::vector<uint8_t> &data) {
+        uint32_t n = (uint32_t)data.size();
+        for (int k = 3; k >= 0; --k) bomb.push_back((uint8_t)(n >> (8 * k)));
+        std::vector<uint8_t> body(type, type + 4);
+        body.insert(body.end(), data.begin(), data.end());
+        uint32_t crc = 0xFFFFFFFFu;
+        for (uint8_t b : body) {
+            crc ^= b;
+            for (int k = 0; k < 8; ++k) crc = crc & 1 ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
+        }
+        crc ^= 0xFFFFFFFFu;
+        bomb.insert(bomb.end(), body.begin(), body.end());
+        for (int k = 3; k >= 0; --k) bomb.push_back((uint8_t)(crc >> (8 * k)));
+    };
+    bomb = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    chunk("IHDR", {0, 0, 0x4E, 0x20, 0, 0, 0x4E, 0x20, 8, 2, 0, 0, 0});
+    chunk("IDAT", {0x78, 0x9C, 0x63, 0, 0});
+    chunk("IEND", {});
+    fs::create_directories(folder);
+    write_bytes(folder / "bomb.png", bomb);
+    write_text(folder / "reach.mtl", "newmtl out\nKd 0 1 0\nmap_Kd ../reach-outside.png\n"
+                                     "newmtl big\nKd 1 0 0\nmap_Kd bomb.png\n");
+    write_text(folder / "reach.obj", "mtllib absent.mtl\nmtllib reach.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\nvt 0 0\n"
+                                     "usemtl out\nf 1/1 2/1 3/1\nusemtl big\nf 2/1 4/1 3/1\n");
+    ToolRun run = run_tool("import reach.obj out", folder.string());
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("absent.mtl"), std::string::npos) << "a missing file is not outside: " << run.output;
+    for (const char *word : {"'../reach-outside.png' lies outside the model's folder", "20000 x 20000", "8192",
+                             "atlas of 2 looks (0 textures, 2 colours)"})
+        EXPECT_NE(run.output.find(word), std::string::npos) << "'" << word << "' missing in: " << run.output;
+    Loaded loaded;
+    load_folder(folder / "out", loaded);
+    // The texture command refuses the bomb from its header, and says why.
+    ToolRun texture = run_tool("texture " + quoted(folder / "bomb.png") + " " + quoted(folder / "b.raw") + " --for mesh");
+    EXPECT_EQ(texture.status, 1);
+    EXPECT_NE(texture.output.find("declares 20000 x 20000 pixels; at most 67 megapixels (8192 x 8192)"),
+              std::string::npos) << texture.output;
+    EXPECT_FALSE(fs::exists(folder / "b.raw"));
+}
+
+// A grid of quads with a texture seam down the middle: the left half's u
+// runs 0 to 0.5, the right half's 0.6 to 1.1, so the middle column of
+// positions has two vertex records.
+std::string seam_grid_obj(int n) {
+    std::ostringstream obj;
+    for (int y = 0; y <= n; ++y)
+        for (int x = 0; x <= n; ++x) obj << "v " << x << " " << y << " " << 0.02 * std::sin(x * 0.3) * std::cos(y * 0.2) << "\n";
+    for (int y = 0; y <= n; ++y)
+        for (int x = 0; x <= n; ++x) obj << "vt " << (x <= n / 2 ? x : x + 0.1 * n) / n << " " << (double)y / n << "\n";
+    for (int y = 0; y <= n; ++y)  // the right half's copy of the middle column
+        obj << "vt " << (n / 2 + 0.1 * n) / n << " " << (double)y / n << "\n";
+    int column = (n + 1) * (n + 1);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            int a = y * (n + 1) + x + 1;
+            int corners[4] = {a, a + 1, a + n + 2, a + n + 1};
+            obj << "f";
+            for (int c = 0; c < 4; ++c) {
+                int v = corners[c], t = v;
+                if (x == n / 2 && (c == 0 || c == 3)) t = column + (c == 0 ? y : y + 1) + 1;
+                obj << " " << v << "/" << t;
+            }
+            obj << "\n";
+        }
+    return obj.str();
+}
+
+TEST(ImportSimplify, ReducesBeyondTheStoreKeepingSeamsAndOutline) {
+    fs::path model = scratch() / "seam.obj", out = scratch() / "seam.3d";
+    write_text(model, seam_grid_obj(100));  // 10302 vertices, 20000 triangles
+    ToolRun refused = run_tool("mesh --no-simplify " + quoted(model) + " " + quoted(out));
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.output.find("10302 vertices"), std::string::npos) << refused.output;
+    ToolRun run = run_tool("mesh " + quoted(model) + " " + quoted(out));
+    ASSERT_EQ(run.status, 0) << run.output;
+    for (const char *word : {"10302 vertices", "20000 triangles", "simplified with meshoptimizer", "estimated error"})
+        EXPECT_NE(run.output.find(word), std::string::npos) << "'" << word << "' missing in: " << run.output;
+    vertex_count = triangle_count = 0;
+    ASSERT_TRUE(try_load_mesh_file(out.string().c_str())) << load_failure;
+    EXPECT_LE(triangle_count, 5000);
+    EXPECT_GT(triangle_count, 4000);  // as close to the store as the method gets
+    EXPECT_LE(vertex_count, 5000);
+    // No triangle crosses the seam: its corners are all left (u <= 0.5)
+    // or all right (u >= 0.6).
+    for (int j = 0; j < triangle_count; ++j) {
+        int left = 0;
+        for (int c = 0; c < 3; ++c) {
+            float u = mesh_texcoords[mesh_triangles[j][c]][0];
+            ASSERT_TRUE(u <= 0.5f + 1e-6f || u >= 0.6f - 1e-6f) << u;
+            left += u <= 0.5f + 1e-6f;
+        }
+        ASSERT_TRUE(left == 0 || left == 3) << "triangle " << j << " crosses the seam";
+    }
+    // The outline stays: the four corners of the grid are still there.
+    double lo[2] = {1e9, 1e9}, hi[2] = {-1e9, -1e9};
+    for (int i = 0; i < vertex_count; ++i)
+        for (int k = 0; k < 2; ++k) {
+            lo[k] = std::fmin(lo[k], mesh_positions[i][k]);
+            hi[k] = std::fmax(hi[k], mesh_positions[i][k]);
+        }
+    double half = assets::default_mesh_half_extent() * MESH_SCALE;
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_NEAR(lo[k], -half, 1e-3 * half);
+        EXPECT_NEAR(hi[k], half, 1e-3 * half);
+    }
+    for (double x : {-half, half})
+        for (double y : {-half, half}) {
+            bool found = false;
+            for (int i = 0; i < vertex_count && !found; ++i)
+                found = std::fabs(mesh_positions[i][0] - x) < 1e-3 * half && std::fabs(mesh_positions[i][1] - y) < 1e-3 * half;
+            EXPECT_TRUE(found) << "corner " << x << ", " << y;
+        }
+}
+
+TEST(ImportErrors, NonFiniteCoordinatesAreNamedAsSuch) {
+    for (const char *value : {"inf", "nan", "1e39"}) {  // 1e39 is beyond single precision
+        SCOPED_TRACE(value);
+        fs::path model = scratch() / "nonfinite.obj";
+        write_text(model, std::string("v 0 0 0\nv 1 0 0\nv 0 ") + value + " 0\nf 1 2 3\n");
+        for (const char *command : {"mesh", "import"}) {
+            ToolRun run = run_tool(std::string(command) + " " + quoted(model) + " " + quoted(scratch() / "nf"));
+            EXPECT_EQ(run.status, 1);
+            EXPECT_NE(run.output.find("nonfinite.obj: the model has non-finite coordinates"), std::string::npos)
+                << run.output;
+        }
+    }
+}
+
+TEST(ImportErrors, TheFolderKeepsItsShellImage) {
+    fs::path folder = scratch() / "keep";
+    write_text(folder / "tri.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+    std::vector<uint8_t> mine(262144, 0x5A);
+    fs::create_directories(folder / "out");
+    write_bytes(folder / "out" / "sp_txt1.raw", mine);
+    ToolRun run = run_tool("import " + quoted(folder / "tri.obj") + " " + quoted(folder / "out"));
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("sp_txt1.raw: kept"), std::string::npos) << run.output;
+    EXPECT_EQ(file_bytes(folder / "out" / "sp_txt1.raw"), mine);
+}
+
+// ---- Pictures ---------------------------------------------------------------
+
+std::vector<uint8_t> make_jpeg(int width, int height, const std::vector<uint8_t> &rgb) {
+    tjhandle handle = tjInitCompress();
+    unsigned char *jpeg = nullptr;
+    unsigned long size = 0;
+    int ok = tjCompress2(handle, rgb.data(), width, 0, height, TJPF_RGB, &jpeg, &size, TJSAMP_444, 95, 0);
+    std::vector<uint8_t> out;
+    if (ok == 0) out.assign(jpeg, jpeg + size);
+    tjFree(jpeg);
+    tjDestroy(handle);
+    return out;
+}
+
+TEST(Pictures, JpegShowsInTheTextureAndAHugeOneIsRefusedFromItsHeader) {
+    // Four quadrants of colour, as a JPEG.
+    const uint8_t colours[4][3] = {{200, 60, 120}, {30, 220, 90}, {90, 10, 250}, {250, 240, 5}};
+    int w = 96, h = 64;
+    std::vector<uint8_t> rgb((size_t)w * h * 3);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) std::memcpy(&rgb[3 * (y * w + x)], colours[(y >= h / 2) * 2 + (x >= w / 2)], 3);
+    std::vector<uint8_t> jpeg = make_jpeg(w, h, rgb);
+    ASSERT_FALSE(jpeg.empty());
+    fs::path path = scratch() / "quadrants.jpg", raw = scratch() / "quadrants.raw";
+    write_bytes(path, jpeg);
+    ToolRun run = run_tool("texture " + quoted(path) + " " + quoted(raw) + " --for mesh");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("96x64 picture"), std::string::npos) << run.output;
+    static unsigned char buffer[TEXTURE_BYTES];
+    ASSERT_TRUE(try_load_raw_file(raw.string().c_str(), buffer, TEXTURE_BYTES)) << load_failure;
+    rewrite_mesh_image(buffer);
+    const int centres[4][2] = {{64, 64}, {192, 64}, {64, 192}, {192, 192}};
+    for (int q = 0; q < 4; ++q) {
+        const unsigned char *got = &buffer[4 * (centres[q][1] * 256 + centres[q][0])];
+        EXPECT_NEAR(got[0], colours[q][0], 6) << "quadrant " << q;
+        EXPECT_NEAR(got[1], colours[q][1], 6) << "quadrant " << q;
+        EXPECT_EQ(got[2], 0);
+    }
+    // The same JPEG with its frame header saying 60000 x 60000.
+    std::vector<uint8_t> huge = jpeg;
+    bool patched = false;
+    for (size_t i = 2; i + 9 < huge.size() && !patched; ++i)
+        if (huge[i] == 0xFF && huge[i + 1] == 0xC0) {
+            huge[i + 5] = huge[i + 7] = 60000 >> 8;
+            huge[i + 6] = huge[i + 8] = 60000 & 0xFF;
+            patched = true;
+        }
+    ASSERT_TRUE(patched);
+    std::vector<uint8_t> pixels;
+    int width = 0, height = 0;
+    std::string error;
+    EXPECT_FALSE(assets::decode_picture(huge.data(), huge.size(), "huge.jpg", pixels, width, height, error));
+    EXPECT_NE(error.find("huge.jpg: the picture declares 60000 x 60000 pixels"), std::string::npos) << error;
+    EXPECT_TRUE(pixels.empty());
+    // Budget edges: a side beyond 16384 alone, or the pixels beyond 8192^2.
+    struct Size { long long w, h; bool ok; } sizes[] = {
+        {8192, 8192, true}, {16384, 4096, true}, {16385, 1, false}, {8193, 8192, false}, {0, 5, false}};
+    for (const Size &s : sizes)
+        EXPECT_EQ(assets::picture_size_allowed(s.w, s.h, "p", error), s.ok) << s.w << " x " << s.h;
+}
+
+TEST(Pictures, WhatIsNoPictureIsRefused) {
+    std::vector<uint8_t> pixels;
+    int width = 0, height = 0;
+    std::string error;
+    const std::vector<uint8_t> inputs[] = {{}, {'G', 'I', 'F', '8', '9', 'a'}, {0xFF, 0xD8, 0xFF, 0xE0, 0, 3},
+                                           {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0}};
+    for (const std::vector<uint8_t> &in : inputs) {
+        EXPECT_FALSE(assets::decode_picture(in.data(), in.size(), "x.pic", pixels, width, height, error));
+        EXPECT_EQ(error.rfind("x.pic: ", 0), 0u) << error;
+    }
+}
+
+}  // namespace

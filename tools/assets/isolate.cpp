@@ -1,0 +1,274 @@
+// shellwave-assets: library code on untrusted files, run in a child process
+// under limits (see isolate.h).
+//
+// The child reports through a pipe with one frame: a kind byte ('K' done,
+// 'E' refused with a message, 'M' out of memory), an 8-byte little-endian
+// length and that many bytes.  The parent reads the pipe while it waits, so
+// a payload of any size flows, and decides from the frame and the child's
+// exit how the run ended.
+#include "isolate.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <new>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer) || __has_feature(thread_sanitizer)
+#define SHELLWAVE_UNDER_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define SHELLWAVE_UNDER_SANITIZER 1
+#endif
+
+namespace assets {
+
+namespace {
+
+int result_pipe = -1;  // the child's write end
+
+bool write_all(int fd, const void *data, size_t size) {
+    const char *p = static_cast<const char *>(data);
+    while (size > 0) {
+        ssize_t n = write(fd, p, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        size -= (size_t)n;
+    }
+    return true;
+}
+
+void put_length(uint8_t *out, uint64_t length) {
+    for (int k = 0; k < 8; ++k) out[k] = (uint8_t)(length >> (8 * k));
+}
+
+uint64_t get_length(const uint8_t *in) {
+    uint64_t length = 0;
+    for (int k = 0; k < 8; ++k) length |= (uint64_t)in[k] << (8 * k);
+    return length;
+}
+
+bool send_frame(char kind, const void *data, size_t size) {
+    uint8_t head[9];
+    head[0] = (uint8_t)kind;
+    put_length(head + 1, size);
+    return write_all(result_pipe, head, sizeof head) && write_all(result_pipe, data, size);
+}
+
+// Called by operator new when an allocation fails: nothing more can be
+// allocated, so report at once and end the child.
+void out_of_memory() {
+    send_frame('M', "", 0);
+    _exit(0);
+}
+
+[[noreturn]] void run_child(const IsolationLimits &limits, const std::string &subject, const std::string &library,
+                            const IsolatedWork &work, pid_t parent) {
+    // The child ends with the tool, even when the tool is killed.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(1);
+    struct rlimit no_core = {0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
+    if (memory_limit_applies()) {
+        struct rlimit memory = {(rlim_t)limits.memory_bytes, (rlim_t)limits.memory_bytes};
+        setrlimit(RLIMIT_AS, &memory);
+    }
+    // Processor time: SIGXCPU at the limit, SIGKILL shortly after.
+    struct rlimit cpu = {(rlim_t)limits.seconds, (rlim_t)limits.seconds + 2};
+    setrlimit(RLIMIT_CPU, &cpu);
+    // The library's own diagnostics (assertion texts and the like) would
+    // come before the one line the tool prints; the sanitizers' reports are
+    // kept.
+    if (memory_limit_applies()) {
+        int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (quiet >= 0) dup2(quiet, 2);
+    }
+    // A fault ends the child with its signal, whatever handlers the parent had.
+    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGXCPU, SIGPIPE}) signal(sig, SIG_DFL);
+    std::set_new_handler(out_of_memory);
+
+    std::vector<uint8_t> payload;
+    std::string error;
+    bool ok = false;
+    try {
+        ok = work(payload, error);
+    } catch (const std::exception &e) {
+        error = subject + ": " + library + " failed: " + e.what();
+    } catch (...) {
+        error = subject + ": " + library + " failed with an unknown exception";
+    }
+    if (!ok && error.empty()) error = subject + ": " + library + " failed";
+    while (!error.empty() && (error.back() == '\n' || error.back() == '\r')) error.pop_back();
+    for (char &c : error)  // the error is one line, whatever the library's text held
+        if ((unsigned char)c < 0x20) c = ' ';
+    bool sent = ok ? send_frame('K', payload.data(), payload.size()) : send_frame('E', error.data(), error.size());
+    _exit(sent ? 0 : 1);
+}
+
+std::string size_text(uint64_t bytes) {
+    const uint64_t gib = 1ull << 30, mib = 1ull << 20;
+    if (bytes % gib == 0) return std::to_string(bytes / gib) + " GiB";
+    return std::to_string(bytes / mib) + " MiB";
+}
+
+std::string signal_text(int sig) {
+    const char *name = strsignal(sig);
+    return "signal " + std::to_string(sig) + (name ? std::string(", ") + name : std::string());
+}
+
+}  // namespace
+
+bool memory_limit_applies() {
+#ifdef SHELLWAVE_UNDER_SANITIZER
+    return false;
+#else
+    return true;
+#endif
+}
+
+IsolationResult run_isolated(const std::string &subject, const std::string &library,
+                             const IsolationLimits &limits, const IsolatedWork &work) {
+    IsolationResult result;
+    const std::string who = subject + ": " + library;
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) {
+        result.error = who + " could not be started (" + std::strerror(errno) + ")";
+        return result;
+    }
+    std::fflush(nullptr);  // the child must not write the parent's buffered output again
+    pid_t parent = getpid();
+    pid_t child = fork();
+    if (child < 0) {
+        result.error = who + " could not be started (" + std::strerror(errno) + ")";
+        close(fds[0]);
+        close(fds[1]);
+        return result;
+    }
+    if (child == 0) {
+        close(fds[0]);
+        result_pipe = fds[1];
+        run_child(limits, subject, library, work, parent);
+    }
+    close(fds[1]);
+
+    using clock = std::chrono::steady_clock;
+    const clock::time_point deadline = clock::now() + std::chrono::seconds(limits.seconds);
+    auto left_ms = [&]() {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now()).count();
+        return left > 0 ? (int)left : 0;
+    };
+    std::vector<uint8_t> received;
+    bool late = false;
+    // Read until the child closes its end, within the deadline.
+    for (;;) {
+        struct pollfd p = {fds[0], POLLIN, 0};
+        int ready = poll(&p, 1, left_ms());
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready == 0) {
+            late = true;
+            break;
+        }
+        uint8_t chunk[65536];
+        ssize_t n = read(fds[0], chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        received.insert(received.end(), chunk, chunk + n);
+    }
+    close(fds[0]);
+    // Then wait for the child to end, still within the deadline.
+    int status = 0;
+    for (;;) {
+        pid_t done = late ? 0 : waitpid(child, &status, WNOHANG);
+        if (done < 0 && errno == EINTR) continue;
+        if (done == child) break;
+        if (done < 0) {  // cannot happen for our own child; treat as no result
+            result.error = who + " ended without a result";
+            return result;
+        }
+        if (late || left_ms() == 0) {
+            kill(child, SIGKILL);
+            while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+            }
+            result.outcome = IsolationOutcome::timed_out;
+            result.error = who + " took longer than " + std::to_string(limits.seconds) + " s";
+            return result;
+        }
+        usleep(2000);
+    }
+
+    if (WIFSIGNALED(status)) {
+        int sig = WTERMSIG(status);
+        if (sig == SIGXCPU) {
+            result.outcome = IsolationOutcome::timed_out;
+            result.error = who + " took longer than " + std::to_string(limits.seconds) + " s of processor time";
+        } else {
+            result.outcome = IsolationOutcome::crashed;
+            result.error = who + " crashed (" + signal_text(sig) + ")";
+        }
+        return result;
+    }
+    int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    bool whole = received.size() >= 9 && received.size() - 9 == get_length(&received[1]);
+    if (!whole || code != 0) {
+        result.outcome = IsolationOutcome::no_result;
+        result.error = who + " ended without a result (exit status " + std::to_string(code) + ")";
+        return result;
+    }
+    switch (received[0]) {
+    case 'K':
+        result.outcome = IsolationOutcome::done;
+        result.payload.assign(received.begin() + 9, received.end());
+        return result;
+    case 'E':
+        result.outcome = IsolationOutcome::refused;
+        result.error.assign(received.begin() + 9, received.end());
+        return result;
+    case 'M':
+        result.outcome = IsolationOutcome::out_of_memory;
+        result.error = who + " ran out of memory (limit " + size_text(limits.memory_bytes) + ")";
+        return result;
+    default:
+        result.outcome = IsolationOutcome::no_result;
+        result.error = who + " ended without a result";
+        return result;
+    }
+}
+
+std::vector<uint8_t> pack_parts(const std::vector<std::vector<uint8_t>> &parts) {
+    std::vector<uint8_t> out;
+    for (const std::vector<uint8_t> &part : parts) {
+        uint8_t head[8];
+        put_length(head, part.size());
+        out.insert(out.end(), head, head + 8);
+        out.insert(out.end(), part.begin(), part.end());
+    }
+    return out;
+}
+
+bool unpack_parts(const std::vector<uint8_t> &payload, std::vector<std::vector<uint8_t>> &parts) {
+    parts.clear();
+    size_t at = 0;
+    while (at < payload.size()) {
+        if (payload.size() - at < 8) return false;
+        uint64_t length = get_length(&payload[at]);
+        at += 8;
+        if (length > payload.size() - at) return false;
+        parts.emplace_back(payload.begin() + (std::ptrdiff_t)at, payload.begin() + (std::ptrdiff_t)(at + length));
+        at += (size_t)length;
+    }
+    return true;
+}
+
+}  // namespace assets

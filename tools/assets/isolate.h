@@ -1,0 +1,54 @@
+// shellwave-assets: running library code on untrusted files in a child
+// process, so that a crash, an endless loop or a runaway allocation inside
+// the library ends as one clear error line instead of taking the tool down.
+//
+// The work runs in a forked child with an address-space limit, a processor
+// time limit and no core dumps; the parent waits for its result with a
+// wall-clock deadline and kills it when the deadline passes.  The child's
+// result is a byte payload sent back through a pipe.
+#ifndef SHELLWAVE_ISOLATE_H
+#define SHELLWAVE_ISOLATE_H
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace assets {
+
+struct IsolationLimits {
+    uint64_t memory_bytes = 2ull << 30;  // address space of the child (not applied under sanitizers)
+    int seconds = 60;                    // wall-clock time, and processor time as a backstop
+};
+
+// The work done in the child: fills payload and returns true, or returns
+// false with a message in error (a whole line, naming the file).
+using IsolatedWork = std::function<bool(std::vector<uint8_t> &payload, std::string &error)>;
+
+// How an isolated run ended.
+enum class IsolationOutcome { done, refused, crashed, out_of_memory, timed_out, no_result };
+
+struct IsolationResult {
+    IsolationOutcome outcome = IsolationOutcome::no_result;
+    std::vector<uint8_t> payload;  // the work's payload when done
+    std::string error;             // one line for every other outcome
+};
+
+// Runs work in a child process under limits.  subject names the input (the
+// file) and library the code that reads it ("the import library"); every
+// failure comes back as one line such as
+//   "model.fbx: the import library crashed (signal 11, Segmentation fault)".
+IsolationResult run_isolated(const std::string &subject, const std::string &library,
+                             const IsolationLimits &limits, const IsolatedWork &work);
+
+// Whether the address-space limit is applied in this build (sanitizer
+// run-times reserve terabytes of address space and cannot run under one).
+bool memory_limit_applies();
+
+// Several byte strings as one payload, each length-prefixed, and back.
+std::vector<uint8_t> pack_parts(const std::vector<std::vector<uint8_t>> &parts);
+bool unpack_parts(const std::vector<uint8_t> &payload, std::vector<std::vector<uint8_t>> &parts);
+
+}  // namespace assets
+
+#endif

@@ -1,0 +1,917 @@
+// shellwave-assets: a model in any format that the Open Asset Import Library
+// reads, as the program's mesh (kar1.3d) and mesh texture (kar.raw).
+//
+// 1. The library reads the scene, triangulates it and sorts primitives by
+//    type (points and lines are dropped and counted); it checks the data
+//    structure, and every index and pointer is checked again here.  No
+//    post-processing step whose cost can grow beyond linear is asked for.
+// 2. The node tree is walked with the accumulated node transforms; every
+//    mesh of every node is placed in model space.
+// 3. Materials become the mesh image: one texture or one colour fills it;
+//    several are packed into a grid of cells and the texture coordinates of
+//    each material are moved into its cell (texture coordinates outside
+//    [0, 1] are brought into it per triangle and then clamped, since a cell
+//    cannot repeat).
+// 4. Corners with the same position and texture coordinate become one
+//    vertex record; a model beyond the store is simplified with
+//    meshoptimizer, then centred and scaled as the OBJ conversion always did.
+// Texture coordinates run up the picture in the library, while the image
+// file's rows run down it, so t = 1 - v.
+#include "model_import.h"
+#include "picture.h"
+
+#include <assimp/DefaultIOSystem.h>
+#include <assimp/commonMetaData.h>
+#include <assimp/importerdesc.h>
+#include <assimp/Importer.hpp>
+#include <assimp/material.h>
+#include <assimp/postprocess.h>
+#include <assimp/scene.h>
+#include <meshoptimizer.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <new>
+#include <unordered_map>
+
+namespace fs = std::filesystem;
+
+namespace assets {
+
+namespace {
+
+// A scene beyond these is refused before anything is gathered: the node
+// tree's depth and size, the meshes placed (nodes may name a mesh many times) and the
+// triangles gathered before simplification (about 60 bytes of working
+// memory each).
+const int NODE_DEPTH_LIMIT = 256;
+const size_t NODE_LIMIT = 1000000;
+const size_t INSTANCE_LIMIT = 100000;
+const size_t TRIANGLE_LIMIT = 5000000;
+const int ATLAS_CELLS_LIMIT = 256;  // a 16 x 16 grid of 16-pixel cells
+
+std::string count_text(size_t n, const char *one, const char *many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// Where a model's own files may come from: its folder and below.
+struct ModelFolder {
+    fs::path folder;              // as named, for relative paths
+    std::vector<fs::path> roots;  // the folder, canonical
+};
+
+ModelFolder model_folder(const std::string &path) {
+    ModelFolder place;
+    place.folder = fs::path(path).parent_path();
+    if (place.folder.empty()) place.folder = ".";
+    std::error_code ec;
+    fs::path root = fs::weakly_canonical(fs::absolute(place.folder, ec), ec);
+    if (root.has_parent_path() && root.filename().empty()) root = root.parent_path();  // "dir/" of "."
+    place.roots.push_back(root);
+    return place;
+}
+
+bool inside(const fs::path &file, const std::vector<fs::path> &roots) {
+    std::error_code ec;
+    fs::path p = fs::weakly_canonical(fs::absolute(file, ec), ec);  // absolute: a missing relative file too
+    if (ec) return false;
+    for (const fs::path &root : roots) {
+        auto r = root.begin(), q = p.begin();
+        for (; r != root.end() && q != p.end() && *q == *r; ++r, ++q) {}
+        if (r == root.end()) return true;
+    }
+    return false;
+}
+
+// Files the library opens for the model (material libraries, buffers,
+// external parts) come from the model's folder or below it only.
+class FolderIO : public Assimp::DefaultIOSystem {
+public:
+    FolderIO(const std::vector<fs::path> &roots, std::vector<std::string> &refused)
+        : roots_(roots), refused_(refused) {}
+    bool Exists(const char *file) const override {
+        return inside(file, roots_) && DefaultIOSystem::Exists(file);
+    }
+    Assimp::IOStream *Open(const char *file, const char *mode) override {
+        if (!inside(file, roots_)) {
+            if (std::find(refused_.begin(), refused_.end(), file) == refused_.end()) refused_.push_back(file);
+            return nullptr;
+        }
+        return DefaultIOSystem::Open(file, mode);
+    }
+
+private:
+    std::vector<fs::path> roots_;
+    std::vector<std::string> &refused_;
+};
+
+// For models in memory: no file at all.
+class NoFilesIO : public Assimp::DefaultIOSystem {
+public:
+    bool Exists(const char *) const override { return false; }
+    Assimp::IOStream *Open(const char *, const char *) override { return nullptr; }
+};
+
+// One placed mesh: the scene's mesh and the node's accumulated transform.
+struct Instance {
+    const aiMesh *mesh;
+    double matrix[3][4];
+};
+
+struct Walk {
+    const aiScene *scene;
+    std::vector<Instance> instances;
+    size_t triangles = 0, points = 0, lines = 0, nodes = 0;
+    std::string error;
+};
+
+bool walk_nodes(Walk &walk, const aiNode *node, const double parent[3][4], int depth) {
+    if (!node) return true;
+    if (++walk.nodes > NODE_LIMIT) {
+        walk.error = "the scene has more than " + std::to_string(NODE_LIMIT) + " nodes";
+        return false;
+    }
+    if (depth > NODE_DEPTH_LIMIT) {
+        walk.error = "the node tree is deeper than " + std::to_string(NODE_DEPTH_LIMIT) + " levels";
+        return false;
+    }
+    const aiMatrix4x4 &m = node->mTransformation;
+    const double local[4][4] = {{m.a1, m.a2, m.a3, m.a4}, {m.b1, m.b2, m.b3, m.b4},
+                                {m.c1, m.c2, m.c3, m.c4}, {0, 0, 0, 1}};
+    double matrix[3][4];
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c)
+            matrix[r][c] = parent[r][0] * local[0][c] + parent[r][1] * local[1][c] + parent[r][2] * local[2][c] +
+                           (c == 3 ? parent[r][3] : 0.0);
+    if (node->mNumMeshes && !node->mMeshes) {
+        walk.error = "a node names meshes that are not there";
+        return false;
+    }
+    for (unsigned i = 0; i < node->mNumMeshes; ++i) {
+        unsigned index = node->mMeshes[i];
+        if (index >= walk.scene->mNumMeshes || !walk.scene->mMeshes || !walk.scene->mMeshes[index]) {
+            walk.error = "a node names a mesh that the scene does not have";
+            return false;
+        }
+        const aiMesh *mesh = walk.scene->mMeshes[index];
+        if (walk.instances.size() >= INSTANCE_LIMIT) {
+            walk.error = "the scene places more than " + std::to_string(INSTANCE_LIMIT) + " meshes";
+            return false;
+        }
+        if (!(mesh->mPrimitiveTypes & aiPrimitiveType_TRIANGLE)) {  // sorted: all points or all lines
+            (mesh->mPrimitiveTypes & aiPrimitiveType_LINE ? walk.lines : walk.points) += mesh->mNumFaces;
+            continue;
+        }
+        if (mesh->mNumFaces == 0) continue;
+        if (!mesh->mFaces || !mesh->mVertices) {
+            walk.error = "a mesh has faces without their data";
+            return false;
+        }
+        walk.triangles += mesh->mNumFaces;
+        if (walk.triangles > TRIANGLE_LIMIT) {
+            walk.error = "the scene holds more than " + std::to_string(TRIANGLE_LIMIT) +
+                         " triangles, more than the import handles";
+            return false;
+        }
+        Instance instance{mesh, {}};
+        std::memcpy(instance.matrix, matrix, sizeof matrix);
+        walk.instances.push_back(instance);
+    }
+    if (node->mNumChildren && !node->mChildren) return true;
+    for (unsigned i = 0; i < node->mNumChildren; ++i)
+        if (!walk_nodes(walk, node->mChildren[i], matrix, depth + 1)) return false;
+    return true;
+}
+
+// ---- Materials and the mesh image ----------------------------------------
+
+// What one material shows: a picture, or a colour.
+struct Look {
+    bool textured = false;
+    std::string key;  // same key, same look
+    std::vector<uint8_t> rgba;
+    int width = 0, height = 0;
+    uint8_t colour[3] = {153, 153, 153};
+    bool has_colour = false;
+    unsigned uv_channel = 0;
+    std::string what;  // for the report
+    bool decoded_before = false;  // the picture of key was decoded for an earlier material
+};
+
+// Pictures already decoded for a material, by key: "" once decoded, else
+// why not, so a texture that many materials share is decoded once.
+using Decoded = std::map<std::string, std::string>;
+
+// Decodes the picture of look.key unless it was, by decode(look, why).
+template <typename Decode> bool decode_once(Decoded &decoded, Look &look, std::string &why, Decode decode) {
+    auto found = decoded.find(look.key);
+    if (found != decoded.end()) {
+        why = found->second;
+        look.decoded_before = why.empty();
+        return look.decoded_before;
+    }
+    bool ok = decode(look, why);
+    decoded[look.key] = ok ? "" : why;
+    return ok;
+}
+
+uint8_t colour_byte(float v) {
+    if (!(v > 0.0f)) return 0;
+    if (v >= 1.0f) return 255;
+    return (uint8_t)std::lround(v * 255.0f);
+}
+
+// The picture of an embedded texture: a PNG or JPEG file's bytes, or raw
+// texels (B, G, R, A).
+bool embedded_picture(const aiTexture *texture, const std::string &name, Look &look, std::string &why) {
+    if (!texture->pcData) {
+        why = name + ": the embedded texture has no data";
+        return false;
+    }
+    if (texture->mHeight == 0)
+        return decode_picture(reinterpret_cast<const uint8_t *>(texture->pcData), texture->mWidth, name, look.rgba,
+                              look.width, look.height, why);
+    if (!picture_size_allowed(texture->mWidth, texture->mHeight, name, why)) return false;
+    look.width = (int)texture->mWidth;
+    look.height = (int)texture->mHeight;
+    look.rgba.resize((size_t)look.width * look.height * 4);
+    for (size_t i = 0; i < (size_t)look.width * look.height; ++i) {
+        const aiTexel &t = texture->pcData[i];
+        uint8_t *p = &look.rgba[4 * i];
+        p[0] = t.r; p[1] = t.g; p[2] = t.b; p[3] = t.a;
+    }
+    return true;
+}
+
+// A texture file named by the model: in the model's folder or below it.
+// A path from another machine (absolute, or with Windows separators) that
+// does not resolve there is tried as a bare file name in the model's folder.
+bool file_picture(const std::string &named, const ModelFolder &place, Decoded &decoded, Look &look,
+                  std::string &why) {
+    const fs::path &folder = place.folder;
+    std::string text = named;
+    std::replace(text.begin(), text.end(), '\\', '/');
+    if (text.rfind("//", 0) == 0) text.erase(0, 2);  // Blender's "relative to the .blend file"
+    std::error_code ec;
+    fs::path wanted = fs::path(text).is_absolute() ? fs::path(text) : folder / text;
+    fs::path resolved = fs::weakly_canonical(wanted, ec);
+    if (!ec && fs::is_regular_file(resolved, ec)) {
+        if (!inside(resolved, place.roots)) {
+            why = "texture '" + named + "' lies outside the model's folder and is not read";
+            return false;
+        }
+        look.key = resolved.string();
+        return decode_once(decoded, look, why, [](Look &l, std::string &w) {
+            return decode_picture_file(l.key, l.rgba, l.width, l.height, w);
+        });
+    }
+    fs::path bare = folder / fs::path(text).filename();
+    if (!fs::path(text).filename().empty() && fs::is_regular_file(bare, ec)) {
+        look.key = fs::weakly_canonical(bare, ec).string();
+        return decode_once(decoded, look, why, [](Look &l, std::string &w) {
+            return decode_picture_file(l.key, l.rgba, l.width, l.height, w);
+        });
+    }
+    why = "texture '" + named + "' is not in the model's folder";
+    return false;
+}
+
+Look material_look(const aiScene *scene, unsigned index, const ModelFolder *folder, Decoded &decoded,
+                   std::vector<std::string> &dropped) {
+    Look look;
+    look.key = "default";
+    if (!scene->mMaterials || index >= scene->mNumMaterials || !scene->mMaterials[index]) return look;
+    const aiMaterial *material = scene->mMaterials[index];
+    aiString name;
+    material->Get(AI_MATKEY_NAME, name);
+    std::string label = name.length ? std::string(name.C_Str()) : "material " + std::to_string(index);
+    aiColor4D colour;
+    if (material->Get(AI_MATKEY_BASE_COLOR, colour) == AI_SUCCESS ||
+        material->Get(AI_MATKEY_COLOR_DIFFUSE, colour) == AI_SUCCESS) {
+        // The library gives its own default material a colour too.
+        look.has_colour = std::string(name.C_Str()) != AI_DEFAULT_MATERIAL_NAME;
+        look.colour[0] = colour_byte(colour.r);
+        look.colour[1] = colour_byte(colour.g);
+        look.colour[2] = colour_byte(colour.b);
+    }
+    for (aiTextureType type : {aiTextureType_BASE_COLOR, aiTextureType_DIFFUSE}) {
+        aiString path;
+        unsigned uv = 0;
+        if (material->GetTextureCount(type) == 0 ||
+            material->GetTexture(type, 0, &path, nullptr, &uv, nullptr, nullptr, nullptr) != AI_SUCCESS)
+            continue;
+        std::string named = path.C_Str(), why;
+        bool ok = false;
+        const aiTexture *embedded = nullptr;
+        if (scene->mTextures && scene->mNumTextures) {
+            std::pair<const aiTexture *, int> found = scene->GetEmbeddedTextureAndIndex(named.c_str());
+            if (found.first && found.second >= 0) embedded = found.first;
+        }
+        if (embedded) {
+            look.key = "embedded " + named;
+            look.what = "the embedded texture '" + named + "'";
+            ok = decode_once(decoded, look, why, [&](Look &l, std::string &w) {
+                return embedded_picture(embedded, "embedded texture '" + named + "'", l, w);
+            });
+        } else if (folder) {
+            ok = file_picture(named, *folder, decoded, look, why);
+            look.what = "'" + look.key + "'";
+        } else {
+            why = "texture '" + named + "' is a separate file";
+        }
+        if (ok && (look.decoded_before || (look.width > 0 && look.height > 0 &&
+                                           look.rgba.size() == (size_t)look.width * look.height * 4))) {
+            look.textured = true;
+            look.uv_channel = uv < AI_MAX_NUMBER_OF_TEXTURECOORDS ? uv : 0;
+            return look;
+        }
+        dropped.push_back("the texture of " + label + " (" + why + "); its colour is used");
+        look.rgba.clear();
+        break;
+    }
+    char key[32];
+    std::snprintf(key, sizeof key, "colour %d %d %d", look.colour[0], look.colour[1], look.colour[2]);
+    look.key = look.has_colour ? key : "default";
+    return look;
+}
+
+// Where the texture coordinates of one material go in the mesh image.
+enum class Layout { model, default_image, flat, whole, atlas };
+
+struct Cell {
+    int x = 0, y = 0, size = IMAGE_SIZE;
+    bool textured = false;
+};
+
+// ---- The gathered mesh ---------------------------------------------------
+
+struct Vertex {
+    float p[3];
+    float uv[2];
+    uint32_t projected;  // 1: no texture coordinates; projected from the position later
+    bool operator==(const Vertex &o) const { return std::memcmp(this, &o, sizeof *this) == 0; }
+};
+
+struct VertexHash {
+    size_t operator()(const Vertex &v) const {
+        uint32_t words[6];
+        std::memcpy(words, &v, sizeof words);
+        uint64_t h = 1469598103934665603ull;
+        for (uint32_t w : words) h = (h ^ w) * 1099511628211ull;
+        return (size_t)h;
+    }
+};
+
+float clean_zero(float f) { return f == 0.0f ? 0.0f : f; }  // -0 and +0 are one key
+
+struct Gathered {
+    std::vector<Vertex> vertices;
+    std::vector<uint32_t> indices;
+    size_t degenerate = 0;
+    size_t bad_texcoords = 0;
+};
+
+// Texture coordinates of a triangle for a cell of the atlas: moved by whole
+// repeats so the triangle starts inside [0, 1], clamped there, then put
+// inside the cell half a texel from its edges.
+void into_cell(float uv[3][2], const Cell &cell) {
+    for (int axis = 0; axis < 2; ++axis) {
+        float lo = std::fmin(uv[0][axis], std::fmin(uv[1][axis], uv[2][axis]));
+        float shift = std::isfinite(lo) ? std::floor(lo) : 0.0f;
+        int origin = axis == 0 ? cell.x : cell.y;
+        for (int k = 0; k < 3; ++k) {
+            double u = std::clamp((double)uv[k][axis] - shift, 0.0, 1.0);
+            if (!cell.textured) u = 0.5;
+            uv[k][axis] = (float)((origin + 0.5 + u * (cell.size - 1)) / IMAGE_SIZE);
+        }
+    }
+}
+
+bool gather(const Walk &walk, const std::vector<int> &cell_of_material, const std::vector<Cell> &cells,
+            const std::vector<unsigned> &uv_channel_of_material, Layout layout, Gathered &out, std::string &error) {
+    std::unordered_map<Vertex, uint32_t, VertexHash> records;
+    records.reserve(std::min<size_t>(walk.triangles * 2, 1u << 24));
+    std::vector<float> placed;
+    for (const Instance &instance : walk.instances) {
+        const aiMesh *mesh = instance.mesh;
+        unsigned material = mesh->mMaterialIndex;
+        unsigned channel = material < uv_channel_of_material.size() ? uv_channel_of_material[material] : 0;
+        if (channel >= AI_MAX_NUMBER_OF_TEXTURECOORDS || !mesh->mTextureCoords[channel]) channel = 0;
+        const aiVector3D *texcoords = mesh->mTextureCoords[channel];
+        placed.resize((size_t)mesh->mNumVertices * 3);
+        for (unsigned v = 0; v < mesh->mNumVertices; ++v) {
+            const aiVector3D &p = mesh->mVertices[v];
+            for (int r = 0; r < 3; ++r) {
+                const double *m = instance.matrix[r];
+                double value = m[0] * p.x + m[1] * p.y + m[2] * p.z + m[3];
+                if (!std::isfinite(value) || !std::isfinite((float)value)) {
+                    error = "the model has non-finite coordinates (infinite or NaN, or beyond single precision "
+                            "once placed)";
+                    return false;
+                }
+                placed[3 * (size_t)v + r] = clean_zero((float)value);
+            }
+        }
+        const Cell *cell = nullptr;
+        if (layout == Layout::atlas || layout == Layout::flat) {
+            int c = material < cell_of_material.size() ? cell_of_material[material] : 0;
+            cell = &cells[c < 0 || c >= (int)cells.size() ? 0 : c];
+        }
+        for (unsigned f = 0; f < mesh->mNumFaces; ++f) {
+            const aiFace &face = mesh->mFaces[f];
+            if (face.mNumIndices != 3) continue;  // a point or line in a mixed mesh
+            if (!face.mIndices) {
+                error = "a face has no corner indices";
+                return false;
+            }
+            float uv[3][2];
+            for (int k = 0; k < 3; ++k) {
+                unsigned index = face.mIndices[k];
+                if (index >= mesh->mNumVertices) {
+                    error = "a face refers to a vertex that the mesh does not have";
+                    return false;
+                }
+                uv[k][0] = uv[k][1] = 0.0f;
+                if (texcoords) {
+                    float s = texcoords[index].x, t = (float)(1.0 - texcoords[index].y);
+                    if (std::isfinite(s) && std::isfinite(t)) {
+                        uv[k][0] = s;
+                        uv[k][1] = t;
+                    } else {
+                        ++out.bad_texcoords;
+                    }
+                }
+            }
+            if (cell) into_cell(uv, *cell);
+            uint32_t corner[3];
+            for (int k = 0; k < 3; ++k) {
+                Vertex vertex{};
+                std::memcpy(vertex.p, &placed[3 * (size_t)face.mIndices[k]], sizeof vertex.p);
+                vertex.uv[0] = clean_zero(uv[k][0]);
+                vertex.uv[1] = clean_zero(uv[k][1]);
+                vertex.projected = !texcoords && !cell;
+                auto found = records.emplace(vertex, (uint32_t)out.vertices.size());
+                if (found.second) out.vertices.push_back(vertex);
+                corner[k] = found.first->second;
+            }
+            if (corner[0] == corner[1] || corner[1] == corner[2] || corner[0] == corner[2]) {
+                ++out.degenerate;
+                continue;
+            }
+            out.indices.insert(out.indices.end(), corner, corner + 3);
+        }
+    }
+    return true;
+}
+
+// ---- Simplification ------------------------------------------------------
+
+size_t used_vertices(const std::vector<uint32_t> &indices, size_t vertex_count) {
+    std::vector<char> used(vertex_count, 0);
+    size_t n = 0;
+    for (uint32_t i : indices)
+        if (!used[i]) {
+            used[i] = 1;
+            ++n;
+        }
+    return n;
+}
+
+// Reduces the triangles until the vertices they use and their number both
+// fit the store: meshoptimizer's edge collapses first with open borders
+// locked, then with them free; where collapses cannot get there (many
+// separate or non-manifold parts), its sloppy clustering, of the model and
+// of what the collapses reached, whichever the library estimates closer.
+// Seams stay with the collapses, since a seam's split vertices share a
+// position and the simplifier only collapses them along the seam.
+bool simplify(const Gathered &in, std::vector<uint32_t> &result, double &relative_error, std::string &how) {
+    const float *positions = in.vertices[0].p;
+    size_t count = in.vertices.size();
+    size_t target = std::min<size_t>(in.indices.size() / 3, MESH_LIMIT);
+    std::vector<uint32_t> out(in.indices.size()), best = in.indices;  // best: fewest triangles collapsed to
+    double best_error = 0.0;
+    bool found = false;
+    for (int mode = 0; mode < 4; ++mode) {
+        const std::vector<uint32_t> &source = mode < 3 ? in.indices : best;
+        if (mode == 3 && best.size() == in.indices.size()) break;
+        size_t goal = target;
+        for (int attempt = 0; attempt < 24 && goal > 0; ++attempt) {
+            float error = 0.0f;
+            size_t n;
+            if (mode < 2)
+                n = meshopt_simplify(out.data(), source.data(), source.size(), positions, count, sizeof(Vertex),
+                                     goal * 3, 1.0f, mode == 0 ? meshopt_SimplifyLockBorder : 0, &error);
+            else
+                n = meshopt_simplifySloppy(out.data(), source.data(), source.size(), positions, count,
+                                           sizeof(Vertex), goal * 3, 1.0f, &error);
+            std::vector<uint32_t> got(out.begin(), out.begin() + (long)n);
+            size_t triangles = n / 3, vertices = used_vertices(got, count);
+            double total = mode < 3 ? error : best_error + error;
+            if (triangles > 0 && triangles <= (size_t)MESH_LIMIT && vertices <= (size_t)MESH_LIMIT) {
+                if (!found || total < relative_error) {
+                    result = got;
+                    relative_error = total;
+                    how = mode == 0   ? "edge collapses, open borders kept"
+                          : mode == 1 ? "edge collapses, open borders moved too"
+                          : mode == 2 ? "vertex clustering"
+                                      : "edge collapses, then vertex clustering";
+                }
+                found = true;
+                break;
+            }
+            if (mode < 2 && triangles > 0 && got.size() < best.size()) {
+                best = got;
+                best_error = error;
+            }
+            if (triangles > goal + goal / 10) break;  // stuck short of the goal: the next method
+            double shrink = vertices > (size_t)MESH_LIMIT ? 0.97 * MESH_LIMIT / (double)vertices : 0.9;
+            goal = (size_t)(goal * std::min(shrink, 0.97));
+        }
+        if (found && mode < 2) return true;
+    }
+    return found;
+}
+
+// ---- Placement ------------------------------------------------------------
+
+void bounds(const std::vector<float> &positions, double lo[3], double hi[3]) {
+    for (int k = 0; k < 3; ++k) {
+        lo[k] = 1e300;
+        hi[k] = -1e300;
+    }
+    for (size_t i = 0; i + 2 < positions.size(); i += 3)
+        for (int k = 0; k < 3; ++k) {
+            lo[k] = std::fmin(lo[k], positions[i + k]);
+            hi[k] = std::fmax(hi[k], positions[i + k]);
+        }
+}
+
+// Centred on the bounding box and scaled so the largest half extent matches
+// the default mesh, or the model's units as scene units (file units are
+// scene units divided by the load-time scale).
+bool place(Mesh &mesh, bool keep_units, std::string &error) {
+    if (keep_units) {
+        for (float &p : mesh.positions) {
+            p = (float)(p / LOAD_SCALE);
+            if (!std::isfinite(p)) {
+                error = "the model's coordinates are beyond single precision in scene units (--keep-units)";
+                return false;
+            }
+        }
+        return true;
+    }
+    double lo[3], hi[3];
+    bounds(mesh.positions, lo, hi);
+    double half = 0.0;
+    for (int k = 0; k < 3; ++k) half = std::fmax(half, (hi[k] - lo[k]) / 2.0);
+    if (!(half > 0.0) || !std::isfinite(half)) {
+        error = "the model has no extent to scale (all its positions coincide)";
+        return false;
+    }
+    double scale = default_mesh_half_extent() / half;
+    for (size_t i = 0; i < mesh.positions.size(); ++i) {
+        int k = (int)(i % 3);
+        mesh.positions[i] = (float)((mesh.positions[i] - (lo[k] + hi[k]) / 2.0) * scale);
+    }
+    return true;
+}
+
+// Texture coordinates for vertices that had none: the position projected
+// along the model's shortest axis, the texture repeating twice across the
+// largest extent.
+void project_texcoords(Mesh &mesh, const std::vector<char> &projected) {
+    double lo[3], hi[3];
+    bounds(mesh.positions, lo, hi);
+    int axes[3] = {0, 1, 2};
+    std::stable_sort(axes, axes + 3, [&](int a, int b) { return hi[a] - lo[a] > hi[b] - lo[b]; });
+    double extent = hi[axes[0]] - lo[axes[0]];
+    if (!(extent > 0.0)) return;
+    for (int v = 0; v < mesh.vertex_count(); ++v) {
+        if (!projected[v]) continue;
+        for (int k = 0; k < 2; ++k)
+            mesh.texcoords[2 * v + k] = (float)(2.0 * (mesh.positions[3 * v + axes[k]] - lo[axes[k]]) / extent);
+    }
+}
+
+// ---- The import ----------------------------------------------------------
+
+// The importer's name without its "Importer" and web address.
+std::string plain_name(std::string name) {
+    size_t link = name.find(" (http");
+    if (link != std::string::npos) name.erase(link);
+    for (const char *tail : {" 3D Importer", " Importer", " importer", " Reader", " reader"}) {
+        size_t at = name.rfind(tail);
+        if (at != std::string::npos && at + std::strlen(tail) == name.size()) name.erase(at);
+    }
+    return name;
+}
+
+// The format the model was read as: from the scene's own record where the
+// importer leaves one (with the format's version), else the importer that
+// claims the file's extension.
+std::string format_name(const Assimp::Importer &importer, const aiScene *scene, const std::string &extension) {
+    aiString format, version;
+    if (scene->mMetaData && scene->mMetaData->Get(AI_METADATA_SOURCE_FORMAT, format) && format.length) {
+        std::string name = plain_name(format.C_Str());
+        if (scene->mMetaData->Get(AI_METADATA_SOURCE_FORMAT_VERSION, version) && version.length)
+            name += std::string(" ") + version.C_Str();
+        return name;
+    }
+    size_t index = importer.GetImporterIndex(extension.c_str());
+    const aiImporterDesc *desc = index == (size_t)-1 ? nullptr : importer.GetImporterInfo(index);
+    std::string name = desc && desc->mName ? plain_name(desc->mName) : "";
+    if (name.empty()) name = extension.empty() ? "recognised by content" : "." + extension;
+    return name;
+}
+
+bool convert(const aiScene *scene, const ModelFolder *folder, const ImportOptions &options, Mesh &mesh,
+             std::vector<uint8_t> &mesh_image, ImportReport &report, std::string &error) {
+    if (!scene || !scene->mRootNode) {
+        error = "the model has no scene";
+        return false;
+    }
+    Walk walk;
+    walk.scene = scene;
+    const double identity[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+    if (!walk_nodes(walk, scene->mRootNode, identity, 0)) {
+        error = walk.error;
+        return false;
+    }
+    report.meshes = (int)walk.instances.size();
+    if (walk.points) report.dropped.push_back(count_text(walk.points, "point", "points"));
+    if (walk.lines) report.dropped.push_back(count_text(walk.lines, "line", "lines"));
+    if (walk.triangles == 0) {
+        error = "the model has no faces" + std::string(walk.points || walk.lines ? " (only points or lines)" : "");
+        return false;
+    }
+    if (scene->mNumAnimations)
+        report.dropped.push_back(count_text(scene->mNumAnimations, "animation", "animations"));
+    if (scene->mNumCameras) report.dropped.push_back(count_text(scene->mNumCameras, "camera", "cameras"));
+    if (scene->mNumLights) report.dropped.push_back(count_text(scene->mNumLights, "light", "lights"));
+    size_t skinned = 0, coloured = 0;
+    for (const Instance &i : walk.instances) {
+        skinned += i.mesh->mNumBones > 0;
+        coloured += i.mesh->mColors[0] != nullptr;
+    }
+    if (skinned) report.dropped.push_back("the skinning of " + count_text(skinned, "mesh", "meshes") + " (bind pose kept)");
+    if (coloured) report.dropped.push_back("the vertex colours of " + count_text(coloured, "mesh", "meshes"));
+
+    // The looks of the materials in use, one cell per distinct look.
+    std::vector<int> cell_of_material(scene->mNumMaterials + 1, 0);
+    std::vector<unsigned> uv_channel(scene->mNumMaterials + 1, 0);
+    std::vector<Look> looks;
+    std::vector<Cell> cells;
+    Layout layout = Layout::model;
+    if (options.texture) {
+        std::map<unsigned, bool> used;
+        for (const Instance &i : walk.instances) used[i.mesh->mMaterialIndex] = true;
+        std::map<std::string, int> by_key;
+        Decoded decoded;
+        for (const auto &entry : used) {
+            unsigned m = entry.first;
+            Look look = material_look(scene, m, folder, decoded, report.dropped);
+            if (m < uv_channel.size()) uv_channel[m] = look.uv_channel;
+            auto found = by_key.find(look.key);
+            if (found == by_key.end()) {
+                found = by_key.emplace(look.key, (int)looks.size()).first;
+                looks.push_back(std::move(look));
+            }
+            if (m < cell_of_material.size()) cell_of_material[m] = found->second;
+        }
+        bool any_look = false;
+        for (const Look &l : looks) any_look |= l.textured || l.has_colour;
+        if (!any_look) layout = Layout::default_image;
+        else if (looks.size() == 1) layout = looks[0].textured ? Layout::whole : Layout::flat;
+        else layout = Layout::atlas;
+    }
+    std::vector<uint8_t> atlas((size_t)IMAGE_BYTES, 0);
+    if (layout == Layout::flat || layout == Layout::atlas) {
+        int n = 1;
+        size_t shown = std::min<size_t>(looks.size(), ATLAS_CELLS_LIMIT);
+        while ((size_t)n * n < shown) ++n;
+        int size = IMAGE_SIZE / n;
+        if (looks.size() > shown) {
+            report.dropped.push_back("the looks of " + count_text(looks.size() - shown + 1, "material", "materials") +
+                                     " beyond the image's " + std::to_string(ATLAS_CELLS_LIMIT - 1) +
+                                     " cells (drawn grey)");
+            Look grey;
+            looks[shown - 1] = grey;
+            for (int &c : cell_of_material) c = std::min<int>(c, (int)shown - 1);
+        }
+        for (size_t c = 0; c < shown; ++c) {
+            Cell cell;
+            cell.x = (int)(c % n) * size;
+            cell.y = (int)(c / n) * size;
+            cell.size = size;
+            cell.textured = looks[c].textured;
+            std::vector<uint8_t> picture;
+            if (cell.textured) {
+                picture = resample_picture(looks[c].rgba, looks[c].width, looks[c].height, size, size);
+                looks[c].rgba.clear();
+            }
+            for (int y = 0; y < size; ++y)
+                for (int x = 0; x < size; ++x) {
+                    uint8_t *p = &atlas[4 * ((size_t)(cell.y + y) * IMAGE_SIZE + cell.x + x)];
+                    if (cell.textured) std::memcpy(p, &picture[4 * ((size_t)y * size + x)], 4);
+                    else {
+                        p[0] = looks[c].colour[0]; p[1] = looks[c].colour[1]; p[2] = looks[c].colour[2]; p[3] = 255;
+                    }
+                }
+            cells.push_back(cell);
+        }
+    }
+
+    Gathered gathered;
+    if (!gather(walk, cell_of_material, cells, uv_channel, layout, gathered, error)) return false;
+    if (gathered.degenerate)
+        report.dropped.push_back(count_text(gathered.degenerate, "degenerate triangle", "degenerate triangles") +
+                                 " (corners that coincide)");
+    if (gathered.bad_texcoords)
+        report.dropped.push_back(count_text(gathered.bad_texcoords, "non-finite texture coordinate",
+                                            "non-finite texture coordinates") + " (set to 0)");
+    if (gathered.indices.empty()) {
+        error = "the model has no faces with an area (every triangle is degenerate)";
+        return false;
+    }
+    report.vertices_before = (int)std::min<size_t>(gathered.vertices.size(), 1u << 30);
+    report.triangles_before = (int)(gathered.indices.size() / 3);
+    std::vector<uint32_t> indices = gathered.indices;
+    if (gathered.vertices.size() > (size_t)MESH_LIMIT || indices.size() / 3 > (size_t)MESH_LIMIT) {
+        if (!options.simplify) {
+            error = "the mesh would have " + std::to_string(report.vertices_before) +
+                    " vertices (one per distinct position and texture coordinate pair) and " +
+                    std::to_string(report.triangles_before) + " triangles; the program holds at most " +
+                    std::to_string(MESH_LIMIT) + " of each (without --no-simplify it is simplified to fit)";
+            return false;
+        }
+        double relative = 0.0;
+        std::string how;
+        if (!simplify(gathered, indices, relative, how)) {
+            error = "the mesh of " + std::to_string(report.vertices_before) + " vertices and " +
+                    std::to_string(report.triangles_before) + " triangles could not be simplified to " +
+                    std::to_string(MESH_LIMIT) + " of each";
+            return false;
+        }
+        report.simplified = true;
+        report.simplify_error = relative;
+        report.simplify_error_absolute =
+            relative * meshopt_simplifyScale(gathered.vertices[0].p, gathered.vertices.size(), sizeof(Vertex));
+        report.simplify_method = how;
+    }
+
+    // The vertices in use, in order of first use.
+    mesh = Mesh{};
+    std::vector<int> remap(gathered.vertices.size(), -1);
+    std::vector<char> projected;
+    for (uint32_t &i : indices) {
+        if (remap[i] < 0) {
+            remap[i] = mesh.vertex_count();
+            const Vertex &v = gathered.vertices[i];
+            mesh.positions.insert(mesh.positions.end(), v.p, v.p + 3);
+            mesh.texcoords.insert(mesh.texcoords.end(), v.uv, v.uv + 2);
+            projected.push_back((char)v.projected);
+        }
+        i = (uint32_t)remap[i];
+    }
+    for (size_t i = 0; i < indices.size(); i += 3)
+        mesh.triangles.insert(mesh.triangles.end(),
+                              {(uint16_t)indices[i], (uint16_t)indices[i + 1], (uint16_t)indices[i + 2], 0});
+    if (!place(mesh, options.keep_units, error)) return false;
+    project_texcoords(mesh, projected);
+    report.vertices_after = mesh.vertex_count();
+    report.triangles_after = mesh.triangle_count();
+
+    if (options.texture) {
+        switch (layout) {
+        case Layout::whole:
+            mesh_image = picture_to_image(looks[0].rgba, looks[0].width, looks[0].height, Role::mesh);
+            report.texture_used = looks[0].what + " (" + std::to_string(looks[0].width) + "x" +
+                                  std::to_string(looks[0].height) + ")";
+            break;
+        case Layout::flat:
+        case Layout::atlas: {
+            mesh_image = picture_to_image(atlas, IMAGE_SIZE, IMAGE_SIZE, Role::mesh);
+            int textured = 0;
+            for (const Cell &c : cells) textured += c.textured;
+            report.texture_used = layout == Layout::flat
+                                      ? "the material's colour"
+                                      : "an atlas of " + count_text(cells.size(), "look", "looks") + " (" +
+                                            std::to_string(textured) + " textures, " +
+                                            std::to_string(cells.size() - textured) + " colours) in cells of " +
+                                            std::to_string(cells[0].size) + "x" + std::to_string(cells[0].size);
+            break;
+        }
+        default:
+            mesh_image = make_mesh_image();
+            report.texture_used = "the default mesh texture, since the model has no texture or material colour";
+        }
+    }
+    return true;
+}
+
+// The library's reading steps: triangulate, sort primitives by type so
+// point and line meshes can be told apart and dropped, check the structure
+// (indices in range), apply texture coordinate transforms.  All are linear
+// in the model's size.
+const unsigned READ_STEPS = aiProcess_Triangulate | aiProcess_SortByPType | aiProcess_ValidateDataStructure |
+                            aiProcess_TransformUVCoords;
+
+void set_up(Assimp::Importer &importer) {
+    // Skeleton-only meshes carry no surface.
+    importer.SetPropertyBool(AI_CONFIG_IMPORT_NO_SKELETON_MESHES, true);
+}
+
+// The library's messages may quote bytes of the file, line breaks and all:
+// the error stays one line.
+std::string one_line(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    for (char &c : text)
+        if ((unsigned char)c < 0x20) c = ' ';
+    return text;
+}
+
+bool finish(Assimp::Importer &importer, const aiScene *scene, const std::string &name, const ModelFolder *folder,
+            const std::string &extension, const ImportOptions &options, Mesh &mesh,
+            std::vector<uint8_t> &mesh_image, ImportReport &report, std::string &error) {
+    if (!scene) {
+        std::string why = one_line(importer.GetErrorString());
+        error = name + ": cannot read the model" + (why.empty() ? "" : ": " + why);
+        return false;
+    }
+    report.format = format_name(importer, scene, extension);
+    if (!convert(scene, folder, options, mesh, mesh_image, report, error)) {
+        error = name + ": " + error;
+        return false;
+    }
+    return true;
+}
+
+std::string lower_extension(const std::string &path) {
+    std::string e = fs::path(path).extension().string();
+    if (!e.empty() && e[0] == '.') e.erase(0, 1);
+    for (char &c : e) c = (char)std::tolower((unsigned char)c);
+    return e;
+}
+
+}  // namespace
+
+bool import_model(const std::string &path, const ImportOptions &options, Mesh &mesh,
+                  std::vector<uint8_t> &mesh_image, ImportReport &report, std::string &error) {
+    report = ImportReport{};
+    mesh_image.clear();
+    try {
+        std::error_code ec;
+        if (!fs::is_regular_file(path, ec)) {
+            error = path + (fs::exists(path, ec) ? ": not a file" : ": cannot open for reading");
+            return false;
+        }
+        ModelFolder folder = model_folder(path);
+        std::vector<std::string> refused;
+        Assimp::Importer importer;
+        set_up(importer);
+        importer.SetIOHandler(new FolderIO(folder.roots, refused));
+        const aiScene *scene = importer.ReadFile(path, READ_STEPS);
+        for (const std::string &r : refused)
+            report.dropped.push_back("'" + r + "', named by the model, lies outside its folder and is not read");
+        return finish(importer, scene, path, &folder, lower_extension(path), options, mesh, mesh_image, report, error);
+    } catch (const std::bad_alloc &) {
+        error = path + ": out of memory reading the model";
+    } catch (const std::exception &e) {
+        error = path + ": cannot read the model: " + one_line(e.what());
+    } catch (...) {
+        error = path + ": cannot read the model";
+    }
+    return false;
+}
+
+bool import_model_from_memory(const uint8_t *data, size_t size, const char *format_hint,
+                              const ImportOptions &options, Mesh &mesh, std::vector<uint8_t> &mesh_image,
+                              ImportReport &report, std::string &error) {
+    report = ImportReport{};
+    mesh_image.clear();
+    std::string hint = format_hint ? format_hint : "";
+    std::string name = "model in memory" + (hint.empty() ? "" : " (." + hint + ")");
+    try {
+        if (!data || size == 0) {
+            error = name + ": empty";
+            return false;
+        }
+        Assimp::Importer importer;
+        set_up(importer);
+        importer.SetIOHandler(new NoFilesIO);
+        const aiScene *scene = importer.ReadFileFromMemory(data, size, READ_STEPS, hint.c_str());
+        return finish(importer, scene, name, nullptr, hint, options, mesh, mesh_image, report, error);
+    } catch (const std::bad_alloc &) {
+        error = name + ": out of memory reading the model";
+    } catch (const std::exception &e) {
+        error = name + ": cannot read the model: " + one_line(e.what());
+    } catch (...) {
+        error = name + ": cannot read the model";
+    }
+    return false;
+}
+
+}  // namespace assets
