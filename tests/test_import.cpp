@@ -5,6 +5,7 @@
 // simplification do what the README says; huge pictures are refused from
 // their header.
 #include "assets.h"
+#include "isolated_import.h"
 #include "model_import.h"
 #include "picture.h"
 #include "png_file.h"
@@ -587,6 +588,137 @@ TEST(Pictures, WhatIsNoPictureIsRefused) {
         EXPECT_FALSE(assets::decode_picture(in.data(), in.size(), "x.pic", pixels, width, height, error));
         EXPECT_EQ(error.rfind("x.pic: ", 0), 0u) << error;
     }
+}
+
+// ---- Many textures ----------------------------------------------------------
+
+// A picture of its own for texture i: gradients down and across and fine
+// stripes, so that another filter or cell size gives other bytes.
+std::vector<uint8_t> texture_picture(int i, int side) {
+    std::vector<uint8_t> rgb((size_t)side * side * 3);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            uint8_t *p = &rgb[3 * ((size_t)y * side + x)];
+            p[0] = (uint8_t)(y * 200 / (side - 1) + ((x / 3 + y / 5 + i) % 2) * 50);
+            p[1] = (uint8_t)(x * 255 / (side - 1) + 29 * i);
+            p[2] = (uint8_t)(90 + 17 * i);
+        }
+    return rgb;
+}
+
+// quads.obj in folder: one quad per material, material k ("m<k>") given by
+// the lines of its MTL entry.
+void write_quads_model(const fs::path &folder, const std::vector<std::string> &materials) {
+    std::ostringstream mtl, obj;
+    obj << "mtllib quads.mtl\nvt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n";
+    for (size_t k = 0; k < materials.size(); ++k) {
+        mtl << "newmtl m" << k << "\n" << materials[k] << "\n";
+        obj << "v " << 2 * k << " 0 0\nv " << 2 * k + 1 << " 0 0\nv " << 2 * k + 1 << " 1 0\nv " << 2 * k << " 1 0\n";
+    }
+    for (size_t k = 0; k < materials.size(); ++k)
+        obj << "usemtl m" << k << "\nf " << 4 * k + 1 << "/1 " << 4 * k + 2 << "/2 " << 4 * k + 3 << "/3 " << 4 * k + 4
+            << "/4\n";
+    write_text(folder / "quads.mtl", mtl.str());
+    write_text(folder / "quads.obj", obj.str());
+}
+
+// The mesh image of an n x n atlas: each textured cell is its picture as the
+// texture command resamples it, to the cell's side; the others their colour.
+struct CellLook {
+    fs::path picture;  // empty: the colour
+    uint8_t colour[3];
+};
+
+std::vector<uint8_t> expected_atlas(const std::vector<CellLook> &cells, int n) {
+    int side = 256 / n;
+    std::vector<uint8_t> atlas(262144, 0);
+    for (size_t c = 0; c < cells.size(); ++c) {
+        std::vector<uint8_t> small;
+        if (!cells[c].picture.empty()) {
+            std::vector<uint8_t> rgba;
+            int w = 0, h = 0;
+            std::string error;
+            EXPECT_TRUE(assets::decode_picture_file(cells[c].picture.string(), rgba, w, h, error)) << error;
+            small = assets::resample_picture(rgba, w, h, side, side);
+        }
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) {
+                uint8_t *p = &atlas[4 * ((size_t)((int)(c / n) * side + y) * 256 + (int)(c % n) * side + x)];
+                if (small.empty()) std::memcpy(p, cells[c].colour, 3), p[3] = 255;
+                else std::memcpy(p, &small[4 * ((size_t)y * side + x)], 4);
+            }
+    }
+    return assets::picture_to_image(atlas, 256, 256, assets::Role::mesh);
+}
+
+// Address space this process has mapped now.
+uint64_t address_space_in_use() {
+    std::ifstream statm("/proc/self/statm");
+    uint64_t pages = 0;
+    statm >> pages;
+    return pages * (uint64_t)sysconf(_SC_PAGESIZE);
+}
+
+TEST(ImportMaterials, ManyLargeTexturesTakeTheMemoryOfOne) {
+    // Eight distinct 2048 x 2048 textures, 16 MiB each decoded (128 MiB
+    // together), imported with 64 MiB of address space beyond what this
+    // process holds: each is resampled into its cell and freed before the
+    // next is decoded.
+    fs::path folder = scratch() / "many";
+    fs::create_directories(folder);
+    std::vector<std::string> materials;
+    std::vector<CellLook> cells;
+    for (int i = 0; i < 8; ++i) {
+        std::string name = "t" + std::to_string(i) + ".jpg";
+        std::vector<uint8_t> jpeg = make_jpeg(2048, 2048, texture_picture(i, 2048));
+        ASSERT_FALSE(jpeg.empty());
+        write_bytes(folder / name, jpeg);
+        materials.push_back("Kd 1 1 1\nmap_Kd " + name);
+        cells.push_back({folder / name, {0, 0, 0}});
+    }
+    write_quads_model(folder, materials);
+    assets::IsolationLimits limits = assets::import_limits();
+    if (assets::memory_limit_applies()) limits.memory_bytes = address_space_in_use() + (64ull << 20);
+    assets::Mesh mesh;
+    std::vector<uint8_t> image;
+    assets::ImportReport report;
+    std::string error;
+    ASSERT_TRUE(assets::import_model_isolated((folder / "quads.obj").string(), assets::ImportOptions{}, mesh, image,
+                                              report, error, limits))
+        << error;
+    EXPECT_EQ(report.texture_used, "an atlas of 8 looks (8 textures, 0 colours) in cells of 85x85");
+    EXPECT_TRUE(image == expected_atlas(cells, 3)) << "the cells are not the textures resampled as before";
+}
+
+TEST(ImportMaterials, ATextureFoundUnreadableOnlyWhenDecodedStillGetsCellsOfTheRightSize) {
+    // Five materials name five looks (a 3 x 3 grid), but the PNG of the
+    // third is cut short: its material shows its colour, which the fifth
+    // has too, so four looks remain and the cells are 128 wide.
+    fs::path folder = scratch() / "cut";
+    fs::create_directories(folder);
+    std::vector<CellLook> cells;
+    for (int i = 0; i < 3; ++i) {
+        write_bytes(folder / ("t" + std::to_string(i) + ".jpg"), make_jpeg(96, 80, texture_picture(i, 96)));
+        cells.push_back({folder / ("t" + std::to_string(i) + ".jpg"), {0, 0, 0}});
+    }
+    std::vector<uint8_t> rgb = texture_picture(7, 64);
+    std::string error;
+    ASSERT_TRUE(write_png_file((folder / "cut.png").string(), 64, 64, 3, rgb.data(), error)) << error;
+    fs::resize_file(folder / "cut.png", fs::file_size(folder / "cut.png") / 2);
+    write_quads_model(folder, {"Kd 1 1 1\nmap_Kd t0.jpg", "Kd 1 1 1\nmap_Kd t1.jpg", "Kd 0.2 0.4 0.6\nmap_Kd cut.png",
+                               "Kd 1 1 1\nmap_Kd t2.jpg", "Kd 0.2 0.4 0.6"});
+    cells.insert(cells.begin() + 2, CellLook{fs::path(), {51, 102, 153}});
+    assets::Mesh mesh;
+    std::vector<uint8_t> image;
+    assets::ImportReport report;
+    ASSERT_TRUE(assets::import_model((folder / "quads.obj").string(), assets::ImportOptions{}, mesh, image, report,
+                                     error))
+        << error;
+    EXPECT_EQ(report.texture_used, "an atlas of 4 looks (3 textures, 1 colours) in cells of 128x128");
+    EXPECT_TRUE(image == expected_atlas(cells, 2));
+    int told = 0;
+    for (const std::string &d : report.dropped) told += d.find("cut.png") != std::string::npos;
+    EXPECT_EQ(told, 1) << "the unreadable texture is reported once";
 }
 
 }  // namespace

@@ -66,6 +66,10 @@ std::vector<uint8_t> picture_to_image(const std::vector<uint8_t> &rgba, int widt
 std::vector<uint8_t> resample_picture(const std::vector<uint8_t> &rgba, int width, int height, int target_width,
                                       int target_height);
 
+// A picture already resampled to 256x256 (resample_picture's bytes) as the
+// image file for a role: the byte placement of picture_to_image alone.
+std::vector<uint8_t> resampled_to_image(const std::vector<uint8_t> &small, Role role);
+
 // Models of every format as meshes: model_import.h.
 
 // A report on a data file as the program would read it (info.cpp).

@@ -11,7 +11,8 @@
 //    several are packed into a grid of cells and the texture coordinates of
 //    each material are moved into its cell (texture coordinates outside
 //    [0, 1] are brought into it per triangle and then clamped, since a cell
-//    cannot repeat).
+//    cannot repeat).  Each texture is resampled to its cell as soon as it
+//    is decoded, so one full-size picture is held at a time.
 // 4. Corners with the same position and texture coordinate become one
 //    vertex record; a model beyond the store is simplified with
 //    meshoptimizer, then centred and scaled as the OBJ conversion always did.
@@ -192,8 +193,8 @@ bool walk_nodes(Walk &walk, const aiNode *node, const double parent[3][4], int d
 struct Look {
     bool textured = false;
     std::string key;  // same key, same look
-    std::vector<uint8_t> rgba;
-    int width = 0, height = 0;
+    std::vector<uint8_t> picture;  // the texture resampled to its cell (RGBA, side x side of the pass)
+    int width = 0, height = 0;     // the texture's own size
     uint8_t colour[3] = {153, 153, 153};
     bool has_colour = false;
     unsigned uv_channel = 0;
@@ -201,20 +202,50 @@ struct Look {
     bool decoded_before = false;  // the picture of key was decoded for an earlier material
 };
 
-// Pictures already decoded for a material, by key: "" once decoded, else
-// why not, so a texture that many materials share is decoded once.
-using Decoded = std::map<std::string, std::string>;
+// A picture as decoded, at its full size.
+struct Decoding {
+    std::vector<uint8_t> rgba;
+    int width = 0, height = 0;
+};
 
-// Decodes the picture of look.key unless it was, by decode(look, why).
-template <typename Decode> bool decode_once(Decoded &decoded, Look &look, std::string &why, Decode decode) {
-    auto found = decoded.find(look.key);
-    if (found != decoded.end()) {
+// The pictures of one pass over the materials.  Each texture is resampled
+// to the side of its cell as soon as it is decoded, and the full-size
+// picture is freed before the next one is decoded, so however many textures
+// a model has, the import holds one decoded picture at a time (256 MB at
+// the decoding budget) besides the small cells.  A side of 0 decodes
+// nothing and takes every texture found as readable: a first pass that
+// only counts the looks to size the cells.
+struct Pictures {
+    int side = 0;
+    // By key: "" once decoded, else why not, so a texture that many
+    // materials share is decoded once.
+    std::map<std::string, std::string> outcome;
+};
+
+// Decodes the picture of look.key unless it was, by decode(decoding, why),
+// and keeps it resampled to the pass's side.
+template <typename Decode> bool decode_once(Pictures &pictures, Look &look, std::string &why, Decode decode) {
+    auto found = pictures.outcome.find(look.key);
+    if (found != pictures.outcome.end()) {
         why = found->second;
         look.decoded_before = why.empty();
         return look.decoded_before;
     }
-    bool ok = decode(look, why);
-    decoded[look.key] = ok ? "" : why;
+    bool ok = true;
+    if (pictures.side > 0) {
+        Decoding full;
+        ok = decode(full, why);
+        if (ok && !(full.width > 0 && full.height > 0 && full.rgba.size() == (size_t)full.width * full.height * 4)) {
+            why = "the picture decoded to no pixels";
+            ok = false;
+        }
+        if (ok) {
+            look.width = full.width;
+            look.height = full.height;
+            look.picture = resample_picture(full.rgba, full.width, full.height, pictures.side, pictures.side);
+        }
+    }
+    pictures.outcome[look.key] = ok ? "" : why;
     return ok;
 }
 
@@ -226,21 +257,21 @@ uint8_t colour_byte(float v) {
 
 // The picture of an embedded texture: a PNG or JPEG file's bytes, or raw
 // texels (B, G, R, A).
-bool embedded_picture(const aiTexture *texture, const std::string &name, Look &look, std::string &why) {
+bool embedded_picture(const aiTexture *texture, const std::string &name, Decoding &picture, std::string &why) {
     if (!texture->pcData) {
         why = name + ": the embedded texture has no data";
         return false;
     }
     if (texture->mHeight == 0)
-        return decode_picture(reinterpret_cast<const uint8_t *>(texture->pcData), texture->mWidth, name, look.rgba,
-                              look.width, look.height, why);
+        return decode_picture(reinterpret_cast<const uint8_t *>(texture->pcData), texture->mWidth, name, picture.rgba,
+                              picture.width, picture.height, why);
     if (!picture_size_allowed(texture->mWidth, texture->mHeight, name, why)) return false;
-    look.width = (int)texture->mWidth;
-    look.height = (int)texture->mHeight;
-    look.rgba.resize((size_t)look.width * look.height * 4);
-    for (size_t i = 0; i < (size_t)look.width * look.height; ++i) {
+    picture.width = (int)texture->mWidth;
+    picture.height = (int)texture->mHeight;
+    picture.rgba.resize((size_t)picture.width * picture.height * 4);
+    for (size_t i = 0; i < (size_t)picture.width * picture.height; ++i) {
         const aiTexel &t = texture->pcData[i];
-        uint8_t *p = &look.rgba[4 * i];
+        uint8_t *p = &picture.rgba[4 * i];
         p[0] = t.r; p[1] = t.g; p[2] = t.b; p[3] = t.a;
     }
     return true;
@@ -249,7 +280,7 @@ bool embedded_picture(const aiTexture *texture, const std::string &name, Look &l
 // A texture file named by the model: in the model's folder or below it.
 // A path from another machine (absolute, or with Windows separators) that
 // does not resolve there is tried as a bare file name in the model's folder.
-bool file_picture(const std::string &named, const ModelFolder &place, Decoded &decoded, Look &look,
+bool file_picture(const std::string &named, const ModelFolder &place, Pictures &pictures, Look &look,
                   std::string &why) {
     const fs::path &folder = place.folder;
     std::string text = named;
@@ -264,22 +295,22 @@ bool file_picture(const std::string &named, const ModelFolder &place, Decoded &d
             return false;
         }
         look.key = resolved.string();
-        return decode_once(decoded, look, why, [](Look &l, std::string &w) {
-            return decode_picture_file(l.key, l.rgba, l.width, l.height, w);
+        return decode_once(pictures, look, why, [&look](Decoding &d, std::string &w) {
+            return decode_picture_file(look.key, d.rgba, d.width, d.height, w);
         });
     }
     fs::path bare = folder / fs::path(text).filename();
     if (!fs::path(text).filename().empty() && fs::is_regular_file(bare, ec)) {
         look.key = fs::weakly_canonical(bare, ec).string();
-        return decode_once(decoded, look, why, [](Look &l, std::string &w) {
-            return decode_picture_file(l.key, l.rgba, l.width, l.height, w);
+        return decode_once(pictures, look, why, [&look](Decoding &d, std::string &w) {
+            return decode_picture_file(look.key, d.rgba, d.width, d.height, w);
         });
     }
     why = "texture '" + named + "' is not in the model's folder";
     return false;
 }
 
-Look material_look(const aiScene *scene, unsigned index, const ModelFolder *folder, Decoded &decoded,
+Look material_look(const aiScene *scene, unsigned index, const ModelFolder *folder, Pictures &pictures,
                    std::vector<std::string> &dropped) {
     Look look;
     look.key = "default";
@@ -313,23 +344,22 @@ Look material_look(const aiScene *scene, unsigned index, const ModelFolder *fold
         if (embedded) {
             look.key = "embedded " + named;
             look.what = "the embedded texture '" + named + "'";
-            ok = decode_once(decoded, look, why, [&](Look &l, std::string &w) {
-                return embedded_picture(embedded, "embedded texture '" + named + "'", l, w);
+            ok = decode_once(pictures, look, why, [&](Decoding &d, std::string &w) {
+                return embedded_picture(embedded, "embedded texture '" + named + "'", d, w);
             });
         } else if (folder) {
-            ok = file_picture(named, *folder, decoded, look, why);
+            ok = file_picture(named, *folder, pictures, look, why);
             look.what = "'" + look.key + "'";
         } else {
             why = "texture '" + named + "' is a separate file";
         }
-        if (ok && (look.decoded_before || (look.width > 0 && look.height > 0 &&
-                                           look.rgba.size() == (size_t)look.width * look.height * 4))) {
+        if (ok) {
             look.textured = true;
             look.uv_channel = uv < AI_MAX_NUMBER_OF_TEXTURECOORDS ? uv : 0;
             return look;
         }
         dropped.push_back("the texture of " + label + " (" + why + "); its colour is used");
-        look.rgba.clear();
+        look.picture.clear();
         break;
     }
     char key[32];
@@ -337,6 +367,46 @@ Look material_look(const aiScene *scene, unsigned index, const ModelFolder *fold
     look.key = look.has_colour ? key : "default";
     return look;
 }
+
+// The distinct looks of the materials in use, in the order of their first
+// material, and which look and texture coordinate set each material takes.
+struct MaterialLooks {
+    std::vector<Look> looks;
+    std::vector<int> look_of_material;
+    std::vector<unsigned> uv_channel;
+    std::vector<std::string> dropped;
+};
+
+MaterialLooks find_looks(const aiScene *scene, const std::map<unsigned, bool> &used, const ModelFolder *folder,
+                         Pictures &pictures) {
+    MaterialLooks found;
+    found.look_of_material.assign(scene->mNumMaterials + 1, 0);
+    found.uv_channel.assign(scene->mNumMaterials + 1, 0);
+    std::map<std::string, int> by_key;
+    for (const auto &entry : used) {
+        unsigned m = entry.first;
+        Look look = material_look(scene, m, folder, pictures, found.dropped);
+        if (m < found.uv_channel.size()) found.uv_channel[m] = look.uv_channel;
+        auto at = by_key.find(look.key);
+        if (at == by_key.end()) {
+            at = by_key.emplace(look.key, (int)found.looks.size()).first;
+            found.looks.push_back(std::move(look));
+        }
+        if (m < found.look_of_material.size()) found.look_of_material[m] = at->second;
+    }
+    return found;
+}
+
+// The cells a side of the image has when it shows this many looks: a
+// square grid of at most ATLAS_CELLS_LIMIT cells; one look fills the image.
+int grid_of(size_t looks) {
+    size_t shown = std::min<size_t>(looks, ATLAS_CELLS_LIMIT);
+    int n = 1;
+    while ((size_t)n * n < shown) ++n;
+    return n;
+}
+
+int cell_side(size_t looks) { return IMAGE_SIZE / grid_of(looks); }
 
 // Where the texture coordinates of one material go in the mesh image.
 enum class Layout { model, default_image, flat, whole, atlas };
@@ -659,7 +729,13 @@ bool convert(const aiScene *scene, const ModelFolder *folder, const ImportOption
     if (skinned) report.dropped.push_back("the skinning of " + count_text(skinned, "mesh", "meshes") + " (bind pose kept)");
     if (coloured) report.dropped.push_back("the vertex colours of " + count_text(coloured, "mesh", "meshes"));
 
-    // The looks of the materials in use, one cell per distinct look.
+    // The looks of the materials in use, one cell per distinct look.  The
+    // looks are first counted from what the materials name, which gives the
+    // cell size; then each texture is decoded and resampled to it.  Only a
+    // texture that proves unreadable can change the count (its materials
+    // show their colours instead) and with it the cell size; the pass is
+    // then made again at the new size, with the failures remembered, so it
+    // ends once no new texture fails.
     std::vector<int> cell_of_material(scene->mNumMaterials + 1, 0);
     std::vector<unsigned> uv_channel(scene->mNumMaterials + 1, 0);
     std::vector<Look> looks;
@@ -668,19 +744,21 @@ bool convert(const aiScene *scene, const ModelFolder *folder, const ImportOption
     if (options.texture) {
         std::map<unsigned, bool> used;
         for (const Instance &i : walk.instances) used[i.mesh->mMaterialIndex] = true;
-        std::map<std::string, int> by_key;
-        Decoded decoded;
-        for (const auto &entry : used) {
-            unsigned m = entry.first;
-            Look look = material_look(scene, m, folder, decoded, report.dropped);
-            if (m < uv_channel.size()) uv_channel[m] = look.uv_channel;
-            auto found = by_key.find(look.key);
-            if (found == by_key.end()) {
-                found = by_key.emplace(look.key, (int)looks.size()).first;
-                looks.push_back(std::move(look));
-            }
-            if (m < cell_of_material.size()) cell_of_material[m] = found->second;
+        Pictures count_only;
+        Pictures pictures;
+        pictures.side = cell_side(find_looks(scene, used, folder, count_only).looks.size());
+        MaterialLooks found = find_looks(scene, used, folder, pictures);
+        for (int side = cell_side(found.looks.size()); side != pictures.side;
+             side = cell_side(found.looks.size())) {
+            pictures.side = side;
+            for (auto at = pictures.outcome.begin(); at != pictures.outcome.end();)
+                at = at->second.empty() ? pictures.outcome.erase(at) : std::next(at);
+            found = find_looks(scene, used, folder, pictures);
         }
+        looks = std::move(found.looks);
+        cell_of_material = std::move(found.look_of_material);
+        uv_channel = std::move(found.uv_channel);
+        report.dropped.insert(report.dropped.end(), found.dropped.begin(), found.dropped.end());
         bool any_look = false;
         for (const Look &l : looks) any_look |= l.textured || l.has_colour;
         if (!any_look) layout = Layout::default_image;
@@ -689,10 +767,8 @@ bool convert(const aiScene *scene, const ModelFolder *folder, const ImportOption
     }
     std::vector<uint8_t> atlas((size_t)IMAGE_BYTES, 0);
     if (layout == Layout::flat || layout == Layout::atlas) {
-        int n = 1;
         size_t shown = std::min<size_t>(looks.size(), ATLAS_CELLS_LIMIT);
-        while ((size_t)n * n < shown) ++n;
-        int size = IMAGE_SIZE / n;
+        int n = grid_of(looks.size()), size = cell_side(looks.size());
         if (looks.size() > shown) {
             report.dropped.push_back("the looks of " + count_text(looks.size() - shown + 1, "material", "materials") +
                                      " beyond the image's " + std::to_string(ATLAS_CELLS_LIMIT - 1) +
@@ -707,11 +783,7 @@ bool convert(const aiScene *scene, const ModelFolder *folder, const ImportOption
             cell.y = (int)(c / n) * size;
             cell.size = size;
             cell.textured = looks[c].textured;
-            std::vector<uint8_t> picture;
-            if (cell.textured) {
-                picture = resample_picture(looks[c].rgba, looks[c].width, looks[c].height, size, size);
-                looks[c].rgba.clear();
-            }
+            const std::vector<uint8_t> &picture = looks[c].picture;
             for (int y = 0; y < size; ++y)
                 for (int x = 0; x < size; ++x) {
                     uint8_t *p = &atlas[4 * ((size_t)(cell.y + y) * IMAGE_SIZE + cell.x + x)];
@@ -787,7 +859,7 @@ bool convert(const aiScene *scene, const ModelFolder *folder, const ImportOption
     if (options.texture) {
         switch (layout) {
         case Layout::whole:
-            mesh_image = picture_to_image(looks[0].rgba, looks[0].width, looks[0].height, Role::mesh);
+            mesh_image = resampled_to_image(looks[0].picture, Role::mesh);
             report.texture_used = looks[0].what + " (" + std::to_string(looks[0].width) + "x" +
                                   std::to_string(looks[0].height) + ")";
             break;

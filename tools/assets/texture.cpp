@@ -93,7 +93,10 @@ std::vector<uint8_t> resample_picture(const std::vector<uint8_t> &rgba, int widt
 }
 
 std::vector<uint8_t> picture_to_image(const std::vector<uint8_t> &rgba, int width, int height, Role role) {
-    std::vector<uint8_t> small = resample_picture(rgba, width, height, IMAGE_SIZE, IMAGE_SIZE);
+    return resampled_to_image(resample_picture(rgba, width, height, IMAGE_SIZE, IMAGE_SIZE), role);
+}
+
+std::vector<uint8_t> resampled_to_image(const std::vector<uint8_t> &small, Role role) {
     std::vector<uint8_t> bytes(IMAGE_BYTES);
     for (int i = 0; i < IMAGE_SIZE * IMAGE_SIZE; ++i) {
         uint8_t r = small[4 * i], g = small[4 * i + 1], b = small[4 * i + 2], a = small[4 * i + 3];
