@@ -722,3 +722,43 @@ TEST(ImportMaterials, ATextureFoundUnreadableOnlyWhenDecodedStillGetsCellsOfTheR
 }
 
 }  // namespace
+
+// A texture with partial alpha is composited over black once, whether it is
+// the model's only texture or one cell of an atlas: its texels show the same
+// colour either way (not darkened a second time in the atlas).
+TEST(ImportMaterials, PartialAlphaIsCompositedOnceInAnAtlas) {
+    fs::path folder = scratch() / "half-alpha";
+    fs::create_directories(folder);
+    std::vector<uint8_t> half(16 * 16 * 4);
+    for (size_t i = 0; i < half.size(); i += 4) {
+        half[i] = 200; half[i + 1] = 100; half[i + 2] = 0; half[i + 3] = 128;
+    }
+    std::string error;
+    ASSERT_TRUE(write_png_file((folder / "half.png").string(), 16, 16, 4, half.data(), error)) << error;
+    write_solid_png(folder / "green.png", 16, 16, 20, 200, 0);
+    const char *quad = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 2 0 0\nv 3 0 0\nv 3 1 0\nv 2 1 0\n"
+                       "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n";
+    write_text(folder / "one.mtl", "newmtl half\nKd 1 1 1\nmap_Kd half.png\n");
+    write_text(folder / "one.obj", std::string("mtllib one.mtl\n") + quad + "usemtl half\nf 1/1 2/2 3/3 4/4\n");
+    write_text(folder / "two.mtl", "newmtl half\nKd 1 1 1\nmap_Kd half.png\n"
+                                   "newmtl green\nKd 1 1 1\nmap_Kd green.png\n");
+    write_text(folder / "two.obj", std::string("mtllib two.mtl\n") + quad +
+                                       "usemtl half\nf 1/1 2/2 3/3 4/4\nusemtl green\nf 5/1 6/2 7/3 8/4\n");
+    // 200 and 100 at alpha 128/255 over black.
+    const double want_red = 200 * 128 / 255.0, want_green = 100 * 128 / 255.0;
+    for (const char *name : {"one", "two"}) {
+        SCOPED_TRACE(name);
+        fs::path dir = folder / (std::string(name) + "-out");
+        ToolRun run = run_tool("import " + quoted(folder / (std::string(name) + ".obj")) + " " + quoted(dir));
+        ASSERT_EQ(run.status, 0) << run.output;
+        Loaded loaded;
+        load_folder(dir, loaded);
+        // The centre of the first triangle, which shows the half-alpha texture.
+        float centre[2] = {0, 0};
+        for (int c = 0; c < 3; ++c)
+            for (int k = 0; k < 2; ++k) centre[k] += mesh_texcoords[mesh_triangles[0][c]][k] / 3;
+        const uint8_t *t = loaded.at(centre[0], centre[1]);
+        EXPECT_NEAR(t[0], want_red, 2);
+        EXPECT_NEAR(t[1], want_green, 2);
+    }
+}

@@ -865,7 +865,10 @@ bool convert(const aiScene *scene, const ModelFolder *folder, const ImportOption
             break;
         case Layout::flat:
         case Layout::atlas: {
-            mesh_image = picture_to_image(atlas, IMAGE_SIZE, IMAGE_SIZE, Role::mesh);
+            // The cells are already resampled and composited over black:
+            // only the bytes are placed, so a texture with partial alpha is
+            // darkened once, as in a single-texture model.
+            mesh_image = resampled_to_image(atlas, Role::mesh);
             int textured = 0;
             for (const Cell &c : cells) textured += c.textured;
             report.texture_used = layout == Layout::flat
