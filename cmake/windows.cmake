@@ -67,13 +67,16 @@ set(SHELLWAVE_DATA_FROM "" CACHE PATH
 
 set(SHELLWAVE_ZIP ${CMAKE_BINARY_DIR}/shellwave-win32.zip)
 set(SHELLWAVE_STAGE ${CMAKE_BINARY_DIR}/package/shellwave-win32)
+# What packaging/stage_windows.cmake needs, for the zip and the installer.
+set(SHELLWAVE_STAGING_ARGS
+  -DDATA_FROM=${SHELLWAVE_DATA_FROM}
+  -DEXE=$<TARGET_FILE:shellwave>
+  -DSCR=$<TARGET_FILE:shellwave_scr>
+  -DSTRIP=${CMAKE_STRIP}
+  -DREADME=${PROJECT_SOURCE_DIR}/packaging/README-win32.txt)
 add_custom_target(package_zip
   COMMAND ${CMAKE_COMMAND}
-    -DDATA_FROM=${SHELLWAVE_DATA_FROM}
-    -DEXE=$<TARGET_FILE:shellwave>
-    -DSCR=$<TARGET_FILE:shellwave_scr>
-    -DSTRIP=${CMAKE_STRIP}
-    -DREADME=${PROJECT_SOURCE_DIR}/packaging/README-win32.txt
+    ${SHELLWAVE_STAGING_ARGS}
     -DSTAGE=${SHELLWAVE_STAGE}
     -DZIP=${SHELLWAVE_ZIP}
     -P ${PROJECT_SOURCE_DIR}/packaging/make_zip.cmake
@@ -113,11 +116,7 @@ find_program(SHELLWAVE_MAKENSIS makensis)
 set(SHELLWAVE_INSTALLER ${CMAKE_BINARY_DIR}/shellwave-setup.exe)
 add_custom_target(installer
   COMMAND ${CMAKE_COMMAND}
-    -DDATA_FROM=${SHELLWAVE_DATA_FROM}
-    -DEXE=$<TARGET_FILE:shellwave>
-    -DSCR=$<TARGET_FILE:shellwave_scr>
-    -DSTRIP=${CMAKE_STRIP}
-    -DREADME=${PROJECT_SOURCE_DIR}/packaging/README-win32.txt
+    ${SHELLWAVE_STAGING_ARGS}
     -DNSI=${PROJECT_SOURCE_DIR}/packaging/shellwave.nsi
     -DMAKENSIS=${SHELLWAVE_MAKENSIS}
     -DVERSION=${SHELLWAVE_VERSION}

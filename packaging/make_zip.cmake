@@ -2,29 +2,9 @@
 # default data files and README-win32.txt, in one folder shellwave-win32/.
 # Run with cmake -P; DATA_FROM, EXE, SCR, STRIP, README, STAGE and ZIP are passed
 # by the package_zip target.
-set(DATA_FILES sp_txt1.raw kar.raw kar1.3d)
-if(NOT DATA_FROM)
-  message(FATAL_ERROR "package_zip: configure with -DSHELLWAVE_DATA_FROM=<folder with the default data>")
-endif()
-foreach(f ${DATA_FILES})
-  if(NOT EXISTS ${DATA_FROM}/${f})
-    message(FATAL_ERROR "package_zip: ${DATA_FROM}/${f} is missing")
-  endif()
-endforeach()
+set(WHAT package_zip)
+include(${CMAKE_CURRENT_LIST_DIR}/stage_windows.cmake)
 find_program(ZIP_PROGRAM zip REQUIRED)
-
-file(REMOVE_RECURSE ${STAGE})
-file(MAKE_DIRECTORY ${STAGE})
-file(COPY ${EXE} ${SCR} DESTINATION ${STAGE})
-# The release exe carries no debug information.  strip would write the
-# current time into the PE header; a fixed epoch keeps the bytes the same.
-foreach(program shellwave.exe shellwave.scr)
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=0
-      ${STRIP} --strip-debug ${STAGE}/${program} COMMAND_ERROR_IS_FATAL ANY)
-endforeach()
-foreach(f ${DATA_FILES})
-  file(COPY ${DATA_FROM}/${f} DESTINATION ${STAGE})
-endforeach()
 file(COPY ${README} DESTINATION ${STAGE})
 
 get_filename_component(parent ${STAGE} DIRECTORY)

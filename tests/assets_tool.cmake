@@ -1,7 +1,14 @@
+# Helpers of the asset tool's tests (tool_run.h): scratch folders, runs of
+# the tool, a file's bytes.
+add_library(shellwave_tool_run STATIC tool_run.cpp)
+target_compile_definitions(shellwave_tool_run PRIVATE
+  SHELLWAVE_ASSETS_TOOL="$<TARGET_FILE:shellwave-assets>")
+add_dependencies(shellwave_tool_run shellwave-assets)
+
 # The asset tool: the default data's properties, the conversions' round
 # trips through the program's loaders, and what `info` says about bad files.
 shellwave_test(test_assets_tool test_assets_tool.cpp)
-target_link_libraries(test_assets_tool PRIVATE shellwave_assets_tool)
+target_link_libraries(test_assets_tool PRIVATE shellwave_assets_tool shellwave_tool_run)
 target_compile_definitions(test_assets_tool PRIVATE
   SHELLWAVE_ASSETS_TOOL="$<TARGET_FILE:shellwave-assets>")
 add_dependencies(test_assets_tool shellwave-assets)
@@ -9,12 +16,12 @@ add_dependencies(test_assets_tool shellwave-assets)
 # Isolated runs of library code (crashes, loops, runaway allocation, big
 # results) and all-or-nothing file output.
 shellwave_test(test_isolate test_isolate.cpp)
-target_link_libraries(test_isolate PRIVATE shellwave_assets_tool)
+target_link_libraries(test_isolate PRIVATE shellwave_assets_tool shellwave_tool_run)
 
 # The model import and the picture decoding: real models (Debian's
 # assimp-testmodels; skipped without it) and fixtures made by the test.
 shellwave_test(test_import test_import.cpp)
-target_link_libraries(test_import PRIVATE shellwave_assets_tool)
+target_link_libraries(test_import PRIVATE shellwave_assets_tool shellwave_tool_run)
 target_compile_definitions(test_import PRIVATE
   SHELLWAVE_ASSETS_TOOL="$<TARGET_FILE:shellwave-assets>")
 add_dependencies(test_import shellwave-assets)
@@ -22,6 +29,6 @@ add_dependencies(test_import shellwave-assets)
 # The tool on hostile and broken models and pictures: one clear line, the
 # output folder untouched.
 shellwave_test(test_hostile_files test_hostile_files.cpp)
-target_link_libraries(test_hostile_files PRIVATE shellwave_assets_tool)
+target_link_libraries(test_hostile_files PRIVATE shellwave_assets_tool shellwave_tool_run)
 target_compile_definitions(test_hostile_files PRIVATE SHELLWAVE_ASSETS_TOOL="$<TARGET_FILE:shellwave-assets>")
 add_dependencies(test_hostile_files shellwave-assets)

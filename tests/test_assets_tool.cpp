@@ -5,6 +5,7 @@
 #include "assets.h"
 #include "detmath.h"
 #include "png_file.h"
+#include "tool_run.h"
 
 #include "assets/load_checks.h"
 #include "common/shellwave.h"
@@ -25,46 +26,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A scratch folder per test process, removed when the process ends.
-struct ScratchFolder {
-    fs::path path = fs::temp_directory_path() / ("shellwave-assets-test-" + std::to_string(getpid()));
-    ScratchFolder() {
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-};
+using tool_tests::file_bytes;
+using tool_tests::run_tool;
+using tool_tests::ToolRun;
 
-fs::path scratch() {
-    static ScratchFolder folder;
-    return folder.path;
-}
-
-struct ToolRun {
-    int status;
-    std::string output;  // stdout and stderr together
-};
-
-ToolRun run_tool(const std::string &arguments) {
-    std::string command = std::string(SHELLWAVE_ASSETS_TOOL) + " " + arguments + " 2>&1";
-    FILE *pipe = popen(command.c_str(), "r");
-    ToolRun run{-1, ""};
-    if (!pipe) return run;
-    char chunk[4096];
-    size_t n;
-    while ((n = fread(chunk, 1, sizeof chunk, pipe)) > 0) run.output.append(chunk, n);
-    int raw = pclose(pipe);
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return run;
-}
-
-std::vector<uint8_t> file_bytes(const fs::path &path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+fs::path scratch() { return tool_tests::scratch_folder("shellwave-assets-test"); }
 
 void write_file(const fs::path &path, const std::vector<uint8_t> &bytes) {
     std::ofstream out(path, std::ios::binary);

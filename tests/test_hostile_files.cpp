@@ -5,6 +5,7 @@
 // keeps its old bytes with no temporary left beside them.
 #include "assets.h"
 #include "isolated_import.h"
+#include "tool_run.h"
 
 #include <gtest/gtest.h>
 
@@ -23,22 +24,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct ScratchFolder {
-    fs::path path = fs::temp_directory_path() / ("shellwave-hostile-test-" + std::to_string(getpid()));
-    ScratchFolder() {
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-};
-
-fs::path scratch() {
-    static ScratchFolder folder;
-    return folder.path;
-}
+fs::path scratch() { return tool_tests::scratch_folder("shellwave-hostile-test"); }
 
 struct ToolRun {
     int status;  // exit status, or 128 + signal

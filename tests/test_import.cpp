@@ -9,6 +9,7 @@
 #include "model_import.h"
 #include "picture.h"
 #include "png_file.h"
+#include "tool_run.h"
 
 #include "assets/load_checks.h"
 #include "common/shellwave.h"
@@ -36,42 +37,11 @@ const fs::path MODELS = "/usr/share/assimp/models";  // Debian's assimp-testmode
     GTEST_SKIP() << "the real models are not installed (" << MODELS                                 \
                  << " is missing): install Debian's assimp-testmodels (scripts/install-deps.sh --all)"
 
-struct ScratchFolder {
-    fs::path path = fs::temp_directory_path() / ("shellwave-import-test-" + std::to_string(getpid()));
-    ScratchFolder() {
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-};
+using tool_tests::file_bytes;
+using tool_tests::run_tool;
+using tool_tests::ToolRun;
 
-fs::path scratch() {
-    static ScratchFolder folder;
-    return folder.path;
-}
-
-struct ToolRun {
-    int status;
-    std::string output;  // stdout and stderr together
-};
-
-// Runs the tool, in folder when one is given.
-ToolRun run_tool(const std::string &arguments, const std::string &folder = "") {
-    std::string command = (folder.empty() ? "" : "cd '" + folder + "' && ") + SHELLWAVE_ASSETS_TOOL + " " +
-                          arguments + " 2>&1";
-    FILE *pipe = popen(command.c_str(), "r");
-    ToolRun run{-1, ""};
-    if (!pipe) return run;
-    char chunk[4096];
-    size_t n;
-    while ((n = fread(chunk, 1, sizeof chunk, pipe)) > 0) run.output.append(chunk, n);
-    int raw = pclose(pipe);
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return run;
-}
+fs::path scratch() { return tool_tests::scratch_folder("shellwave-import-test"); }
 
 std::string quoted(const fs::path &p) { return "'" + p.string() + "'"; }
 
@@ -84,11 +54,6 @@ void write_text(const fs::path &path, const std::string &text) {
 void write_bytes(const fs::path &path, const std::vector<uint8_t> &bytes) {
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char *>(bytes.data()), (std::streamsize)bytes.size());
-}
-
-std::vector<uint8_t> file_bytes(const fs::path &path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 void write_solid_png(const fs::path &path, int width, int height, uint8_t r, uint8_t g, uint8_t b) {

@@ -4,6 +4,7 @@
 // are replaced whole or not at all, and no temporary is left behind.
 #include "assets.h"
 #include "isolate.h"
+#include "tool_run.h"
 
 #include <gtest/gtest.h>
 
@@ -239,28 +240,9 @@ TEST(Isolation, PartsRoundTripAndCutPayloadsAreRefused) {
 
 // ---- all-or-nothing output ----------------------------------------------
 
-// A scratch folder per test process, removed when the process ends.
-struct ScratchFolder {
-    fs::path path = fs::temp_directory_path() / ("shellwave-isolate-test-" + std::to_string(getpid()));
-    ScratchFolder() {
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-};
+using tool_tests::file_bytes;
 
-fs::path scratch() {
-    static ScratchFolder folder;
-    return folder.path;
-}
-
-std::vector<uint8_t> bytes_of(const fs::path &path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+fs::path scratch() { return tool_tests::scratch_folder("shellwave-isolate-test"); }
 
 std::vector<std::string> names_in(const fs::path &dir) {
     std::vector<std::string> names;
@@ -297,8 +279,8 @@ TEST(AtomicOutput, AFailureLeavesTheFolderAsItWas) {
     EXPECT_FALSE(assets::write_bytes((dir / "absent" / "x.raw").string(), fresh, error));
     EXPECT_NE(error.find("absent/x.raw: cannot open for writing"), std::string::npos) << error;
 
-    EXPECT_EQ(bytes_of(dir / "a.raw"), old_a);
-    EXPECT_EQ(bytes_of(dir / "b.3d"), old_b);
+    EXPECT_EQ(file_bytes(dir / "a.raw"), old_a);
+    EXPECT_EQ(file_bytes(dir / "b.3d"), old_b);
     EXPECT_EQ(names_in(dir), (std::vector<std::string>{"a.raw", "b.3d", "folder.raw"}));
 }
 
@@ -312,8 +294,8 @@ TEST(AtomicOutput, SuccessReplacesEveryFileWholeAndLeavesNoTemporary) {
                                      assets::file_of_bytes((dir / "b.3d").string(), fresh_b)},
                                     error))
         << error;
-    EXPECT_EQ(bytes_of(dir / "a.raw"), fresh_a);
-    EXPECT_EQ(bytes_of(dir / "b.3d"), fresh_b);
+    EXPECT_EQ(file_bytes(dir / "a.raw"), fresh_a);
+    EXPECT_EQ(file_bytes(dir / "b.3d"), fresh_b);
     EXPECT_EQ(names_in(dir), (std::vector<std::string>{"a.raw", "b.3d"}));
     // A reader holding the old file still reads the old bytes: it was
     // replaced, not rewritten in place.
@@ -321,7 +303,7 @@ TEST(AtomicOutput, SuccessReplacesEveryFileWholeAndLeavesNoTemporary) {
     ASSERT_TRUE(assets::write_bytes((dir / "a.raw").string(), old, error)) << error;
     std::vector<uint8_t> seen((std::istreambuf_iterator<char>(reader)), std::istreambuf_iterator<char>());
     EXPECT_EQ(seen, fresh_a);
-    EXPECT_EQ(bytes_of(dir / "a.raw"), old);
+    EXPECT_EQ(file_bytes(dir / "a.raw"), old);
 }
 
 }  // namespace

@@ -14,24 +14,13 @@ LIMIT=60
 
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/xvfb.sh"
+. "$here/checks.sh"
 work=$(mktemp -d)
 app_pid=""
-failures=0
 start=$(date +%s.%N)
 trap 'if [ -n "$app_pid" ]; then kill "$app_pid" 2>/dev/null; fi; stop_xvfb; rm -rf "$work"' EXIT
 
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
-pass() { echo "ok: $*"; }
 elapsed() { echo "$(date +%s.%N) $start" | awk '{printf "%.1f", $1 - $2}'; }
-
-# Polls a command until it succeeds; false after LIMIT seconds.
-wait_for() {
-    local deadline=$(($(date +%s) + LIMIT))
-    until "$@"; do
-        [ "$(date +%s)" -ge "$deadline" ] && return 1
-        sleep 0.2
-    done
-}
 
 fresh_data_dir() {
     local dir

@@ -11,10 +11,7 @@
 set -u
 saver=$1 data=$2 x11_tool=$3 shots=$4
 here=$(cd "$(dirname "$0")" && pwd)
-. "$here/xvfb.sh"
-work=$(mktemp -d)
 . "$here/saver_lib.sh"
-mkdir -p "$shots"
 daemon_shell=""
 cleanup() {
     if [ -n "$daemon_shell" ]; then

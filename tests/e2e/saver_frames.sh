@@ -8,10 +8,7 @@
 set -u
 saver=$1 data=$2 x11_tool=$3 render=$4 shots=$5
 here=$(cd "$(dirname "$0")" && pwd)
-. "$here/xvfb.sh"
-work=$(mktemp -d)
 . "$here/saver_lib.sh"
-mkdir -p "$shots"
 saver_pid="" host_pid=""
 trap 'for p in $saver_pid $host_pid; do kill "$p" 2>/dev/null; done; stop_xvfb; rm -rf "$work"' EXIT
 

@@ -1,10 +1,14 @@
 # Sourced by the shellwave-saver end-to-end scripts: results, polling waits,
-# timing, screenshots and the hack's process.
-#   needs: x11_tool in $x11_tool, a work folder in $work
+# timing, screenshots and the hack's process.  Sources xvfb.sh and
+# checks.sh, makes a fresh work folder $work and the folder $shots.
+#   needs: x11_tool in $x11_tool, the screenshots folder in $shots
 
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
-pass() { echo "ok: $*"; }
+lib_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+. "$lib_dir/xvfb.sh"
+. "$lib_dir/checks.sh"
+work=$(mktemp -d)
+mkdir -p "$shots"
+
 # Times come from bash's own clock ($EPOCHREALTIME, microseconds), so that
 # measuring forks nothing that a loaded machine could hold up.
 now() { echo "$EPOCHREALTIME"; }
@@ -27,17 +31,6 @@ running() {
     { read -r stat <"/proc/$1/stat"; } 2>/dev/null || return 1
     stat=${stat##*) }
     [[ ${stat:0:1} != [ZX] ]]
-}
-
-# Polls a command until it succeeds, every 0.1 s; false after LIMIT seconds
-# (generous: a loaded machine only makes a test slower).
-LIMIT=${LIMIT:-60}
-wait_for() {
-    local deadline=$(($(date +%s) + LIMIT))
-    until "$@"; do
-        [ "$(date +%s)" -ge "$deadline" ] && return 1
-        sleep 0.1
-    done
 }
 
 # Polls for the end of process $1 for up to $2 seconds (fractions allowed);

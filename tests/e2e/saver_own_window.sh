@@ -15,10 +15,7 @@
 set -u
 case_name=$1 saver=$2 data=$3 x11_tool=$4 shots=$5
 here=$(cd "$(dirname "$0")" && pwd)
-. "$here/xvfb.sh"
-work=$(mktemp -d)
 . "$here/saver_lib.sh"
-mkdir -p "$shots"
 saver_pid=""
 trap 'if [ -n "$saver_pid" ]; then kill "$saver_pid" 2>/dev/null; fi; stop_xvfb; rm -rf "$work"' EXIT
 start_xvfb 640x480x24 "$work" || exit 1

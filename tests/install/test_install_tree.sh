@@ -14,22 +14,13 @@ build=$1 x11_tool=$2 version=$3 shots=$4
 LIMIT=60
 here=$(cd "$(dirname "$0")/../e2e" && pwd)
 . "$here/xvfb.sh"
+. "$here/checks.sh"
 work=$(mktemp -d)
 app_pid=""
-failures=0
 trap 'if [ -n "$app_pid" ]; then kill "$app_pid" 2>/dev/null; fi; stop_xvfb; rm -rf "$work"' EXIT
 
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
-pass() { echo "ok: $*"; }
 # Passes or fails WHAT by the status of the command list just before it.
 expect() { if [ $? = 0 ]; then pass "$1"; else fail "$1"; fi; }
-wait_for() {
-    local deadline=$(($(date +%s) + LIMIT))
-    until "$@"; do
-        [ "$(date +%s)" -ge "$deadline" ] && return 1
-        sleep 0.2
-    done
-}
 
 # Runs a command in a folder; leaves status, out and err.
 run_in() {

@@ -8,6 +8,8 @@
 // exit how the run ended.
 #include "isolate.h"
 
+#include "fd_io.h"
+
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -37,18 +39,6 @@ namespace assets {
 namespace {
 
 int result_pipe = -1;  // the child's write end
-
-bool write_all(int fd, const void *data, size_t size) {
-    const char *p = static_cast<const char *>(data);
-    while (size > 0) {
-        ssize_t n = write(fd, p, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        p += n;
-        size -= (size_t)n;
-    }
-    return true;
-}
 
 void put_length(uint8_t *out, uint64_t length) {
     for (int k = 0; k < 8; ++k) out[k] = (uint8_t)(length >> (8 * k));

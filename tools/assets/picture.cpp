@@ -3,7 +3,8 @@
 // a small file that declares a huge picture costs nothing.
 #include "picture.h"
 
-#include <png.h>
+#include "png_file.h"
+
 #include <turbojpeg.h>
 
 #include <cstring>
@@ -29,30 +30,6 @@ bool picture_size_allowed(long long width, long long height, const std::string &
 }
 
 namespace {
-
-bool decode_png(const uint8_t *data, size_t size, const std::string &name, std::vector<uint8_t> &rgba,
-                int &width, int &height, std::string &error) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, data, size)) {
-        error = name + ": not a readable PNG: " + image.message;
-        return false;
-    }
-    if (!picture_size_allowed(image.width, image.height, name, error)) {
-        png_image_free(&image);
-        return false;
-    }
-    image.format = PNG_FORMAT_RGBA;
-    width = (int)image.width;
-    height = (int)image.height;
-    rgba.assign(PNG_IMAGE_SIZE(image), 0);
-    if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) {
-        error = name + ": PNG decoding failed: " + image.message;
-        png_image_free(&image);
-        return false;
-    }
-    return true;
-}
 
 bool decode_jpeg(const uint8_t *data, size_t size, const std::string &name, std::vector<uint8_t> &rgba,
                  int &width, int &height, std::string &error) {
@@ -89,7 +66,7 @@ bool decode_picture(const uint8_t *data, size_t size, const std::string &name, s
     try {
         static const uint8_t png_signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
         if (data && size >= 8 && std::memcmp(data, png_signature, 8) == 0)
-            return decode_png(data, size, name, rgba, width, height, error);
+            return read_png_memory(data, size, name, width, height, rgba, error, picture_size_allowed);
         if (data && size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF)
             return decode_jpeg(data, size, name, rgba, width, height, error);
         error = name + ": not a PNG or JPEG picture";

@@ -20,6 +20,30 @@ bool write_png_file(const std::string &path, int width, int height, int channels
     return true;
 }
 
+namespace {
+
+// Decodes a PNG whose header has been read into image.
+bool finish_read(png_image &image, const std::string &name, PngSizeCheck size_allowed, int &width, int &height,
+                 std::vector<uint8_t> &rgba, std::string &error)
+{
+    if (size_allowed && !size_allowed(image.width, image.height, name, error)) {
+        png_image_free(&image);
+        return false;
+    }
+    image.format = PNG_FORMAT_RGBA;
+    width = (int)image.width;
+    height = (int)image.height;
+    rgba.assign(PNG_IMAGE_SIZE(image), 0);
+    if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) {
+        error = name + ": PNG decoding failed: " + image.message;
+        png_image_free(&image);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool read_png_file(const std::string &path, int &width, int &height, std::vector<uint8_t> &rgba,
                    std::string &error)
 {
@@ -29,14 +53,17 @@ bool read_png_file(const std::string &path, int &width, int &height, std::vector
         error = path + ": not a readable PNG: " + image.message;
         return false;
     }
-    image.format = PNG_FORMAT_RGBA;
-    width = (int)image.width;
-    height = (int)image.height;
-    rgba.assign(PNG_IMAGE_SIZE(image), 0);
-    if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) {
-        error = path + ": PNG decoding failed: " + image.message;
-        png_image_free(&image);
+    return finish_read(image, path, nullptr, width, height, rgba, error);
+}
+
+bool read_png_memory(const uint8_t *data, size_t size, const std::string &name, int &width, int &height,
+                     std::vector<uint8_t> &rgba, std::string &error, PngSizeCheck size_allowed)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, data, size)) {
+        error = name + ": not a readable PNG: " + image.message;
         return false;
     }
-    return true;
+    return finish_read(image, name, size_allowed, width, height, rgba, error);
 }

@@ -25,35 +25,12 @@
 #include "assets/load_checks.h"
 #include "common/shellwave.h"
 #include "display/headless.h"
+#include "fd_io.h"
 #include "png_file.h"
 
 namespace render {
 
 namespace {
-
-bool write_all(int fd, const void *data, size_t size) {
-    const char *p = static_cast<const char *>(data);
-    while (size > 0) {
-        ssize_t n = write(fd, p, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        p += n;
-        size -= (size_t)n;
-    }
-    return true;
-}
-
-bool read_all(int fd, void *data, size_t size) {
-    char *p = static_cast<char *>(data);
-    while (size > 0) {
-        ssize_t n = read(fd, p, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        p += n;
-        size -= (size_t)n;
-    }
-    return true;
-}
 
 double now() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();

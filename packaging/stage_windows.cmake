@@ -1,0 +1,26 @@
+# Included by make_zip.cmake and make_installer.cmake: checks that the three
+# default data files are in DATA_FROM and stages them in STAGE beside the exe
+# and the screen saver, both stripped of debug information.  WHAT names the
+# target in messages; DATA_FROM, EXE, SCR, STRIP and STAGE come from it.
+set(DATA_FILES sp_txt1.raw kar.raw kar1.3d)
+if(NOT DATA_FROM)
+  message(FATAL_ERROR "${WHAT}: configure with -DSHELLWAVE_DATA_FROM=<folder with the default data>")
+endif()
+foreach(f ${DATA_FILES})
+  if(NOT EXISTS ${DATA_FROM}/${f})
+    message(FATAL_ERROR "${WHAT}: ${DATA_FROM}/${f} is missing")
+  endif()
+endforeach()
+
+file(REMOVE_RECURSE ${STAGE})
+file(MAKE_DIRECTORY ${STAGE})
+file(COPY ${EXE} ${SCR} DESTINATION ${STAGE})
+# The release exe carries no debug information.  strip would write the
+# current time into the PE header; a fixed epoch keeps the bytes the same.
+foreach(program shellwave.exe shellwave.scr)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=0
+      ${STRIP} --strip-debug ${STAGE}/${program} COMMAND_ERROR_IS_FATAL ANY)
+endforeach()
+foreach(f ${DATA_FILES})
+  file(COPY ${DATA_FROM}/${f} DESTINATION ${STAGE})
+endforeach()
