@@ -1,28 +1,23 @@
 # shellwave-saver: the animation as an XScreenSaver hack (Xlib and GLX), over
 # the same core and frame loop as the program, installed where XScreenSaver
 # looks for hacks, with its settings file.
-include(GNUInstallDirs)
+# The install layout (SHELLWAVE_INSTALL_HACKDIR and the others) comes from
+# cmake/linux.cmake.
 find_package(X11 REQUIRED)
 find_package(OpenGL REQUIRED COMPONENTS GLX)
-
-# The way from the installed hack's folder to the installed data, so that an
-# install works under any prefix.
-file(RELATIVE_PATH SHELLWAVE_SAVER_DATA_RELATIVE
-  ${CMAKE_INSTALL_FULL_LIBEXECDIR}/xscreensaver ${CMAKE_INSTALL_FULL_DATADIR}/shellwave)
 
 add_executable(shellwave-saver src/display/platform_xscreensaver.cpp ${SHELLWAVE_LOOP_SOURCES})
 target_include_directories(shellwave-saver PRIVATE ${PROJECT_SOURCE_DIR}/src)
 target_compile_definitions(shellwave-saver PRIVATE
-  SHELLWAVE_SAVER_DATA_RELATIVE="${SHELLWAVE_SAVER_DATA_RELATIVE}")
+  SHELLWAVE_SAVER_DATA_RELATIVE="${SHELLWAVE_DATA_FROM_HACKDIR}")
 target_link_libraries(shellwave-saver PRIVATE shellwave_core shellwave_installed_data
   X11::X11 OpenGL::GLX OpenGL::GL)
 # Beside the program in the build folder, so that run from there it finds
 # the build's data folder next to it.
 set_target_properties(shellwave-saver PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
-install(TARGETS shellwave-saver RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/xscreensaver)
-install(FILES packaging/xscreensaver/shellwave-saver.xml
-  DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config)
+install(TARGETS shellwave-saver RUNTIME DESTINATION ${SHELLWAVE_INSTALL_HACKDIR})
+install(FILES packaging/xscreensaver/shellwave-saver.xml DESTINATION ${SHELLWAVE_INSTALL_HACKCONFIGDIR})
 
 # Its tests: the command line and the data (no display), then on private
 # Xvfb screens its own window, the program's exact frames, a window lent by

@@ -40,8 +40,10 @@
 #include "common/installed_data.h"
 #include "platform.h"
 
+// The way from the installed hack's folder to the installed data, from the
+// install layout (cmake/linux.cmake).
 #ifndef SHELLWAVE_SAVER_DATA_RELATIVE
-#define SHELLWAVE_SAVER_DATA_RELATIVE "../../share/shellwave"
+#error "SHELLWAVE_SAVER_DATA_RELATIVE must name the data folder relative to the hack's"
 #endif
 
 static const char *const USAGE =
