@@ -1,0 +1,65 @@
+# The one shell library of the end-to-end scripts (bash): results, polling
+# waits and a private Xvfb server.  Source it; every function is below.
+#
+#   pass WHAT / fail WHAT   one line each; $failures counts the fails
+#   expect WHAT             pass or fail WHAT by the status of the last command
+#   finish                  prints "N passed, N failed" and exits 0 or 1
+#   wait_for COMMAND...     polls COMMAND (output discarded) every 0.1 s until it
+#                           succeeds; false after $LIMIT seconds (default 60:
+#                           generous, a loaded machine only makes a test slower)
+#   start_xvfb WxHxD WORK   a private Xvfb with GLX on a free display, DISPLAY
+#                           exported; stop_xvfb ends it (call it from a trap)
+
+failures=0
+passes=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+pass() { echo "ok: $*"; passes=$((passes + 1)); }
+expect() { if [ $? = 0 ]; then pass "$1"; else fail "$1"; fi; }
+finish() {
+    echo "$passes passed, $failures failed"
+    [ "$failures" = 0 ]
+    exit
+}
+
+LIMIT=${LIMIT:-60}
+wait_for() {
+    local deadline=$((SECONDS + LIMIT))
+    until "$@" >/dev/null 2>&1; do
+        [ "$SECONDS" -ge "$deadline" ] && return 1
+        sleep 0.1
+    done
+}
+
+XVFB_PID=""
+start_xvfb() {
+    local screen=$1 work=$2
+    # -displayfd: the server picks a free display itself and writes its
+    # number to the descriptor once it accepts connections.  -noreset keeps
+    # root window properties when the last client disconnects.
+    : >"$work/xvfb.display"
+    Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset +extension GLX \
+        3>"$work/xvfb.display" 2>"$work/xvfb.log" &
+    XVFB_PID=$!
+    local waited=0
+    until grep -q '^[0-9][0-9]*$' "$work/xvfb.display" 2>/dev/null; do
+        if ! kill -0 "$XVFB_PID" 2>/dev/null; then
+            echo "Xvfb did not start:" >&2
+            cat "$work/xvfb.log" >&2
+            return 1
+        fi
+        if [ "$waited" -ge 600 ]; then
+            echo "Xvfb gave no display number within 60 s" >&2
+            return 1
+        fi
+        sleep 0.1
+        waited=$((waited + 1))
+    done
+    export DISPLAY=":$(head -n1 "$work/xvfb.display")"
+}
+stop_xvfb() {
+    if [ -n "$XVFB_PID" ]; then
+        kill "$XVFB_PID" 2>/dev/null || true
+        wait "$XVFB_PID" 2>/dev/null || true
+        XVFB_PID=""
+    fi
+}
