@@ -1,0 +1,43 @@
+// Where the animation's three data files are and what they are called: the
+// one place that knows.  Every front-end and tool finds its data folder
+// through these routines.
+//
+// The lookups, each in the file of its platform:
+//   data_location.cpp         the names, and what a folder holds
+//   data_location_posix.cpp   the installed share/shellwave, found from the
+//                             running executable's own place (Linux)
+//   data_location_win32.cpp   the folder registered for the screen saver
+//                             (HKCU, then HKLM) and the executable's own folder
+// A folder given by the user (--data DIR, -data DIR) is used as it is.
+#ifndef SHELLWAVE_DATA_LOCATION_H
+#define SHELLWAVE_DATA_LOCATION_H
+
+// The three files, in the order the set-up reads them.
+#define SHELL_IMAGE_FILE "sp_txt1.raw"
+#define MESH_IMAGE_FILE "kar.raw"
+#define MESH_FILE "kar1.3d"
+const int DATA_FILE_COUNT = 3;
+extern const char *const DATA_FILE_NAMES[DATA_FILE_COUNT];
+
+// Room for a folder name, terminator included.
+const int DATA_FOLDER_SIZE = 4096;
+
+// True if folder holds any / all of the three files (as directory entries;
+// the set-up's checks say later whether they can be read).
+bool data_folder_has_any(const char *folder);
+bool data_folder_has_all(const char *folder);
+
+// Linux.  The folder `relative` leads to from the folder of the running
+// executable (e.g. "../share/shellwave" from bin/), written into folder;
+// false if the executable's own path cannot be had or the result does not
+// fit.  The folder need not exist.
+bool folder_beside_executable(const char *relative, char *folder, int size);
+
+// Windows.  The DataFolder value under Software\shellwave, for this user
+// (HKCU) first, then for all users (HKLM); `origin` tells which ("registered
+// for this user", "registered by the installer").  False if neither is set.
+bool registered_data_folder(char *folder, int size, const char **origin);
+// The folder of the running executable.
+bool executable_folder(char *folder, int size);
+
+#endif
