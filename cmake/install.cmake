@@ -19,13 +19,31 @@ add_custom_command(OUTPUT ${SHELLWAVE_ICON}
   DEPENDS shellwave-render ${SHELLWAVE_DATA_FILES}
   COMMENT "Rendering the icon")
 
-# Man pages and the changelog, compressed as Debian wants them (gzip -9n:
-# no name or time stamp, so the bytes do not change from build to build).
+# Man pages, made at build time by help2man from each command's own --help
+# and --version, so they always list the options the command has, plus the
+# hand-written sections of packaging/man/PAGE.h2m (what --help cannot say).
+# The page's date is the changelog's, so the bytes do not change from build
+# to build.  Then the pages and the changelog are compressed as Debian wants
+# them (gzip -9n: no name or time stamp).
 find_program(GZIP_PROGRAM gzip REQUIRED)
+find_program(HELP2MAN_PROGRAM help2man REQUIRED)
+set(SHELLWAVE_MAN_DATE_EPOCH 1797818400)  # the changelog's date, 21 Dec 2026
 set(SHELLWAVE_MAN_PAGES shellwave shellwave-render shellwave-assets)
+set(SHELLWAVE_MAN_TOOL_shellwave shellwave-launcher)
+set(SHELLWAVE_MAN_TOOL_shellwave-render shellwave-render)
+set(SHELLWAVE_MAN_TOOL_shellwave-assets shellwave-assets)
 set(SHELLWAVE_COMPRESSED)
 foreach(page ${SHELLWAVE_MAN_PAGES})
-  configure_file(${PROJECT_SOURCE_DIR}/packaging/man/${page}.1 ${SHELLWAVE_PACKAGING_DIR}/${page}.1 @ONLY)
+  set(tool ${SHELLWAVE_MAN_TOOL_${page}})
+  set(include ${PROJECT_SOURCE_DIR}/packaging/man/${page}.h2m)
+  add_custom_command(OUTPUT ${SHELLWAVE_PACKAGING_DIR}/${page}.1
+    COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${SHELLWAVE_MAN_DATE_EPOCH}
+      ${HELP2MAN_PROGRAM} --no-info --no-discard-stderr --section 1 --include ${include}
+        --output ${SHELLWAVE_PACKAGING_DIR}/${page}.1
+        "sh ${PROJECT_SOURCE_DIR}/packaging/man/help_for_man.sh $<TARGET_FILE:${tool}>"
+    DEPENDS ${tool} ${include} ${PROJECT_SOURCE_DIR}/packaging/man/help_for_man.sh
+    COMMENT "Making the ${page} man page from its --help"
+    VERBATIM)
   list(APPEND SHELLWAVE_COMPRESSED ${SHELLWAVE_PACKAGING_DIR}/${page}.1.gz)
 endforeach()
 configure_file(${PROJECT_SOURCE_DIR}/packaging/linux/changelog.in ${SHELLWAVE_PACKAGING_DIR}/changelog @ONLY)
@@ -92,6 +110,9 @@ drawn with OpenGL 1.1 and GLU.
 
 The package holds the shellwave command with its default data, and two tools:
 shellwave-render draws the same frames without a display (PNG files, a video
-through ffmpeg, contact sheets, OBJ exports), shellwave-assets makes data files
-from PNG pictures and OBJ models and inspects them.")
+through ffmpeg, contact sheets, OBJ exports), shellwave-assets makes a data
+folder from a 3D model of any common format (glTF, OBJ, FBX, Collada, 3DS,
+PLY, STL, Blender and more) with its PNG or JPEG textures, converts pictures
+and inspects data files. The XScreenSaver hack shellwave-saver shows the
+animation as a screen saver.")
 include(CPack)

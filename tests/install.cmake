@@ -13,3 +13,13 @@ if(NOT SHELLWAVE_SANITIZE)
       ${CMAKE_BINARY_DIR} ${PROJECT_VERSION})
   set_tests_properties(package_contents PROPERTIES TIMEOUT 600)
 endif()
+
+# The man pages made from the commands' --help show every option of every
+# command and subcommand.
+if(NOT SHELLWAVE_SANITIZE)
+  add_test(NAME man_pages
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/install/test_man_pages.sh ${CMAKE_BINARY_DIR}/packaging 1
+      shellwave=$<TARGET_FILE:shellwave-launcher>
+      shellwave-render=$<TARGET_FILE:shellwave-render>
+      shellwave-assets=$<TARGET_FILE:shellwave-assets>)
+endif()
