@@ -70,4 +70,16 @@ grep -v 'running with root privileges is not recommended' "$work/lintian" | sed 
 [ "$lintian_status" = 0 ] && ! grep -q '^E: ' "$work/lintian"
 expect "lintian reports no error"
 
+# Depends that cannot be computed (a dpkg-shlibdeps that finds nothing, as
+# when dpkg-dev is missing) fail the package instead of making one without.
+mkdir -p "$work/no-shlibdeps/bin"
+printf '#!/bin/sh\nexit 0\n' >"$work/no-shlibdeps/bin/dpkg-shlibdeps"
+chmod +x "$work/no-shlibdeps/bin/dpkg-shlibdeps"
+PATH="$work/no-shlibdeps/bin:$PATH" cpack --config "$build/CPackConfig.cmake" -B "$work/no-shlibdeps/out" \
+    >"$work/no-shlibdeps/log" 2>&1
+status=$?
+[ "$status" != 0 ] && tr -s ' \n' ' ' <"$work/no-shlibdeps/log" | grep -q 'Depends could not be computed.*dpkg-dev' &&
+    ! ls "$work/no-shlibdeps/out"/*.deb >/dev/null 2>&1
+expect "without computed Depends the package fails (status $status), names dpkg-dev and leaves no .deb"
+
 [ "$failures" = 0 ]
