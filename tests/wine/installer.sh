@@ -11,8 +11,6 @@ set -uo pipefail
 . "$(dirname "$0")/wine_lib.sh"
 wine_start installer "$@"
 unpack_app
-version=$(sed -n 's/^project(shellwave VERSION \([0-9.]*\).*/\1/p' "$(dirname "$0")/../../CMakeLists.txt")
-echo "version $version"
 
 setup=$win_build/shellwave-setup.exe
 echo "shellwave-setup.exe: $(stat -c %s "$setup") bytes"

@@ -2,7 +2,8 @@
 # shellwave.scr's message boxes and refusals under Wine on Xvfb (the box's
 # text is read back by tests/wine/message_box_reader.cpp): /c, no argument
 # and /c:HWND show the about box saying where the data are read from; bad
-# arguments give a message box and status 1; without kar1.3d /s and /p end
+# arguments give a message box and status 1; the about box names the
+# project's version; without kar1.3d /s and /p end
 # at once with status 1, one line and no window, and /c says what is
 # missing and where it looked; a data folder registered for the user comes
 # first.
@@ -17,6 +18,8 @@ app_win=$(winepath -w "$app")
 for args in "/c" "" "-C:65552"; do
     box_says about $args
     [ "$(status_of about)" = 0 ] && grep -q 'There is nothing to set' "$work/about.box" &&
+        grep -qxF "Static: shellwave $version" "$work/about.box" &&
+        grep -qxF "Static: The data files (sp_txt1.raw, kar.raw, kar1.3d) are read from" "$work/about.box" &&
         grep -qxF "Static: $app_win" "$work/about.box" &&
         grep -qF "(the screen saver's own folder)" "$work/about.box"
     expect "'$args': the about box says where the data are read from (status $(status_of about); box: $(tr '\n' ';' <"$work/about.box"))"

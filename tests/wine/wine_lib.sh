@@ -4,7 +4,8 @@
 #
 #   wine_start NAME WIN_BUILD HOST_BUILD
 #       sets win_build, host_build, work (a fresh WIN_BUILD/wine-tests/NAME),
-#       data (the host build's data folder), data_files, frame_check; starts
+#       data (the host build's data folder), data_files, frame_check,
+#       version (the project's, from CMakeLists.txt); starts
 #       Xvfb (1024x768) and a Wine prefix of this script's own, copied from
 #       the build's shared one (made on first use); ends both on exit.
 #   unpack_app          the release zip unpacked into $work; sets app
@@ -43,6 +44,7 @@ wine_start() {
     data=$host_build/data
     data_files="sp_txt1.raw kar.raw kar1.3d"
     frame_check=$host_build/tests/frame_check
+    version=$(sed -n 's/^project(shellwave VERSION \([0-9.]*\).*/\1/p' "$(dirname "${BASH_SOURCE[0]}")/../../CMakeLists.txt")
     work=$win_build/wine-tests/$name
     rm -rf "$work"
     mkdir -p "$work"

@@ -9,7 +9,8 @@
 # Each is made on first use, under a lock, so runs may start at once.  Only
 # wineboot ever runs in TEMPLATE, so it can be copied while tests run.
 set -eu
-template=$1
+absolute() { case $1 in /*) echo "$1" ;; *) echo "$PWD/$1" ;; esac; }
+template=$(absolute "$1")
 export WINEARCH=win32
 export WINEDEBUG="${WINEDEBUG:--all}" WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
 mkdir -p "$(dirname "$template")"
@@ -21,7 +22,8 @@ WINEPREFIX=$template flock "$template.lock" sh -c '
     fi
     [ -f "$WINEPREFIX/system.reg" ] || { echo "wine_run.sh: wineboot made no prefix in $WINEPREFIX" >&2; exit 1; }'
 [ $# -ge 3 ] || exit 0
-export WINEPREFIX="$2"
+WINEPREFIX=$(absolute "$2")
+export WINEPREFIX
 shift 2
 flock "$WINEPREFIX.lock" sh -c '
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
