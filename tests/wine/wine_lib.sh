@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # What the Wine end-to-end scripts share, over the one shell library
 # (tests/e2e/lib.sh, sourced here): the arguments every script takes, a
 # private X server and Wine prefix per script, and the saver's helpers.
