@@ -39,7 +39,8 @@ add_library(shellwave_headless STATIC src/display/platform_egl.cpp)
 target_link_libraries(shellwave_headless PUBLIC shellwave_core OpenGL::EGL)
 
 # The program users start.
-add_executable(shellwave src/display/main.cpp src/display/platform_glfw.cpp ${SHELLWAVE_LOOP_SOURCES})
+add_executable(shellwave src/frontends/shellwave.cpp src/display/platform_glfw.cpp ${SHELLWAVE_LOOP_SOURCES})
+target_include_directories(shellwave PRIVATE ${PROJECT_SOURCE_DIR}/src/display)
 target_link_libraries(shellwave PRIVATE shellwave_core glfw)
 
 # Tools.

@@ -5,9 +5,10 @@ find_package(X11 REQUIRED)
 
 # main.cpp and the frame loop, unchanged, over the scripted platform; run by test_main_loop as
 # a child process, one process per scenario, in the default data folder.
-add_executable(shellwave_scripted ${PROJECT_SOURCE_DIR}/src/display/main.cpp ${SHELLWAVE_LOOP_SOURCES}
+add_executable(shellwave_scripted ${PROJECT_SOURCE_DIR}/src/frontends/shellwave.cpp ${SHELLWAVE_LOOP_SOURCES}
   scripted_platform.cpp)
 target_link_libraries(shellwave_scripted PRIVATE shellwave_headless)
+target_include_directories(shellwave_scripted PRIVATE ${PROJECT_SOURCE_DIR}/src/display)
 
 shellwave_test(test_main_loop test_main_loop.cpp scripted_run.cpp)
 target_compile_definitions(test_main_loop PRIVATE
