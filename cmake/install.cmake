@@ -28,23 +28,28 @@ add_custom_command(OUTPUT ${SHELLWAVE_ICON}
 find_program(GZIP_PROGRAM gzip REQUIRED)
 find_program(HELP2MAN_PROGRAM help2man REQUIRED)
 set(SHELLWAVE_MAN_DATE_EPOCH 1797818400)  # the changelog's date, 21 Dec 2026
-set(SHELLWAVE_MAN_PAGES shellwave shellwave-render shellwave-assets)
+# Each page: its name, section and the target whose --help it comes from.
+# The hack's page is in section 6, where screen savers live.
+set(SHELLWAVE_MAN_PAGES shellwave.1 shellwave-render.1 shellwave-assets.1 shellwave-saver.6)
 set(SHELLWAVE_MAN_TOOL_shellwave shellwave-launcher)
 set(SHELLWAVE_MAN_TOOL_shellwave-render shellwave-render)
 set(SHELLWAVE_MAN_TOOL_shellwave-assets shellwave-assets)
+set(SHELLWAVE_MAN_TOOL_shellwave-saver shellwave-saver)
 set(SHELLWAVE_COMPRESSED)
-foreach(page ${SHELLWAVE_MAN_PAGES})
+foreach(file ${SHELLWAVE_MAN_PAGES})
+  string(REGEX REPLACE "\\.[0-9]$" "" page ${file})
+  string(REGEX REPLACE "^.*\\." "" section ${file})
   set(tool ${SHELLWAVE_MAN_TOOL_${page}})
   set(include ${PROJECT_SOURCE_DIR}/packaging/man/${page}.h2m)
-  add_custom_command(OUTPUT ${SHELLWAVE_PACKAGING_DIR}/${page}.1
+  add_custom_command(OUTPUT ${SHELLWAVE_PACKAGING_DIR}/${file}
     COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${SHELLWAVE_MAN_DATE_EPOCH}
-      ${HELP2MAN_PROGRAM} --no-info --no-discard-stderr --section 1 --include ${include}
-        --output ${SHELLWAVE_PACKAGING_DIR}/${page}.1
+      ${HELP2MAN_PROGRAM} --no-info --no-discard-stderr --section ${section} --include ${include}
+        --output ${SHELLWAVE_PACKAGING_DIR}/${file}
         "sh ${PROJECT_SOURCE_DIR}/packaging/man/help_for_man.sh $<TARGET_FILE:${tool}>"
     DEPENDS ${tool} ${include} ${PROJECT_SOURCE_DIR}/packaging/man/help_for_man.sh
     COMMENT "Making the ${page} man page from its --help"
     VERBATIM)
-  list(APPEND SHELLWAVE_COMPRESSED ${SHELLWAVE_PACKAGING_DIR}/${page}.1.gz)
+  list(APPEND SHELLWAVE_COMPRESSED ${SHELLWAVE_PACKAGING_DIR}/${file}.gz)
 endforeach()
 configure_file(${PROJECT_SOURCE_DIR}/packaging/linux/changelog.in ${SHELLWAVE_PACKAGING_DIR}/changelog @ONLY)
 list(APPEND SHELLWAVE_COMPRESSED ${SHELLWAVE_PACKAGING_DIR}/changelog.gz)
@@ -77,8 +82,9 @@ License: Expat
 install(TARGETS shellwave RUNTIME DESTINATION ${SHELLWAVE_INSTALL_LIBEXECDIR})
 install(TARGETS shellwave-launcher shellwave-render shellwave-assets RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${SHELLWAVE_DATA_FILES} DESTINATION ${SHELLWAVE_INSTALL_DATADIR})
-foreach(page ${SHELLWAVE_MAN_PAGES})
-  install(FILES ${SHELLWAVE_PACKAGING_DIR}/${page}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+foreach(file ${SHELLWAVE_MAN_PAGES})
+  string(REGEX REPLACE "^.*\\." "" section ${file})
+  install(FILES ${SHELLWAVE_PACKAGING_DIR}/${file}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
 endforeach()
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/linux/shellwave.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

@@ -26,6 +26,18 @@ plain() {
 }
 
 help=$("$tool" --help)
+case "$help" in
+    usage:*)
+        # An XScreenSaver hack's usage, one dash to an option: its synopsis
+        # (over several lines) as the usage line; the options are described
+        # in the page's hand-written OPTIONS.
+        printf '%s\n' "$help" | awk '
+            NR == 1 { sub(/^usage:/, "Usage:"); line = $0; next }
+            /^        +\[/ { sub(/^ +/, " "); line = line $0; next }
+            { exit }
+            END { print line }'
+        exit 0 ;;
+esac
 printf '%s\n' "$help" | plain
 
 # The subcommands: the first word of each line of the "Subcommands:" list.
