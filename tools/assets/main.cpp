@@ -164,6 +164,7 @@ int run_info_folder(const std::string &dir) {
 int main(int argc, char **argv) {
     CLI::App app{"shellwave-assets: makes, converts and inspects shellwave's data files"};
     app.require_subcommand(1);
+    app.set_version_flag("--version", "shellwave-assets " SHELLWAVE_VERSION);
 
     std::string defaults_dir;
     auto *defaults = app.add_subcommand(

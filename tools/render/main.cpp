@@ -223,6 +223,7 @@ int main(int argc, char **argv) {
                  "or an OBJ export; no display needed"};
     Options o;
     add_options(app, o);
+    app.set_version_flag("--version", "shellwave-render " SHELLWAVE_VERSION);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError &e) {
