@@ -20,24 +20,26 @@ foreach(name sp_txt1.raw kar.raw kar1.3d)
   endif()
 endforeach()
 
+# Debian's emscripten runs its JavaScript tools (the optimiser on acorn and
+# so on) with node on Debian's own node modules, which node finds only
+# through NODE_PATH: set for every link.
+set(SHELLWAVE_NODE_PATH /usr/share/nodejs CACHE PATH "Where Debian's node modules are")
+set(CMAKE_CXX_LINKER_LAUNCHER env NODE_PATH=${SHELLWAVE_NODE_PATH})
+
 # The same optimisation as the desktop, without debug information, which
 # would only make the page larger.
 set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O2 -DNDEBUG")
 set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O2 -DNDEBUG")
 
-# The core's <GL/gl.h> and <GL/glu.h> lead to our layer's header here, ahead
-# of Emscripten's own GL headers.
-set(SHELLWAVE_GL_REDIRECT ${CMAKE_BINARY_DIR}/gl_redirect)
-file(WRITE ${SHELLWAVE_GL_REDIRECT}/GL/gl.h "#include \"display/webgl/gl11.h\"\n")
-file(WRITE ${SHELLWAVE_GL_REDIRECT}/GL/glu.h "#include \"display/webgl/gl11.h\"\n")
-target_include_directories(shellwave_core_objects BEFORE PUBLIC ${SHELLWAVE_GL_REDIRECT})
-target_include_directories(shellwave_core BEFORE PUBLIC ${SHELLWAVE_GL_REDIRECT})
-
-file(GLOB SHELLWAVE_WEBGL_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/display/webgl/*.cpp)
+# The core's <GL/gl.h> and <GL/glu.h> lead to our layer's header, ahead of
+# Emscripten's own GL headers.
+include(${PROJECT_SOURCE_DIR}/src/display/webgl/webgl_layer.cmake)
+target_include_directories(shellwave_core_objects BEFORE PUBLIC ${SHELLWAVE_WEBGL_GL_INCLUDE})
+target_include_directories(shellwave_core BEFORE PUBLIC ${SHELLWAVE_WEBGL_GL_INCLUDE})
 
 set(SHELLWAVE_WEB_SHELL ${PROJECT_SOURCE_DIR}/src/frontends/web/shell.html)
 add_executable(shellwave_web src/frontends/web.cpp src/display/platform_web.cpp
-  ${SHELLWAVE_LOOP_SOURCES} ${SHELLWAVE_WEBGL_SOURCES})
+  ${SHELLWAVE_LOOP_SOURCES} ${SHELLWAVE_WEBGL_LAYER_SOURCES})
 target_link_libraries(shellwave_web PRIVATE shellwave_core)
 set_target_properties(shellwave_web PROPERTIES OUTPUT_NAME shellwave SUFFIX .html
   LINK_DEPENDS "${SHELLWAVE_WEB_SHELL};${SHELLWAVE_WEB_DATA}/sp_txt1.raw;${SHELLWAVE_WEB_DATA}/kar.raw;${SHELLWAVE_WEB_DATA}/kar1.3d")
@@ -64,6 +66,9 @@ enable_testing()
 add_executable(numbers_digest_wasm tests/wine/numbers_digest.cpp tests/wine/digest_gl.cpp
   ${SHELLWAVE_LOOP_SOURCES})
 target_include_directories(numbers_digest_wasm PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+# The stand-ins are declared by the layer's header, which has no calling
+# convention macro.
+target_compile_definitions(numbers_digest_wasm PRIVATE APIENTRY=)
 target_link_libraries(numbers_digest_wasm PRIVATE shellwave_core)
 set_target_properties(numbers_digest_wasm PROPERTIES OUTPUT_NAME numbers_digest SUFFIX .js)
 target_link_options(numbers_digest_wasm PRIVATE

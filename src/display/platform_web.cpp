@@ -23,6 +23,20 @@
 static EMSCRIPTEN_WEBGL_CONTEXT_HANDLE web_context;
 static bool holding_still;
 
+// Removes a folder of the in-memory file system with the files in it (from
+// C with a pointer, from the listeners below with a string).
+EM_JS(void, discard_folder, (const char *folder), {
+    var path = typeof folder == "string" ? folder : UTF8ToString(folder);
+    try {
+        FS.readdir(path).forEach(function(name) {
+            if (name != "." && name != "..")
+                FS.unlink(path + "/" + name);
+        });
+        FS.rmdir(path);
+    } catch (error) {
+    }
+});
+
 // The page's listeners, installed once the context exists.  Their state is
 // kept on Module.page:
 //   resized    the canvas must follow the window (or the pixel ratio)
@@ -84,23 +98,13 @@ EM_JS(void, install_page_listeners, (), {
                     FS.writeFile(folder + "/" + entry[0], entry[1]);
             });
             if (page.dropped)
-                Module.discardFolder(page.dropped);
+                discard_folder(page.dropped);
             page.dropped = folder;
             changed();
         }, function(error) {
             Module.showMessage("cannot read the dropped files: " + error);
         });
     });
-    Module.discardFolder = function(folder) {
-        try {
-            FS.readdir(folder).forEach(function(name) {
-                if (name != "." && name != "..")
-                    FS.unlink(folder + "/" + name);
-            });
-            FS.rmdir(folder);
-        } catch (error) {
-        }
-    };
 });
 
 // The drawing buffer's size for the canvas's CSS size and the pixel ratio,
@@ -154,7 +158,6 @@ EM_JS(int, copy_dropped_folder, (char *folder, int size), {
     return 1;
 });
 
-EM_JS(void, discard_page_folder, (const char *folder), { Module.discardFolder(UTF8ToString(folder)); });
 
 // The waits: until the browser's next animation frame, and until something
 // that may change the picture has happened.
@@ -267,7 +270,7 @@ bool web_take_dropped_folder(char *folder, int size)
 
 void web_discard_folder(const char *folder)
 {
-    discard_page_folder(folder);
+    discard_folder(folder);
 }
 
 void web_hold_still(bool still)

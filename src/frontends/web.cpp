@@ -115,7 +115,8 @@ static void read_page_options()
 }
 
 // Between two frames: own data dropped onto the page replaces the data on
-// screen, set up anew (textures and mesh) from the new folder.
+// screen; the checks have filled the mesh store, and the two textures take
+// the new images.
 bool page_between_frames()
 {
     char folder[DATA_FOLDER_SIZE];
@@ -123,7 +124,7 @@ bool page_between_frames()
         char previous[DATA_FOLDER_SIZE];
         snprintf(previous, sizeof previous, "%s", current_folder);
         if (use_data_folder(folder)) {
-            setup_scene();
+            reload_scene_images();
             web_show_message("");
             if (strcmp(previous, DEFAULT_FOLDER) != 0)
                 web_discard_folder(previous);

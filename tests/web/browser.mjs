@@ -31,7 +31,11 @@ export async function launch(extraArgs = []) {
     if (process.getuid?.() === 0) args.push('--no-sandbox');
     const browser = await puppeteer.launch({ executablePath: chromiumPath(), headless: true, args,
         userDataDir: profile });
-    browser.on('disconnected', () => fs.rmSync(profile, { recursive: true, force: true }));
+    const close = browser.close.bind(browser);
+    browser.close = async () => {
+        await close();
+        fs.rmSync(profile, { recursive: true, force: true, maxRetries: 5 });
+    };
     return browser;
 }
 
@@ -76,8 +80,13 @@ export async function waitForMessage(page, timeout = 15000) {
 }
 
 // The page as the user sees it: {width, height, data: RGBA}.
-export async function shot(page) {
-    return PNG.sync.read(Buffer.from(await page.screenshot({ type: 'png' })));
+// With hideMessage the message line is hidden for the shot, so that only
+// the canvas is seen.
+export async function shot(page, { hideMessage = false } = {}) {
+    if (hideMessage) await page.$eval('#message', (e) => { e.style.visibility = 'hidden'; });
+    const png = await page.screenshot({ type: 'png' });
+    if (hideMessage) await page.$eval('#message', (e) => { e.style.visibility = ''; });
+    return PNG.sync.read(Buffer.from(png));
 }
 
 export function readPng(file) {

@@ -45,8 +45,13 @@ function presented(page) {
 }
 
 async function waitPresented(page, count, timeout = 20000) {
-    await page.waitForFunction((n) => window.Module && Module.page && Module.page.presented >= n,
-        { timeout, polling: 20 }, count);
+    try {
+        await page.waitForFunction((n) => window.Module && Module.page && Module.page.presented >= n,
+            { timeout, polling: 20 }, count);
+    } catch (error) {
+        throw new Error(`${page.url()}: ${await presented(page)} frames presented, not ${count}; ` +
+            `message "${await message(page)}", errors ${JSON.stringify(page.log.errors)}`);
+    }
 }
 
 async function load(page, url, frames = 1) {
@@ -156,7 +161,7 @@ describe('own data', () => {
         const page = await openPage(browser);
         await load(page, `${server.url}shellwave.html?data=partial/&frame=100`);
         assert.equal(await message(page), 'cannot open kar1.3d: No such file or directory');
-        expectSame(await shot(page), references[100], 'partial-100');
+        expectSame(await shot(page, { hideMessage: true }), references[100], 'partial-100');
         await page.close();
     });
 
@@ -187,7 +192,7 @@ describe('own data', () => {
                 { timeout: 15000, polling: 20 }).catch(() => {});
             await waitPresented(page, at + 1);
             assert.equal(await message(page), step.line, step.label);
-            expectSame(await shot(page), step.expect, step.label);
+            expectSame(await shot(page, { hideMessage: true }), step.expect, step.label);
         }
         assert.deepEqual(page.log.errors, []);
         await page.close();
@@ -197,15 +202,17 @@ describe('own data', () => {
 test('a lost WebGL context is survived, textures and all', async () => {
     const page = await openPage(browser);
     for (const url of [`${pageUrl}?frame=1000`, pageUrl]) {
-        await load(page, url, 3);
+        // Holding still, the page presents one frame and then one for each change.
+        const still = url.includes('frame=');
+        await load(page, url, still ? 1 : 3);
         await page.evaluate(() => { Module.lostContext = Module.canvas.getContext('webgl').getExtension('WEBGL_lose_context'); Module.lostContext.loseContext(); });
         await page.waitForFunction(() => Module.canvas.getContext('webgl').isContextLost(), { timeout: 5000 });
         await sleep(100);
+        const at = await presented(page);
         await page.evaluate(() => Module.lostContext.restoreContext());
         await page.waitForFunction(() => !Module.canvas.getContext('webgl').isContextLost(), { timeout: 5000 });
-        const at = await presented(page);
-        await waitPresented(page, at + 3);
-        if (url.includes('frame=')) {
+        await waitPresented(page, at + (still ? 1 : 3));
+        if (still) {
             expectSame(await shot(page), references[1000], 'restored-1000');
         } else {
             const first = await shot(page);
