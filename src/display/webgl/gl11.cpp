@@ -72,12 +72,32 @@ const float *layer_matrix(GLenum mode)
     return modelview_stack[modelview_depth];
 }
 
+// OpenGL's initial state: identity matrices, everything off, no textures.
 static void reset_state()
 {
     for (int i = 0; i < MATRIX_STACK_DEPTH; i++) {
         set_identity(modelview_stack[i]);
         set_identity(projection_stack[i]);
     }
+    modelview_depth = projection_depth = 0;
+    projection_current = false;
+    blend_on = depth_test_on = texture_2d_on = false;
+    blend_source = GL_ONE;
+    blend_destination = GL_ZERO;
+    for (int i = 0; i < 4; i++) {
+        clear_colour[i] = 0;
+        current_colour[i] = 1;
+    }
+    current_texcoord[0] = current_texcoord[1] = 0;
+    inside_begin = false;
+    batch_count = 0;
+    for (int name = 0; name < MAX_TEXTURE_NAMES; name++) {
+        name_in_use[name] = texture_complete[name] = false;
+        texture_object[name] = 0;
+        texture_store[name] = 0;
+    }
+    bound_name = 0;
+    stores_used = 0;
 }
 
 void webgl_layer_init(int width, int height)

@@ -1,0 +1,15 @@
+# The GL 1.1 layer of the web build, natively: its sphere and mipmaps against
+# libGLU bit for bit, what it asks of its backend, its matrices against
+# Mesa's, and its frames over Mesa's GLES2 against shellwave-render's.
+include(${PROJECT_SOURCE_DIR}/src/display/webgl/webgl_layer.cmake)
+set(WEBGL_LAYER_LOGIC ${SHELLWAVE_WEBGL_DIR}/gl11.cpp ${SHELLWAVE_WEBGL_DIR}/glu11.cpp)
+
+# libGLU's own GL calls land in the test program's definitions, which it
+# exports (ENABLE_EXPORTS) so that they win over libGL's.
+shellwave_test(test_webgl_layer webgl/test_webgl_layer.cpp webgl/test_webgl_glu.cpp
+  webgl/glu_recorder.cpp webgl/recording_backend.cpp test_files.cpp ${WEBGL_LAYER_LOGIC})
+target_include_directories(test_webgl_layer PRIVATE ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(test_webgl_layer PRIVATE shellwave_core)
+set_target_properties(test_webgl_layer PROPERTIES ENABLE_EXPORTS ON)
+target_compile_definitions(test_webgl_layer PRIVATE DEFAULT_DATA_DIR="${SHELLWAVE_DATA_DIR}")
+add_dependencies(test_webgl_layer default_data)
