@@ -13,3 +13,9 @@ target_link_libraries(test_webgl_layer PRIVATE shellwave_core)
 set_target_properties(test_webgl_layer PROPERTIES ENABLE_EXPORTS ON)
 target_compile_definitions(test_webgl_layer PRIVATE DEFAULT_DATA_DIR="${SHELLWAVE_DATA_DIR}")
 add_dependencies(test_webgl_layer default_data)
+
+# Against Mesa's OpenGL and GLU on a headless desktop context.
+shellwave_test(test_webgl_mesa webgl/test_webgl_mesa.cpp webgl/layer_bridge.cpp
+  webgl/recording_backend.cpp ${WEBGL_LAYER_LOGIC})
+target_include_directories(test_webgl_mesa PRIVATE ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(test_webgl_mesa PRIVATE shellwave_headless)

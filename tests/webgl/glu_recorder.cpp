@@ -25,7 +25,7 @@ void corner(std::vector<float> &out, size_t i)
 
 // Triangles as OpenGL forms them from each kind of primitive.  A quad
 // strip's quad (a, b, d, c) from strip corners a b c d is drawn as
-// (a, b, d) and (a, d, c).
+// (a, b, d) and (c, a, d), as Mesa rasterises it (test_webgl_mesa).
 void end_primitive()
 {
     size_t n = strip.size() / 8;
@@ -49,7 +49,7 @@ void end_primitive()
     } else if (mode == GL_QUAD_STRIP) {
         for (size_t i = 0; i + 3 < n; i += 2) {
             size_t a = i, b = i + 1, c = i + 2, d = i + 3;
-            for (size_t k : {a, b, d, a, d, c})
+            for (size_t k : {a, b, d, c, a, d})
                 corner(out, k);
         }
     }

@@ -110,7 +110,9 @@ int sphere_triangles(double radius, int slices, int stacks, bool inside, bool te
 
     // Strip vertices a, b (longitude j, both latitudes in strip order) and
     // c, d (longitude j + 1) make the quad split as OpenGL draws a quad strip:
-    // triangles (a, b, d) and (a, d, c).
+    // triangles (a, b, d) and (c, a, d), each ending on the quad's last corner.
+    // The same diagonal in another corner order rasterises a few pixels
+    // differently.
     int n = 0;
     for (int i = 0; i < stacks; i++) {
         for (int j = 0; j < slices; j++) {
@@ -121,7 +123,7 @@ int sphere_triangles(double radius, int slices, int stacks, bool inside, bool te
             strip_vertex(b, second, j, slices, stacks, inside, textured);
             strip_vertex(c, first, j + 1, slices, stacks, inside, textured);
             strip_vertex(d, second, j + 1, slices, stacks, inside, textured);
-            const float *corners[6] = {a, b, d, a, d, c};
+            const float *corners[6] = {a, b, d, c, a, d};
             for (int k = 0; k < 6; k++)
                 copy_vertex(sphere_vertices[n++], corners[k]);
         }
