@@ -62,7 +62,7 @@ const sphere_case sphere_cases[] = {
     {1e6, 32, 31, true, true}, {200, 20, 20, false, true}, {200, 2, 1, true, true},
 };
 
-TEST(WebglGlu, SphereStreamIsGluBitForBit)
+TEST(webgl_glu, SphereStreamIsGluBitForBit)
 {
     for (const sphere_case &c : sphere_cases) {
         SCOPED_TRACE("radius " + std::to_string(c.radius) + ", " + std::to_string(c.slices) + "x" +
@@ -103,7 +103,7 @@ std::string first_level_difference(const std::vector<glu_level> &glu, int width,
     return "";
 }
 
-TEST(WebglGlu, DefaultTexturesMipmapsAreGluByteForByte)
+TEST(webgl_glu, DefaultTexturesMipmapsAreGluByteForByte)
 {
     bytes sphere = read_file(DEFAULT_DATA_DIR "/sp_txt1.raw");
     bytes mesh = read_file(DEFAULT_DATA_DIR "/kar.raw");
@@ -117,7 +117,7 @@ TEST(WebglGlu, DefaultTexturesMipmapsAreGluByteForByte)
 
 // Random bytes reach every rounding case of the box filter; the narrow
 // images take the halvings where one side is already 1.
-TEST(WebglGlu, OddImagesMipmapsAreGluByteForByte)
+TEST(webgl_glu, OddImagesMipmapsAreGluByteForByte)
 {
     const int sizes[][2] = {{256, 256}, {16, 4}, {4, 16}, {1, 8}, {8, 1}, {1, 1}, {2, 2}};
     std::mt19937 random(15);

@@ -32,7 +32,7 @@ bool logged(const std::string &call)
            backend_log.calls.end();
 }
 
-TEST(WebglLayer, ImmediateModeIsOneDrawWithEachCornersColourAndTexcoord)
+TEST(webgl_layer, ImmediateModeIsOneDrawWithEachCornersColourAndTexcoord)
 {
     start();
     glMatrixMode(GL_PROJECTION);
@@ -72,7 +72,7 @@ TEST(WebglLayer, ImmediateModeIsOneDrawWithEachCornersColourAndTexcoord)
     EXPECT_EQ(d.clip[15], 0.0f);
 }
 
-TEST(WebglLayer, ClipMatrixIsProjectionTimesModelview)
+TEST(webgl_layer, ClipMatrixIsProjectionTimesModelview)
 {
     start();
     glMatrixMode(GL_PROJECTION);
@@ -96,7 +96,7 @@ TEST(WebglLayer, ClipMatrixIsProjectionTimesModelview)
 
 // The mesh has up to 15000 corners in one glBegin; longer runs go out in
 // more than one upload, cut between triangles.
-TEST(WebglLayer, LongRunIsCutBetweenTriangles)
+TEST(webgl_layer, LongRunIsCutBetweenTriangles)
 {
     start();
     glBegin(GL_TRIANGLES);
@@ -113,7 +113,7 @@ TEST(WebglLayer, LongRunIsCutBetweenTriangles)
 
 // OpenGL textures a draw only when GL_TEXTURE_2D is on and the bound
 // texture has its levels; otherwise the colour alone is drawn.
-TEST(WebglLayer, TexturingFollowsSwitchAndCompleteness)
+TEST(webgl_layer, TexturingFollowsSwitchAndCompleteness)
 {
     start();
     GLuint names[2];
@@ -144,7 +144,7 @@ TEST(WebglLayer, TexturingFollowsSwitchAndCompleteness)
     }
 }
 
-TEST(WebglLayer, BuildMipmapsRefusesWhatItDoesNotMake)
+TEST(webgl_layer, BuildMipmapsRefusesWhatItDoesNotMake)
 {
     start();
     static unsigned char image[256 * 256 * 4];
@@ -160,7 +160,7 @@ TEST(WebglLayer, BuildMipmapsRefusesWhatItDoesNotMake)
     EXPECT_EQ(backend_log.levels.size(), 9u);
 }
 
-TEST(WebglLayer, GeneratedNamesAreDistinctAndUnused)
+TEST(webgl_layer, GeneratedNamesAreDistinctAndUnused)
 {
     start();
     GLuint first[10], second[10];
@@ -175,7 +175,7 @@ TEST(WebglLayer, GeneratedNamesAreDistinctAndUnused)
     EXPECT_EQ(std::count(all.begin(), all.end(), 40u), 0);
 }
 
-TEST(WebglLayer, MatrixStacksSaveAndRestore)
+TEST(webgl_layer, MatrixStacksSaveAndRestore)
 {
     start();
     glMatrixMode(GL_MODELVIEW);
@@ -198,7 +198,7 @@ TEST(WebglLayer, MatrixStacksSaveAndRestore)
     EXPECT_EQ(matrix(GL_MODELVIEW), saved);
 }
 
-TEST(WebglLayer, SphereIsOneDrawOfItsTriangles)
+TEST(webgl_layer, SphereIsOneDrawOfItsTriangles)
 {
     start();
     GLUquadric *q = gluNewQuadric();
@@ -222,7 +222,7 @@ TEST(WebglLayer, SphereIsOneDrawOfItsTriangles)
 
 // After a lost context every texture is made anew from the layer's copies,
 // and the state the program set is back, so the next frame draws the same.
-TEST(WebglLayer, RestoreBringsBackTexturesAndState)
+TEST(webgl_layer, RestoreBringsBackTexturesAndState)
 {
     start(320, 200);
     webgl_layer_viewport(640, 400);

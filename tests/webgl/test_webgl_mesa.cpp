@@ -95,7 +95,7 @@ int64_t ulps(float a, float b)
 // projection and the rotations about x bit for bit (rotations about y and z
 // and the camera differ in the last bits).  At clock 10^6 the angles have
 // no fraction left in single precision and the two round them differently.
-TEST(WebglMesa, FrameMatricesMatchMesas)
+TEST(webgl_mesa, FrameMatricesMatchMesas)
 {
     open_context();
     const float clocks[] = {0, 1, 100, 1000, 12345, 1e6f};
@@ -138,7 +138,7 @@ std::vector<unsigned char> read_pixels()
 // GLU's quad strips against the layer's triangles, both drawn by Mesa's
 // OpenGL with a noisy mipmapped texture: each quad split any other way
 // interpolates its texture coordinates differently.
-TEST(WebglMesa, SphereTrianglesRasteriseAsGluQuadStrips)
+TEST(webgl_mesa, SphereTrianglesRasteriseAsGluQuadStrips)
 {
     open_context();
     static unsigned char image[64 * 64 * 4];

@@ -37,7 +37,7 @@ void set_up_once()
     done = true;
 }
 
-TEST(WebglPixels, FramesMatchDesktopMesa)
+TEST(webgl_pixels, FramesMatchDesktopMesa)
 {
     set_up_once();
     for (int frame : {0, 100, 1000, 3000}) {
