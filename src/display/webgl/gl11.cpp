@@ -72,12 +72,32 @@ const float *layer_matrix(GLenum mode)
     return modelview_stack[modelview_depth];
 }
 
+// OpenGL's initial state: identity matrices, everything off, no textures.
 static void reset_state()
 {
     for (int i = 0; i < MATRIX_STACK_DEPTH; i++) {
         set_identity(modelview_stack[i]);
         set_identity(projection_stack[i]);
     }
+    modelview_depth = projection_depth = 0;
+    projection_current = false;
+    blend_on = depth_test_on = texture_2d_on = false;
+    blend_source = GL_ONE;
+    blend_destination = GL_ZERO;
+    for (int i = 0; i < 4; i++) {
+        clear_colour[i] = 0;
+        current_colour[i] = 1;
+    }
+    current_texcoord[0] = current_texcoord[1] = 0;
+    inside_begin = false;
+    batch_count = 0;
+    for (int name = 0; name < MAX_TEXTURE_NAMES; name++) {
+        name_in_use[name] = texture_complete[name] = false;
+        texture_object[name] = 0;
+        texture_store[name] = 0;
+    }
+    bound_name = 0;
+    stores_used = 0;
 }
 
 void webgl_layer_init(int width, int height)
@@ -248,8 +268,10 @@ void glRotatef(GLfloat angle, GLfloat x, GLfloat y, GLfloat z)
     if (length == 0)
         return;
     double ax = x / length, ay = y / length, az = z / length;
-    double radians = angle * (3.14159265358979323846 / 180.0);
-    double c = cos(radians), s = sin(radians), d = 1 - c;
+    // The angle in radians, its sine and cosine in single precision, as
+    // Mesa's OpenGL forms them (its matrices then agree bit for bit).
+    float radians = angle * (float)(3.14159265358979323846 / 180.0);
+    double c = cosf(radians), s = sinf(radians), d = 1 - c;
     double r[16] = {ax * ax * d + c,      ay * ax * d + az * s, ax * az * d - ay * s, 0,
                     ax * ay * d - az * s, ay * ay * d + c,      ay * az * d + ax * s, 0,
                     ax * az * d + ay * s, ay * az * d - ax * s, az * az * d + c,      0,

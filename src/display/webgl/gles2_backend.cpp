@@ -11,6 +11,10 @@ static GLuint program;
 static GLuint vertex_buffer;
 static GLint clip_location, textured_location, sampler_location;
 
+// The colour goes to 8 bits a channel by truncation, as Mesa's OpenGL takes
+// the current colour; with it the layer's frames over Mesa's GLES2 are those
+// of the desktop OpenGL build (rounding instead brightens the additive shells
+// by most of a level).
 static const char *vertex_source =
     "attribute vec3 position;\n"
     "attribute vec2 texcoord;\n"
@@ -20,7 +24,7 @@ static const char *vertex_source =
     "varying vec4 v_colour;\n"
     "void main() {\n"
     "    v_texcoord = texcoord;\n"
-    "    v_colour = clamp(colour, 0.0, 1.0);\n"
+    "    v_colour = floor(clamp(colour, 0.0, 1.0) * 255.0) / 255.0;\n"
     "    gl_Position = clip * vec4(position, 1.0);\n"
     "}\n";
 

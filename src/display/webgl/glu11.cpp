@@ -47,10 +47,13 @@ float sphere_vertices[MAX_SPHERE_DIVISIONS * MAX_SPHERE_DIVISIONS * 6][SPHERE_VE
 // Longitude j (0 to slices) is at angle 2 pi j / slices from +y towards +x,
 // the last one the first again; latitude i (0 to stacks) at pi i / stacks
 // from +z.  Sines and cosines are those of the single-precision angle,
-// kept in single precision, the positions' ones times the radius with the
-// poles exactly on the axis.  Each stack is one strip from +z down: for
-// every longitude the vertex of the upper latitude, then of the lower.
-// Inside, normals point inward and s runs from 1 down to 0.
+// taken in double precision and kept in single, the positions' ones times
+// the radius (in double) with the poles exactly on the axis.  Each stack is
+// one strip from +z down: for every longitude the vertex of the upper
+// latitude, then of the lower; outside, the lower first.  Inside, normals
+// point inward.  s runs from 1 at longitude 0 down to 0, t from 1 at +z.
+// (GLU closes the poles of a sphere without texture coordinates with fans;
+// the program's spheres are textured, so this one is always strips.)
 static float sine_around[MAX_SPHERE_DIVISIONS + 1], cosine_around[MAX_SPHERE_DIVISIONS + 1];
 static float sine_down[MAX_SPHERE_DIVISIONS + 1], cosine_down[MAX_SPHERE_DIVISIONS + 1];
 static float radius_sine[MAX_SPHERE_DIVISIONS + 1], radius_cosine[MAX_SPHERE_DIVISIONS + 1];
@@ -65,8 +68,7 @@ static void strip_vertex(float *v, int i, int j, int slices, int stacks, bool in
     v[4] = sign * (cosine_around[j] * sine_down[i]);
     v[5] = sign * cosine_down[i];
     if (textured) {
-        float s = (float)j / slices;
-        v[6] = inside ? 1 - s : s;
+        v[6] = 1 - (float)j / slices;
         v[7] = 1 - (float)i / stacks;
     } else {
         v[6] = v[7] = 0;
@@ -87,39 +89,41 @@ int sphere_triangles(double radius, int slices, int stacks, bool inside, bool te
         slices = MAX_SPHERE_DIVISIONS;
     if (stacks > MAX_SPHERE_DIVISIONS)
         stacks = MAX_SPHERE_DIVISIONS;
-    float r = (float)radius;
     for (int j = 0; j < slices; j++) {
         float angle = (float)(2 * PI * j / slices);
-        sine_around[j] = (float)sin(angle);
-        cosine_around[j] = (float)cos(angle);
+        sine_around[j] = (float)sin((double)angle);
+        cosine_around[j] = (float)cos((double)angle);
     }
     sine_around[slices] = sine_around[0];
     cosine_around[slices] = cosine_around[0];
     for (int i = 0; i <= stacks; i++) {
         float angle = (float)(PI * i / stacks);
-        sine_down[i] = (float)sin(angle);
-        cosine_down[i] = (float)cos(angle);
-        radius_sine[i] = (float)(r * sin(angle));
-        radius_cosine[i] = (float)(r * cos(angle));
+        sine_down[i] = (float)sin((double)angle);
+        cosine_down[i] = (float)cos((double)angle);
+        radius_sine[i] = (float)(radius * sin((double)angle));
+        radius_cosine[i] = (float)(radius * cos((double)angle));
     }
     radius_sine[0] = 0;
     radius_sine[stacks] = 0;
-    radius_cosine[0] = r;
-    radius_cosine[stacks] = -r;
+    radius_cosine[0] = (float)radius;
+    radius_cosine[stacks] = (float)-radius;
 
-    // Strip vertices a, b (longitude j, upper and lower latitude) and c, d
-    // (longitude j + 1) make the quad split as OpenGL draws a quad strip:
-    // triangles (a, b, d) and (a, d, c).
+    // Strip vertices a, b (longitude j, both latitudes in strip order) and
+    // c, d (longitude j + 1) make the quad split as OpenGL draws a quad strip:
+    // triangles (a, b, d) and (c, a, d), each ending on the quad's last corner.
+    // The same diagonal in another corner order rasterises a few pixels
+    // differently.
     int n = 0;
     for (int i = 0; i < stacks; i++) {
         for (int j = 0; j < slices; j++) {
             float a[SPHERE_VERTEX_FLOATS], b[SPHERE_VERTEX_FLOATS];
             float c[SPHERE_VERTEX_FLOATS], d[SPHERE_VERTEX_FLOATS];
-            strip_vertex(a, i, j, slices, stacks, inside, textured);
-            strip_vertex(b, i + 1, j, slices, stacks, inside, textured);
-            strip_vertex(c, i, j + 1, slices, stacks, inside, textured);
-            strip_vertex(d, i + 1, j + 1, slices, stacks, inside, textured);
-            const float *corners[6] = {a, b, d, a, d, c};
+            int first = inside ? i : i + 1, second = inside ? i + 1 : i;
+            strip_vertex(a, first, j, slices, stacks, inside, textured);
+            strip_vertex(b, second, j, slices, stacks, inside, textured);
+            strip_vertex(c, first, j + 1, slices, stacks, inside, textured);
+            strip_vertex(d, second, j + 1, slices, stacks, inside, textured);
+            const float *corners[6] = {a, b, d, c, a, d};
             for (int k = 0; k < 6; k++)
                 copy_vertex(sphere_vertices[n++], corners[k]);
         }
