@@ -30,17 +30,31 @@ file(RELATIVE_PATH SHELLWAVE_DATA_FROM_HACKDIR
 file(RELATIVE_PATH SHELLWAVE_PROGRAM_FROM_BINDIR
   ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBEXECDIR}/shellwave/shellwave)
 
-# The installed default data, found from an executable's own place.
-add_library(shellwave_installed_data STATIC src/common/installed_data.cpp)
-target_include_directories(shellwave_installed_data PUBLIC src/common)
+# Where the data files are and the install layout's lookups (Linux half of
+# src/common/data_location.h): the relative ways above reach the code here,
+# and nowhere else.
+add_library(shellwave_data_location STATIC src/common/data_location_posix.cpp)
+target_link_libraries(shellwave_data_location PUBLIC shellwave_core)
+target_compile_definitions(shellwave_data_location PRIVATE
+  SHELLWAVE_DATA_FROM_BINDIR="${SHELLWAVE_DATA_FROM_BINDIR}"
+  SHELLWAVE_DATA_FROM_HACKDIR="${SHELLWAVE_DATA_FROM_HACKDIR}"
+  SHELLWAVE_PROGRAM_FROM_BINDIR="${SHELLWAVE_PROGRAM_FROM_BINDIR}")
 
 # Headless rendering: an EGL pbuffer on Mesa's surfaceless platform.
 add_library(shellwave_headless STATIC src/display/platform_egl.cpp)
 target_link_libraries(shellwave_headless PUBLIC shellwave_core OpenGL::EGL)
 
 # The program users start.
-add_executable(shellwave src/display/main.cpp src/display/platform_glfw.cpp ${SHELLWAVE_LOOP_SOURCES})
+add_executable(shellwave src/frontends/shellwave.cpp src/display/platform_glfw.cpp ${SHELLWAVE_LOOP_SOURCES})
+target_include_directories(shellwave PRIVATE src/display)
 target_link_libraries(shellwave PRIVATE shellwave_core glfw)
+
+# shellwave: the launcher users start once it is installed.  It checks the
+# data folder and runs the program from it (installed in libexec).
+add_executable(shellwave-launcher src/frontends/launcher.cpp)
+set_target_properties(shellwave-launcher PROPERTIES OUTPUT_NAME shellwave
+  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/launcher)
+target_link_libraries(shellwave-launcher PRIVATE shellwave_core shellwave_data_location CLI11::CLI11)
 
 # Tools.
 add_subdirectory(tools)
@@ -54,16 +68,12 @@ add_custom_command(OUTPUT ${SHELLWAVE_DATA_FILES}
   COMMENT "Making the default data files")
 add_custom_target(default_data ALL DEPENDS ${SHELLWAVE_DATA_FILES})
 
+# Every Linux test is declared under tests/ (the fuzz targets' too).
 enable_testing()
 add_subdirectory(tests)
 add_subdirectory(bench)
 
-# Fuzz targets: clang only, with the sanitizers.
-if(SHELLWAVE_FUZZ)
-  add_subdirectory(tests/fuzz)
-endif()
-
-# The XScreenSaver hack, its install rules and tests.
+# The XScreenSaver hack and its install rules (its tests are in tests/).
 include(cmake/saver.cmake)
 
 # Install rules and the Debian package.

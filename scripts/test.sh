@@ -1,8 +1,8 @@
 #!/bin/sh
 # Runs the whole test suite: installs what is missing, then
-#   1. the Linux build (GCC) and its tests, the import over every model of
-#      Debian's assimp-testmodels, then (as root) the Debian package
-#      installed, used and purged (scripts/test-package.sh),
+#   1. the Linux build (GCC) and its CTest suite (as root including the
+#      Debian package installed, used and purged: scripts/test-package.sh),
+#      then the import over every model of Debian's assimp-testmodels,
 #   2. the same suite built with clang, AddressSanitizer and UBSan, with the
 #      fuzz targets run for a bounded time, and the import over the test
 #      models again with that build's tool,
@@ -22,13 +22,6 @@ ctest --test-dir build --output-on-failure -j "$jobs" || status=1
 
 echo "== import over the test models (assimp-testmodels): no crash, no hang"
 ./scripts/sweep-testmodels.sh build build/sweep || status=1
-
-echo "== the Debian package: installed with apt-get, used, purged"
-if [ "$(id -u)" = 0 ]; then
-    ./scripts/test-package.sh build || status=1
-else
-    echo "skipped: installing a package needs root (CI runs as root)"
-fi
 
 echo "== sanitizer build, tests and fuzzing"
 CC=clang CXX=clang++ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

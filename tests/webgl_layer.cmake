@@ -6,7 +6,7 @@ set(WEBGL_LAYER_LOGIC ${SHELLWAVE_WEBGL_DIR}/gl11.cpp ${SHELLWAVE_WEBGL_DIR}/glu
 
 # libGLU's own GL calls land in the test program's definitions, which it
 # exports (ENABLE_EXPORTS) so that they win over libGL's.
-shellwave_test(test_webgl_layer webgl/test_webgl_layer.cpp webgl/test_webgl_glu.cpp
+shellwave_test(test_webgl_layer webgl webgl/test_webgl_layer.cpp webgl/test_webgl_glu.cpp
   webgl/glu_recorder.cpp webgl/recording_backend.cpp test_files.cpp ${WEBGL_LAYER_LOGIC})
 target_include_directories(test_webgl_layer PRIVATE ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(test_webgl_layer PRIVATE shellwave_core)
@@ -15,7 +15,7 @@ target_compile_definitions(test_webgl_layer PRIVATE DEFAULT_DATA_DIR="${SHELLWAV
 add_dependencies(test_webgl_layer default_data)
 
 # Against Mesa's OpenGL and GLU on a headless desktop context.
-shellwave_test(test_webgl_mesa webgl/test_webgl_mesa.cpp webgl/layer_bridge.cpp
+shellwave_test(test_webgl_mesa webgl webgl/test_webgl_mesa.cpp webgl/layer_bridge.cpp
   webgl/recording_backend.cpp ${WEBGL_LAYER_LOGIC})
 target_include_directories(test_webgl_mesa PRIVATE ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(test_webgl_mesa PRIVATE shellwave_headless)
@@ -28,7 +28,7 @@ if(SHELLWAVE_GLESV2)
   foreach(source ${SHELLWAVE_CORE_SOURCES})
     list(APPEND WEBGL_CORE_SOURCES ${PROJECT_SOURCE_DIR}/${source})
   endforeach()
-  shellwave_test(test_webgl_pixels webgl/test_webgl_pixels.cpp webgl/gles2_context.cpp
+  shellwave_test(test_webgl_pixels webgl webgl/test_webgl_pixels.cpp webgl/gles2_context.cpp
     ${WEBGL_CORE_SOURCES} ${SHELLWAVE_WEBGL_LAYER_SOURCES})
   target_include_directories(test_webgl_pixels BEFORE PRIVATE ${SHELLWAVE_WEBGL_GL_INCLUDE})
   target_include_directories(test_webgl_pixels PRIVATE ${PROJECT_SOURCE_DIR}/src)

@@ -1,5 +1,6 @@
-// The checked halves of the loaders.  Each returns true on success; on a
-// failure it leaves a one-line message in load_failure and returns false.
+// The checked halves of the loaders (load_checks.cpp).  Each returns true on
+// success; on a failure it leaves a one-line message in load_failure and
+// returns false.
 // The public loaders (load_raw_file, load_mesh, setup_scene) call these and
 // end the process with status 1 on a failure, printing the message.
 #ifndef SHELLWAVE_LOAD_CHECKS_H

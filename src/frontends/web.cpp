@@ -37,8 +37,6 @@
 static const char DEFAULT_FOLDER[] = "/shellwave";
 static const char FETCHED_FOLDER[] = "/fetched";
 
-static const char *const DATA_FILES[] = {SHELL_IMAGE_FILE, MESH_IMAGE_FILE, MESH_FILE};
-
 static bool holding_still;
 static float still_clock;
 
@@ -85,7 +83,7 @@ static void use_data_from_url(const char *url)
     size_t length = strlen(url);
     const char *slash = length > 0 && url[length - 1] == '/' ? "" : "/";
     mkdir(FETCHED_FOLDER, 0755);
-    for (const char *name : DATA_FILES) {
+    for (const char *name : DATA_FILE_NAMES) {
         char from[DATA_FOLDER_SIZE + 64], to[128];
         snprintf(from, sizeof from, "%s%s%s", url, slash, name);
         snprintf(to, sizeof to, "%s/%s", FETCHED_FOLDER, name);

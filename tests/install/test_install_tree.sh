@@ -12,15 +12,10 @@
 set -u
 build=$1 x11_tool=$2 version=$3 shots=$4
 LIMIT=60
-here=$(cd "$(dirname "$0")/../e2e" && pwd)
-. "$here/xvfb.sh"
-. "$here/checks.sh"
+. "$(dirname "$0")/../e2e/lib.sh"
 work=$(mktemp -d)
 app_pid=""
 trap 'if [ -n "$app_pid" ]; then kill "$app_pid" 2>/dev/null; fi; stop_xvfb; rm -rf "$work"' EXIT
-
-# Passes or fails WHAT by the status of the command list just before it.
-expect() { if [ $? = 0 ]; then pass "$1"; else fail "$1"; fi; }
 
 # Runs a command in a folder; leaves status, out and err.
 run_in() {
@@ -210,4 +205,4 @@ M="$work/elsewhere/sw"
 tools_check "$M" moved
 animate moved "$M/bin/shellwave" "$M/share/shellwave"
 
-[ "$failures" = 0 ]
+finish

@@ -10,10 +10,7 @@ set -u
 build=$1 version=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
-pass() { echo "ok: $*"; }
-expect() { if [ $? = 0 ]; then pass "$1"; else fail "$1"; fi; }
+. "$(dirname "$0")/../e2e/lib.sh"
 
 if ! cpack --config "$build/CPackConfig.cmake" -B "$work" >"$work/cpack.log" 2>&1; then
     cat "$work/cpack.log" >&2
@@ -70,4 +67,4 @@ grep -v 'running with root privileges is not recommended' "$work/lintian" | sed 
 [ "$lintian_status" = 0 ] && ! grep -q '^E: ' "$work/lintian"
 expect "lintian reports no error"
 
-[ "$failures" = 0 ]
+finish

@@ -20,6 +20,7 @@
 // limits (isolated_import.h), so a fault of a library on a hostile file is
 // such a line too.
 #include "assets.h"
+#include "common/data_location.h"
 #include "data_folder.h"
 #include "isolated_import.h"
 #include "model_import.h"
@@ -130,8 +131,8 @@ int run_import(const std::string &in, const std::string &dir, bool keep_units, b
     std::filesystem::create_directories(dir, ec);
     if (!std::filesystem::is_directory(dir, ec)) return fail(dir + ": cannot make the folder");
     namespace fs = std::filesystem;
-    std::string mesh_path = (fs::path(dir) / "kar1.3d").string(), image_path = (fs::path(dir) / "kar.raw").string(),
-                shell_path = (fs::path(dir) / "sp_txt1.raw").string();
+    std::string mesh_path = (fs::path(dir) / MESH_FILE).string(), image_path = (fs::path(dir) / MESH_IMAGE_FILE).string(),
+                shell_path = (fs::path(dir) / SHELL_IMAGE_FILE).string();
     std::vector<uint8_t> mesh_bytes = assets::encode_mesh(mesh), shell;
     std::vector<assets::FileToWrite> files{assets::file_of_bytes(mesh_path, mesh_bytes),
                                            assets::file_of_bytes(image_path, image)};
@@ -153,7 +154,7 @@ int run_import(const std::string &in, const std::string &dir, bool keep_units, b
 // the program would refuse any of them.
 int run_info_folder(const std::string &dir) {
     int status = 0;
-    for (const char *name : {"sp_txt1.raw", "kar.raw", "kar1.3d"})
+    for (const char *name : DATA_FILE_NAMES)
         if (assets::report_file(dir + "/" + name, "") != 0) status = 1;
     return status;
 }

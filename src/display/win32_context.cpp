@@ -1,15 +1,11 @@
-// The Win32 pixel format shared by the program (platform_win32.cpp) and the
-// screen saver (platform_win32_saver.cpp), so that both draw on the same kind
-// of surface.  Included only by Win32 platform files.
-#ifndef SHELLWAVE_WIN32_PIXEL_FORMAT_H
-#define SHELLWAVE_WIN32_PIXEL_FORMAT_H
+// The Win32 OpenGL context of the program and the screen saver
+// (win32_context.h).
+#include "win32_context.h"
 
-#include <windows.h>
+#include "fpu_win32.h"
 
 // The one pixel format, handed unchanged to ChoosePixelFormat and
-// SetPixelFormat: an RGBA, double-buffered OpenGL window surface with 32
-// colour bits and 32 depth bits requested, nothing else.  All 26 fields in
-// their order.
+// SetPixelFormat.  All 26 fields in their order.
 static const PIXELFORMATDESCRIPTOR pixel_format_template = {
     40,                 // nSize
     1,                  // nVersion
@@ -35,4 +31,18 @@ static_assert(sizeof(PIXELFORMATDESCRIPTOR) == 40, "PIXELFORMATDESCRIPTOR must b
 static_assert((PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER) == 0x25,
               "window, OpenGL and double-buffer flags");
 
-#endif
+const char *win32_make_context_current(HDC dc)
+{
+    int format = ChoosePixelFormat(dc, &pixel_format_template);
+    if (format == 0)
+        return "no OpenGL pixel format for the display window";
+    if (!SetPixelFormat(dc, format, &pixel_format_template))
+        return "cannot set the pixel format of the display window";
+    HGLRC context = wglCreateContext(dc);
+    if (context == NULL)
+        return "cannot create an OpenGL rendering context";
+    if (!wglMakeCurrent(dc, context))
+        return "cannot make the OpenGL rendering context current";
+    fpu_set_double_precision();
+    return NULL;
+}

@@ -1,20 +1,16 @@
-// shellwave-saver: the animation as an XScreenSaver hack, over Xlib and GLX.
+// The XScreenSaver hack's platform over Xlib and GLX: the drawing target
+// and its context, its events and stop conditions, and presentation.  The
+// hack's entry (src/frontends/xscreensaver.cpp) chooses the target and paces
+// the frames through platform_xlib.h.
 //
-// It follows the conventions of XScreenSaver's hacks.  It draws into the
-// window named by the XSCREENSAVER_WINDOW environment variable (how
-// XScreenSaver, and lockers that host its hacks, hand over their window),
-// else the window of -window-id, else with -root the virtual root, else a
-// normal resizable window of its own.  The GLX context uses the target
-// window's own visual, and the viewport follows the window's size.
-//
-// The frames are the program's: the same set-up, the same render_frame and
-// the same frame loop (run_animation), with the clock advancing by one per
-// presented frame from 0.  What differs is decided here: the loop ends on
-// SIGTERM or SIGINT, when the target window is destroyed, when the X
-// connection is lost, and (own window only) on a close request, Escape or q;
-// and presentation is paced to one frame every -delay microseconds (60 a
-// second by default; -delay 0 runs unpaced).  With -fps the measured rate is
-// printed on stderr once a second, and the frame count once more at the end.
+// It draws into the window named by the XSCREENSAVER_WINDOW environment
+// variable (how XScreenSaver, and lockers that host its hacks, hand over
+// their window), else the window of -window-id, else with -root the virtual
+// root, else a normal resizable window of its own.  The GLX context uses the
+// target window's own visual, and the viewport follows the window's size.
+// The loop ends when the target window is destroyed, when the X connection
+// is lost (at once), on the front-end's request (a signal), and (own window
+// only) on a close request, Escape or q.
 //
 // All state is fixed and static; nothing here allocates.  The lists that
 // Xlib and GLX return (children, frame buffer configurations) are theirs and
@@ -27,45 +23,26 @@
 #include <X11/keysym.h>
 
 #include <errno.h>
-#include <limits.h>
 #include <poll.h>
-#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
 #include <unistd.h>
 
-#include "assets/load_checks.h"
-#include "common/installed_data.h"
 #include "platform.h"
+#include "platform_xlib.h"
 
-// The way from the installed hack's folder to the installed data, from the
-// install layout (cmake/linux.cmake).
-#ifndef SHELLWAVE_SAVER_DATA_RELATIVE
-#error "SHELLWAVE_SAVER_DATA_RELATIVE must name the data folder relative to the hack's"
-#endif
-
-static const char *const USAGE =
-    "usage: shellwave-saver [-root | -window | -window-id ID] [-delay USECS] [-fps]\n"
-    "                       [-display DISPLAY] [-geometry WxH[+X+Y]] [-data DIR]\n"
-    "  XSCREENSAVER_WINDOW in the environment names the window to draw into and\n"
-    "  overrides the other choices; without any, the hack opens a window of its own.\n"
-    "  -delay: microseconds from one frame to the next (16667, 60 a second; 0: unpaced)\n"
-    "  -fps: print the measured frame rate on stderr once a second\n"
-    "  -data: the folder with sp_txt1.raw, kar.raw and kar1.3d (default: the installed data)\n";
-
-// The command line, as parsed.
-static const char *display_name;
-static const char *data_option;
+// The front-end's choices (platform_xlib.h).
+const char *xlib_display_name;
+bool xlib_use_root;
+volatile sig_atomic_t xlib_stop_requested;
+void (*xlib_after_present)();
 static int geometry_flags; // XParseGeometry's flags for -geometry, 0 without it
 static int geometry_x, geometry_y;
 static unsigned int geometry_width = 1280, geometry_height = 720;
-static bool root_option;
 static bool window_id_given;
 static Window window_id_option;
-static long delay_usecs = 16667;
-static bool fps_option;
 
 // The display and the drawing target.
 static Display *x_display;
@@ -78,30 +55,15 @@ static int glx_error_base;
 static const int GLX_BAD_DRAWABLE_ERROR = 2;
 static const int GLX_BAD_WINDOW_ERROR = 12;
 
-// Why the loop is to end: set by the signal handlers, the X error handler
-// and the event processing.
-static volatile sig_atomic_t stop_signal;
+// Why the loop is to end, besides the front-end's request: set by the X
+// error handler and the event processing.
 static bool window_gone;
 static bool close_requested;
-
-// Pacing and the frame rate report.
-static struct timespec next_deadline;
-static bool deadline_set;
-static unsigned long frames_presented;
-static struct timespec rate_start;
-static unsigned long rate_start_frames;
-
-static char data_folder[PATH_MAX];
 
 static void fail(const char *what)
 {
     fprintf(stderr, "shellwave-saver: %s\n", what);
     exit(1);
-}
-
-static void on_stop_signal(int)
-{
-    stop_signal = 1;
 }
 
 // A saver must never keep the screen: once its X connection is gone there
@@ -134,17 +96,6 @@ static int on_x_error(Display *display, XErrorEvent *error)
     fprintf(stderr, "shellwave-saver: X error: %s (request %d.%d)\n", text, error->request_code,
             error->minor_code);
     return 0;
-}
-
-static void install_signal_handlers()
-{
-    struct sigaction action;
-    memset(&action, 0, sizeof action);
-    action.sa_handler = on_stop_signal;
-    sigemptyset(&action.sa_mask);
-    // No SA_RESTART: a signal cuts a wait short.
-    sigaction(SIGTERM, &action, NULL);
-    sigaction(SIGINT, &action, NULL);
 }
 
 // ---- The drawing target ----
@@ -297,7 +248,7 @@ static void open_own_window(GLXFBConfig config)
 
 void platform_open_display()
 {
-    x_display = XOpenDisplay(display_name);
+    x_display = XOpenDisplay(xlib_display_name);
     if (x_display == NULL)
         fail("cannot open the display");
     XSetIOErrorHandler(on_io_error);
@@ -313,7 +264,7 @@ void platform_open_display()
             fail("XSCREENSAVER_WINDOW does not hold a window id");
     } else if (window_id_given) {
         target_window = window_id_option;
-    } else if (root_option) {
+    } else if (xlib_use_root) {
         target_window = virtual_root();
     }
 
@@ -347,7 +298,7 @@ void platform_open_display()
     glViewport(0, 0, target_width, target_height);
 }
 
-// ---- Events, stop conditions and pacing ----
+// ---- Events, stop conditions and waits ----
 
 static void process_events()
 {
@@ -387,15 +338,15 @@ static void process_events()
     }
 }
 
-static bool stop_wanted()
+bool xlib_stop_wanted()
 {
-    return stop_signal || window_gone || close_requested;
+    return xlib_stop_requested || window_gone || close_requested;
 }
 
 bool platform_poll_stop()
 {
     process_events();
-    return stop_wanted();
+    return xlib_stop_wanted();
 }
 
 // XScreenSaver owns the cursor over its own windows; a window of our own
@@ -428,11 +379,11 @@ static long long now_ns()
 // connection: events (a destroyed window, a lost connection) are handled as
 // they come, and a stop request ends the wait.  A signal taken by another
 // thread (the rasteriser's) does not interrupt this one, hence the slices.
-static void wait_until(long long deadline)
+void xlib_wait_until(long long deadline)
 {
     for (;;) {
         process_events();
-        if (stop_wanted())
+        if (xlib_stop_wanted())
             return;
         long long remaining = deadline - now_ns();
         if (remaining <= 0)
@@ -445,164 +396,31 @@ static void wait_until(long long deadline)
     }
 }
 
-static void report_rate(long long now)
-{
-    long long start = nanoseconds(rate_start);
-    double seconds = (double)(now - start) / 1e9;
-    fprintf(stderr, "shellwave-saver: %.1f frames a second, %lu frames\n",
-            (double)(frames_presented - rate_start_frames) / seconds, frames_presented);
-    rate_start = from_nanoseconds(now);
-    rate_start_frames = frames_presented;
-}
-
 void platform_present()
 {
     glXSwapBuffers(x_display, target_window);
-    frames_presented++;
-    long long now = now_ns();
-    if (!deadline_set) {
-        // The first presentation starts the timeline.
-        next_deadline = from_nanoseconds(now);
-        rate_start = next_deadline;
-        rate_start_frames = frames_presented;
-        deadline_set = true;
-    }
-    if (fps_option && now - nanoseconds(rate_start) >= 1000000000LL)
-        report_rate(now);
-    if (delay_usecs <= 0)
-        return;
-    // Each frame is due one delay after the previous frame's due time, so
-    // the time spent drawing counts towards the delay.  A frame more than one
-    // delay late starts the timeline anew rather than rushing to catch up.
-    long long delay = (long long)delay_usecs * 1000LL;
-    long long deadline = nanoseconds(next_deadline) + delay;
-    if (deadline < now - delay)
-        deadline = now;
-    next_deadline = from_nanoseconds(deadline);
-    wait_until(deadline);
+    if (xlib_after_present != NULL)
+        xlib_after_present();
 }
 
-// ---- The command line and the data ----
+// ---- The front-end's settings ----
 
-static void usage_error(const char *message, const char *argument)
+bool xlib_set_window_id(const char *text)
 {
-    if (argument != NULL)
-        fprintf(stderr, "shellwave-saver: %s: %s\n", message, argument);
-    else
-        fprintf(stderr, "shellwave-saver: %s\n", message);
-    fputs(USAGE, stderr);
-    exit(1);
-}
-
-// XScreenSaver's hacks take their options with one dash or two.
-static bool option_is(const char *argument, const char *name)
-{
-    if (argument[0] != '-')
+    if (!parse_window_id(text, &window_id_option))
         return false;
-    const char *text = argument[1] == '-' ? argument + 2 : argument + 1;
-    return strcmp(text, name) == 0;
+    window_id_given = true;
+    return true;
 }
 
-static const char *option_value(int argc, char **argv, int *i)
+void xlib_clear_window_id()
 {
-    if (*i + 1 >= argc)
-        usage_error("missing value for", argv[*i]);
-    *i += 1;
-    return argv[*i];
+    window_id_given = false;
 }
 
-static void parse_options(int argc, char **argv)
+bool xlib_set_geometry(const char *text)
 {
-    for (int i = 1; i < argc; i++) {
-        const char *argument = argv[i];
-        if (option_is(argument, "help") || option_is(argument, "h")) {
-            fputs(USAGE, stdout);
-            exit(0);
-        } else if (option_is(argument, "root")) {
-            root_option = true;
-        } else if (option_is(argument, "window")) {
-            root_option = false;
-            window_id_given = false;
-        } else if (option_is(argument, "window-id")) {
-            const char *value = option_value(argc, argv, &i);
-            if (!parse_window_id(value, &window_id_option))
-                usage_error("-window-id takes a window id (decimal or 0x hexadecimal)", value);
-            window_id_given = true;
-        } else if (option_is(argument, "delay")) {
-            const char *value = option_value(argc, argv, &i);
-            char *end = NULL;
-            errno = 0;
-            long usecs = strtol(value, &end, 10);
-            if (errno != 0 || end == value || *end != 0 || usecs < 0 || usecs > 100000000L)
-                usage_error("-delay takes microseconds from 0 to 100000000", value);
-            delay_usecs = usecs;
-        } else if (option_is(argument, "fps")) {
-            fps_option = true;
-        } else if (option_is(argument, "display")) {
-            display_name = option_value(argc, argv, &i);
-        } else if (option_is(argument, "geometry")) {
-            const char *value = option_value(argc, argv, &i);
-            geometry_flags = XParseGeometry(value, &geometry_x, &geometry_y, &geometry_width,
-                                            &geometry_height);
-            if (geometry_flags == NoValue || geometry_width == 0 || geometry_height == 0 ||
-                geometry_width > 16384 || geometry_height > 16384)
-                usage_error("-geometry takes WxH, +X+Y or WxH+X+Y, sizes from 1 to 16384", value);
-        } else if (option_is(argument, "data")) {
-            data_option = option_value(argc, argv, &i);
-        } else {
-            usage_error("unknown option", argument);
-        }
-    }
-}
-
-static bool has_data_files(const char *folder)
-{
-    char path[PATH_MAX + 16];
-    snprintf(path, sizeof path, "%s/kar1.3d", folder);
-    return access(path, F_OK) == 0;
-}
-
-// -data, else the installed default data; run from a build folder (no
-// installed data beside it), the build's own data folder next to the hack.
-static void find_data_folder()
-{
-    if (data_option != NULL) {
-        if (snprintf(data_folder, sizeof data_folder, "%s", data_option) >= (int)sizeof data_folder)
-            fail("-data: the folder name is too long");
-        return;
-    }
-    if (installed_data_folder(SHELLWAVE_SAVER_DATA_RELATIVE, data_folder, sizeof data_folder) &&
-        has_data_files(data_folder))
-        return;
-    char build_data[PATH_MAX];
-    if (installed_data_folder("data", build_data, sizeof build_data) && has_data_files(build_data)) {
-        snprintf(data_folder, sizeof data_folder, "%s", build_data);
-        return;
-    }
-    if (data_folder[0] == 0)
-        fail("cannot find the installed data folder");
-}
-
-int main(int argc, char **argv)
-{
-    parse_options(argc, argv);
-    find_data_folder();
-    if (chdir(data_folder) != 0) {
-        fprintf(stderr, "shellwave-saver: cannot enter the data folder %s: %s\n", data_folder,
-                strerror(errno));
-        return 1;
-    }
-    if (!try_load_data_files()) {
-        fprintf(stderr, "shellwave-saver: %s\n", load_failure);
-        return 1;
-    }
-    install_signal_handlers();
-    run_animation();
-    if (fps_option)
-        fprintf(stderr, "shellwave-saver: %lu frames\n", frames_presented);
-    // Asked to stop, a saver goes at once, without the graphics library's
-    // tear-down at exit (its rasteriser threads, its hold on the window):
-    // the X server frees what the connection held.
-    fflush(stdout);
-    _exit(0);
+    geometry_flags = XParseGeometry(text, &geometry_x, &geometry_y, &geometry_width, &geometry_height);
+    return !(geometry_flags == NoValue || geometry_width == 0 || geometry_height == 0 ||
+             geometry_width > 16384 || geometry_height > 16384);
 }

@@ -1,4 +1,5 @@
-// shellwave: the command users start once shellwave is installed.
+// shellwave: the command users start once shellwave is installed (the
+// launcher; the program it runs is src/frontends/shellwave.cpp).
 //
 //   shellwave              the animation with the installed default data
 //   shellwave --data DIR   the animation with the data files in DIR
@@ -22,7 +23,8 @@
 #include <string>
 
 #include "assets/load_checks.h"
-#include "installed_data.h"
+#include "common/data_location.h"
+#include "common/version.h"
 
 namespace {
 
@@ -38,7 +40,8 @@ int main(int argc, char **argv) {
                  "meshes; Escape ends it"};
     std::string data;
     app.add_option("--data", data,
-                   "Folder with sp_txt1.raw, kar.raw and kar1.3d (default: the installed default data)");
+                   "Folder with " SHELL_IMAGE_FILE ", " MESH_IMAGE_FILE " and " MESH_FILE
+                   " (default: the installed default data)");
     app.set_version_flag("--version", "shellwave " SHELLWAVE_VERSION);
     try {
         app.parse(argc, argv);
@@ -49,8 +52,8 @@ int main(int argc, char **argv) {
 
     bool installed_data = app.count("--data") == 0;
     char program[PATH_MAX], folder[PATH_MAX];
-    if (!installed_data_folder(SHELLWAVE_PROGRAM_FROM_BINDIR, program, sizeof program) ||
-        (installed_data && !installed_data_folder(SHELLWAVE_DATA_FROM_BINDIR, folder, sizeof folder)))
+    if (!installed_program(program, sizeof program) ||
+        (installed_data && !installed_data_folder(INSTALLED_IN_BINDIR, folder, sizeof folder)))
         return fail("cannot tell where this launcher is installed");
     if (installed_data) data = folder;
     if (chdir(data.c_str()) != 0)
