@@ -28,7 +28,13 @@
 
 #include <CLI/CLI.hpp>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 
@@ -52,7 +58,8 @@ int run_defaults(const std::string &dir) {
 int run_preview(const std::string &in, const std::string &out, assets::Role role) {
     std::vector<uint8_t> bytes;
     std::string error;
-    if (!assets::read_bytes(in, bytes, error)) return fail(error);
+    uint64_t size = 0;
+    if (!read_prefix(in, assets::IMAGE_BYTES, bytes, size, error)) return fail(error);
     bytes.resize(assets::IMAGE_BYTES, 0);  // a short file reads as zeros
     std::vector<uint8_t> rgba(assets::IMAGE_BYTES);
     for (int i = 0; i < assets::IMAGE_SIZE * assets::IMAGE_SIZE; ++i)
@@ -115,27 +122,56 @@ int run_mesh(const std::string &in, const std::string &out, bool keep_units, boo
     return 0;
 }
 
+// Holds the data folder for one import at a time (an advisory lock on the
+// folder itself, so no lock file is left behind): a second import into the
+// same folder is refused instead of interleaving its files with the first's.
+bool lock_folder(const std::string &dir, int &fd, std::string &error) {
+    fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        error = dir + ": cannot open the folder: " + std::strerror(errno);
+        return false;
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        error = dir + ": another import is writing this folder; try again when it has finished";
+        close(fd);
+        fd = -1;
+        return false;
+    }
+    return true;
+}
+
 // A ready data folder from a model: kar1.3d, kar.raw, and the default
-// sp_txt1.raw unless the folder has one.
+// sp_txt1.raw unless the folder has one.  The three files are data files:
+// in the folder, each must be a regular file (or a link to one) or absent.
 int run_import(const std::string &in, const std::string &dir, bool keep_units, bool simplify) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (!fs::is_directory(dir, ec)) return fail(dir + ": cannot make the folder");
+    std::string error;
+    int lock = -1;
+    if (!lock_folder(dir, lock, error)) return fail(error);
+    std::string mesh_path = (fs::path(dir) / "kar1.3d").string(), image_path = (fs::path(dir) / "kar.raw").string(),
+                shell_path = (fs::path(dir) / "sp_txt1.raw").string();
+    bool has_shell = false;
+    for (const std::string &path : {mesh_path, image_path, shell_path}) {
+        fs::file_status status = fs::status(path, ec);
+        if (!fs::exists(status)) continue;
+        if (!fs::is_regular_file(status))
+            return fail(path + ": " + (fs::is_directory(status) ? "a folder" : "not a regular file") +
+                        " has the name of a data file; move it away first");
+        has_shell |= path == shell_path;
+    }
     assets::ImportOptions options;
     options.keep_units = keep_units;
     options.simplify = simplify;
     assets::Mesh mesh;
     std::vector<uint8_t> image;
     assets::ImportReport report;
-    std::string error;
     if (!assets::import_model_isolated(in, options, mesh, image, report, error)) return fail(error);
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    if (!std::filesystem::is_directory(dir, ec)) return fail(dir + ": cannot make the folder");
-    namespace fs = std::filesystem;
-    std::string mesh_path = (fs::path(dir) / "kar1.3d").string(), image_path = (fs::path(dir) / "kar.raw").string(),
-                shell_path = (fs::path(dir) / "sp_txt1.raw").string();
     std::vector<uint8_t> mesh_bytes = assets::encode_mesh(mesh), shell;
     std::vector<assets::FileToWrite> files{assets::file_of_bytes(mesh_path, mesh_bytes),
                                            assets::file_of_bytes(image_path, image)};
-    bool has_shell = fs::exists(shell_path, ec);
     if (!has_shell) {
         shell = assets::make_shell_image();
         files.push_back(assets::file_of_bytes(shell_path, shell));
@@ -146,6 +182,7 @@ int run_import(const std::string &in, const std::string &dir, bool keep_units, b
     std::printf("%s: %s (the mesh texture shows red and green; blue is dropped)\n", image_path.c_str(),
                 report.texture_used.c_str());
     std::printf("%s: %s\n", shell_path.c_str(), has_shell ? "kept" : "the default shell image");
+    close(lock);
     return 0;
 }
 

@@ -89,24 +89,50 @@ bool inside(const fs::path &file, const std::vector<fs::path> &roots) {
 
 // Files the library opens for the model (material libraries, buffers,
 // external parts) come from the model's folder or below it only.
+// Those it looks for and does not find are noted, so that a missing
+// material library is reported rather than silently giving plain materials.
 class FolderIO : public Assimp::DefaultIOSystem {
 public:
-    FolderIO(const std::vector<fs::path> &roots, std::vector<std::string> &refused)
-        : roots_(roots), refused_(refused) {}
+    FolderIO(const std::vector<fs::path> &roots, const std::string &model, std::vector<std::string> &refused,
+             std::vector<std::string> &missing)
+        : roots_(roots), model_(model), refused_(refused), missing_(missing) {}
     bool Exists(const char *file) const override {
-        return inside(file, roots_) && DefaultIOSystem::Exists(file);
+        if (!inside(file, roots_)) {
+            note(refused_, file);
+            return false;
+        }
+        bool there = DefaultIOSystem::Exists(file);
+        return there;
     }
     Assimp::IOStream *Open(const char *file, const char *mode) override {
         if (!inside(file, roots_)) {
-            if (std::find(refused_.begin(), refused_.end(), file) == refused_.end()) refused_.push_back(file);
+            note(refused_, file);
             return nullptr;
         }
-        return DefaultIOSystem::Open(file, mode);
+        Assimp::IOStream *stream = DefaultIOSystem::Open(file, mode);
+        if (!stream) note(missing_, named_in_folder(file));
+        return stream;
     }
 
 private:
+    void note(std::vector<std::string> &list, const std::string &file) const {
+        if (file.empty() || file == model_) return;
+        if (std::find(list.begin(), list.end(), file) == list.end()) list.push_back(file);
+    }
+    // A file the library did not find, as the model names it: relative to
+    // the model's folder.  The library's own guess of a material library
+    // named after an OBJ file is no name of the model's.
+    std::string named_in_folder(const std::string &file) const {
+        std::string root = roots_.empty() ? "" : roots_[0].string();
+        std::string name = file;
+        if (!root.empty() && name.compare(0, root.size(), root) == 0) name.erase(0, root.size());
+        while (!name.empty() && name[0] == '/') name.erase(0, 1);
+        std::string guess = fs::path(model_).stem().string() + ".mtl";
+        return name == guess ? std::string() : name;
+    }
     std::vector<fs::path> roots_;
-    std::vector<std::string> &refused_;
+    std::string model_;
+    std::vector<std::string> &refused_, &missing_;
 };
 
 // For models in memory: no file at all.
@@ -697,7 +723,7 @@ std::string format_name(const Assimp::Importer &importer, const aiScene *scene, 
     return name;
 }
 
-bool convert(const aiScene *scene, const ModelFolder *folder, const ImportOptions &options, Mesh &mesh,
+bool convert(const aiScene *scene, size_t animations, const ModelFolder *folder, const ImportOptions &options, Mesh &mesh,
              std::vector<uint8_t> &mesh_image, ImportReport &report, std::string &error) {
     if (!scene || !scene->mRootNode) {
         error = "the model has no scene";
@@ -717,8 +743,7 @@ bool convert(const aiScene *scene, const ModelFolder *folder, const ImportOption
         error = "the model has no faces" + std::string(walk.points || walk.lines ? " (only points or lines)" : "");
         return false;
     }
-    if (scene->mNumAnimations)
-        report.dropped.push_back(count_text(scene->mNumAnimations, "animation", "animations"));
+    if (animations) report.dropped.push_back(count_text(animations, "animation", "animations"));
     if (scene->mNumCameras) report.dropped.push_back(count_text(scene->mNumCameras, "camera", "cameras"));
     if (scene->mNumLights) report.dropped.push_back(count_text(scene->mNumLights, "light", "lights"));
     size_t skinned = 0, coloured = 0;
@@ -894,6 +919,25 @@ bool convert(const aiScene *scene, const ModelFolder *folder, const ImportOption
 const unsigned READ_STEPS = aiProcess_Triangulate | aiProcess_SortByPType | aiProcess_ValidateDataStructure |
                             aiProcess_TransformUVCoords;
 
+// The scene as read, before any step, then without its animations, then
+// through the steps.  Animation is not carried over, so what the library's
+// check would say of it (keys past the declared duration, as exported game
+// characters often have) must not refuse a model whose geometry is sound.
+// The animations are counted for the report before they go.
+const aiScene *stepped(Assimp::Importer &importer, const aiScene *scene, size_t &animations) {
+    animations = 0;
+    if (!scene) return nullptr;
+    aiScene *own = const_cast<aiScene *>(scene);  // the importer's, and changed only here
+    animations = own->mAnimations ? own->mNumAnimations : 0;
+    if (own->mAnimations) {
+        for (unsigned i = 0; i < own->mNumAnimations; ++i) delete own->mAnimations[i];
+        delete[] own->mAnimations;
+    }
+    own->mAnimations = nullptr;
+    own->mNumAnimations = 0;
+    return importer.ApplyPostProcessing(READ_STEPS);
+}
+
 void set_up(Assimp::Importer &importer) {
     // Skeleton-only meshes carry no surface.
     importer.SetPropertyBool(AI_CONFIG_IMPORT_NO_SKELETON_MESHES, true);
@@ -908,7 +952,7 @@ std::string one_line(std::string text) {
     return text;
 }
 
-bool finish(Assimp::Importer &importer, const aiScene *scene, const std::string &name, const ModelFolder *folder,
+bool finish(Assimp::Importer &importer, const aiScene *scene, size_t animations, const std::string &name, const ModelFolder *folder,
             const std::string &extension, const ImportOptions &options, Mesh &mesh,
             std::vector<uint8_t> &mesh_image, ImportReport &report, std::string &error) {
     if (!scene) {
@@ -917,7 +961,7 @@ bool finish(Assimp::Importer &importer, const aiScene *scene, const std::string 
         return false;
     }
     report.format = format_name(importer, scene, extension);
-    if (!convert(scene, folder, options, mesh, mesh_image, report, error)) {
+    if (!convert(scene, animations, folder, options, mesh, mesh_image, report, error)) {
         error = name + ": " + error;
         return false;
     }
@@ -940,18 +984,28 @@ bool import_model(const std::string &path, const ImportOptions &options, Mesh &m
     try {
         std::error_code ec;
         if (!fs::is_regular_file(path, ec)) {
-            error = path + (fs::exists(path, ec) ? ": not a file" : ": cannot open for reading");
+            error = path + (fs::exists(path, ec) ? ": not a regular file" : ": cannot open for reading");
             return false;
         }
-        ModelFolder folder = model_folder(path);
-        std::vector<std::string> refused;
+        // A symbolic link is followed: the model's own files lie beside the
+        // file it names, and that is the folder they may come from.
+        std::string real = fs::canonical(path, ec).string();
+        if (ec) {
+            error = path + ": cannot open for reading: " + ec.message();
+            return false;
+        }
+        ModelFolder folder = model_folder(real);
+        std::vector<std::string> refused, missing;
         Assimp::Importer importer;
         set_up(importer);
-        importer.SetIOHandler(new FolderIO(folder.roots, refused));
-        const aiScene *scene = importer.ReadFile(path, READ_STEPS);
+        importer.SetIOHandler(new FolderIO(folder.roots, real, refused, missing));
+        size_t animations = 0;
+        const aiScene *scene = stepped(importer, importer.ReadFile(real, 0), animations);
         for (const std::string &r : refused)
             report.dropped.push_back("'" + r + "', named by the model, lies outside its folder and is not read");
-        return finish(importer, scene, path, &folder, lower_extension(path), options, mesh, mesh_image, report, error);
+        for (const std::string &m : missing)
+            report.dropped.push_back("'" + m + "', named by the model, is not in its folder");
+        return finish(importer, scene, animations, path, &folder, lower_extension(real), options, mesh, mesh_image, report, error);
     } catch (const std::bad_alloc &) {
         error = path + ": out of memory reading the model";
     } catch (const std::exception &e) {
@@ -977,8 +1031,9 @@ bool import_model_from_memory(const uint8_t *data, size_t size, const char *form
         Assimp::Importer importer;
         set_up(importer);
         importer.SetIOHandler(new NoFilesIO);
-        const aiScene *scene = importer.ReadFileFromMemory(data, size, READ_STEPS, hint.c_str());
-        return finish(importer, scene, name, nullptr, hint, options, mesh, mesh_image, report, error);
+        size_t animations = 0;
+        const aiScene *scene = stepped(importer, importer.ReadFileFromMemory(data, size, 0, hint.c_str()), animations);
+        return finish(importer, scene, animations, name, nullptr, hint, options, mesh, mesh_image, report, error);
     } catch (const std::bad_alloc &) {
         error = name + ": out of memory reading the model";
     } catch (const std::exception &e) {
