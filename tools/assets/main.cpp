@@ -96,7 +96,10 @@ void print_import(const std::string &in, const assets::ImportReport &report, boo
                 report.meshes == 1 ? "" : "es");
     std::printf("  %d vertices (one per distinct position and texture coordinate pair), %d triangles\n",
                 report.vertices_before, report.triangles_before);
-    if (report.simplified)
+    if (report.simplified && report.simplify_error < 0)
+        std::printf("  reduced to %d vertices, %d triangles: %s (no error estimate)\n", report.vertices_after,
+                    report.triangles_after, report.simplify_method.c_str());
+    else if (report.simplified)
         std::printf("  simplified with meshoptimizer (%s) to %d vertices, %d triangles; estimated error %.3g %% "
                     "of the model's size (%.4g model units)\n",
                     report.simplify_method.c_str(), report.vertices_after, report.triangles_after,

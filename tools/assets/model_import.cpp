@@ -19,6 +19,7 @@
 // Texture coordinates run up the picture in the library, while the image
 // file's rows run down it, so t = 1 - v.
 #include "model_import.h"
+#include "isolate.h"
 #include "picture.h"
 
 #include <assimp/DefaultIOSystem.h>
@@ -261,6 +262,7 @@ template <typename Decode> bool decode_once(Pictures &pictures, Look &look, std:
     if (pictures.side > 0) {
         Decoding full;
         ok = decode(full, why);
+        isolation_progress();  // a model of many large textures has much to do, and is not hung
         if (ok && !(full.width > 0 && full.height > 0 && full.rgba.size() == (size_t)full.width * full.height * 4)) {
             why = "the picture decoded to no pixels";
             ok = false;
@@ -576,6 +578,36 @@ size_t used_vertices(const std::vector<uint32_t> &indices, size_t vertex_count) 
     return n;
 }
 
+// The last resort, for shapes that neither collapses nor clustering
+// reduce (a long zig-zag strip, thousands of triangles on one edge): an
+// evenly spread share of the triangles, made smaller until the vertices
+// they use and their number both fit.  It always ends, since one triangle
+// fits.
+bool spread_subset(const std::vector<uint32_t> &indices, size_t vertex_count, std::vector<uint32_t> &result,
+                   std::string &how) {
+    size_t triangles = indices.size() / 3;
+    if (triangles == 0) return false;
+    double share = std::min(1.0, (double)MESH_LIMIT / (double)triangles);
+    for (;;) {
+        std::vector<uint32_t> kept;
+        size_t taken = 0;
+        for (size_t t = 0; t < triangles; ++t)
+            if ((size_t)((double)(t + 1) * share) > taken) {
+                ++taken;
+                kept.insert(kept.end(), indices.begin() + (long)(3 * t), indices.begin() + (long)(3 * t + 3));
+            }
+        size_t vertices = used_vertices(kept, vertex_count);
+        if (!kept.empty() && kept.size() / 3 <= (size_t)MESH_LIMIT && vertices <= (size_t)MESH_LIMIT) {
+            result = kept;
+            how = "a spread " + std::to_string(kept.size() / 3) + " of the " + std::to_string(triangles) +
+                  " triangles, since neither edge collapses nor clustering reduce this shape";
+            return true;
+        }
+        if (kept.size() <= 3) return false;
+        share *= std::min(0.97, 0.97 * MESH_LIMIT / (double)std::max<size_t>(vertices, 1));
+    }
+}
+
 // Reduces the triangles until the vertices they use and their number both
 // fit the store: meshoptimizer's edge collapses first with open borders
 // locked, then with them free; where collapses cannot get there (many
@@ -628,6 +660,8 @@ bool simplify(const Gathered &in, std::vector<uint32_t> &result, double &relativ
         }
         if (found && mode < 2) return true;
     }
+    if (!found) found = spread_subset(in.indices, count, result, how);
+    if (found && how.rfind("a spread", 0) == 0) relative_error = -1.0;  // not estimated
     return found;
 }
 
