@@ -200,7 +200,27 @@ int run_info_folder(const std::string &dir) {
 
 }  // namespace
 
+// A file name that begins with a dash reads as an option: before CLI11
+// takes it for something else, say how to give it (after --).
+bool dash_name_before_end(int argc, char **argv) {
+    static const char *const known[] = {"--help", "-h", "--keep-units", "--no-simplify", "--for", "--as", "--data"};
+    for (int i = 1; i < argc; ++i) {
+        std::string word = argv[i];
+        if (word == "--") return false;
+        if (word.size() < 2 || word[0] != '-') continue;
+        std::string name = word.substr(0, word.find('='));
+        bool is_option = false;
+        for (const char *k : known) is_option |= name == k;
+        if (is_option) continue;
+        std::fprintf(stderr, "shellwave-assets: unknown option %s; a file whose name begins with - goes after --, "
+                             "as in: shellwave-assets import -- %s DIR\n", word.c_str(), word.c_str());
+        return true;
+    }
+    return false;
+}
+
 int main(int argc, char **argv) {
+    if (dash_name_before_end(argc, argv)) return 1;
     CLI::App app{"shellwave-assets: makes, converts and inspects shellwave's data files"};
     app.require_subcommand(1);
 

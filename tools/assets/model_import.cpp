@@ -757,13 +757,14 @@ std::string format_name(const Assimp::Importer &importer, const aiScene *scene, 
     return name;
 }
 
-bool convert(const aiScene *scene, size_t animations, const ModelFolder *folder, const ImportOptions &options, Mesh &mesh,
-             std::vector<uint8_t> &mesh_image, ImportReport &report, std::string &error) {
+// ---- The stages of a conversion -----------------------------------------
+
+// Stage 1: the placed meshes, and what of the scene is dropped.
+bool walk_scene(const aiScene *scene, size_t animations, Walk &walk, ImportReport &report, std::string &error) {
     if (!scene || !scene->mRootNode) {
         error = "the model has no scene";
         return false;
     }
-    Walk walk;
     walk.scene = scene;
     const double identity[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
     if (!walk_nodes(walk, scene->mRootNode, identity, 0)) {
@@ -787,76 +788,91 @@ bool convert(const aiScene *scene, size_t animations, const ModelFolder *folder,
     }
     if (skinned) report.dropped.push_back("the skinning of " + count_text(skinned, "mesh", "meshes") + " (bind pose kept)");
     if (coloured) report.dropped.push_back("the vertex colours of " + count_text(coloured, "mesh", "meshes"));
+    return true;
+}
 
-    // The looks of the materials in use, one cell per distinct look.  The
-    // looks are first counted from what the materials name, which gives the
-    // cell size; then each texture is decoded and resampled to it.  Only a
-    // texture that proves unreadable can change the count (its materials
-    // show their colours instead) and with it the cell size; the pass is
-    // then made again at the new size, with the failures remembered, so it
-    // ends once no new texture fails.
-    std::vector<int> cell_of_material(scene->mNumMaterials + 1, 0);
-    std::vector<unsigned> uv_channel(scene->mNumMaterials + 1, 0);
+// What the materials become: the looks, which look and texture coordinate
+// set each material takes, the layout of the image, and its cells.
+struct MaterialPlan {
+    std::vector<int> cell_of_material;
+    std::vector<unsigned> uv_channel;
     std::vector<Look> looks;
     std::vector<Cell> cells;
     Layout layout = Layout::model;
-    if (options.texture) {
-        std::map<unsigned, bool> used;
-        for (const Instance &i : walk.instances) used[i.mesh->mMaterialIndex] = true;
-        Pictures count_only;
-        Pictures pictures;
-        pictures.side = cell_side(find_looks(scene, used, folder, count_only).looks.size());
-        MaterialLooks found = find_looks(scene, used, folder, pictures);
-        for (int side = cell_side(found.looks.size()); side != pictures.side;
-             side = cell_side(found.looks.size())) {
-            pictures.side = side;
-            for (auto at = pictures.outcome.begin(); at != pictures.outcome.end();)
-                at = at->second.empty() ? pictures.outcome.erase(at) : std::next(at);
-            found = find_looks(scene, used, folder, pictures);
-        }
-        looks = std::move(found.looks);
-        cell_of_material = std::move(found.look_of_material);
-        uv_channel = std::move(found.uv_channel);
-        report.dropped.insert(report.dropped.end(), found.dropped.begin(), found.dropped.end());
-        bool any_look = false;
-        for (const Look &l : looks) any_look |= l.textured || l.has_colour;
-        if (!any_look) layout = Layout::default_image;
-        else if (looks.size() == 1) layout = looks[0].textured ? Layout::whole : Layout::flat;
-        else layout = Layout::atlas;
-    }
-    std::vector<uint8_t> atlas((size_t)IMAGE_BYTES, 0);
-    if (layout == Layout::flat || layout == Layout::atlas) {
-        size_t shown = std::min<size_t>(looks.size(), ATLAS_CELLS_LIMIT);
-        int n = grid_of(looks.size()), size = cell_side(looks.size());
-        if (looks.size() > shown) {
-            report.dropped.push_back("the looks of " + count_text(looks.size() - shown + 1, "material", "materials") +
-                                     " beyond the image's " + std::to_string(ATLAS_CELLS_LIMIT - 1) +
-                                     " cells (drawn grey)");
-            Look grey;
-            looks[shown - 1] = grey;
-            for (int &c : cell_of_material) c = std::min<int>(c, (int)shown - 1);
-        }
-        for (size_t c = 0; c < shown; ++c) {
-            Cell cell;
-            cell.x = (int)(c % n) * size;
-            cell.y = (int)(c / n) * size;
-            cell.size = size;
-            cell.textured = looks[c].textured;
-            const std::vector<uint8_t> &picture = looks[c].picture;
-            for (int y = 0; y < size; ++y)
-                for (int x = 0; x < size; ++x) {
-                    uint8_t *p = &atlas[4 * ((size_t)(cell.y + y) * IMAGE_SIZE + cell.x + x)];
-                    if (cell.textured) std::memcpy(p, &picture[4 * ((size_t)y * size + x)], 4);
-                    else {
-                        p[0] = looks[c].colour[0]; p[1] = looks[c].colour[1]; p[2] = looks[c].colour[2]; p[3] = 255;
-                    }
-                }
-            cells.push_back(cell);
-        }
-    }
+    std::vector<uint8_t> atlas = std::vector<uint8_t>((size_t)IMAGE_BYTES, 0);
+};
 
-    Gathered gathered;
-    if (!gather(walk, cell_of_material, cells, uv_channel, layout, gathered, error)) return false;
+// Stage 2: the looks of the materials in use, one cell per distinct look.
+// The looks are first counted from what the materials name, which gives
+// the cell size; then each texture is decoded and resampled to it.  Only a
+// texture that proves unreadable can change the count (its materials show
+// their colours instead) and with it the cell size; the pass is then made
+// again at the new size, with the failures remembered, so it ends once no
+// new texture fails.
+void find_materials(const aiScene *scene, const Walk &walk, const ModelFolder *folder, MaterialPlan &plan,
+                    ImportReport &report) {
+    std::map<unsigned, bool> used;
+    for (const Instance &i : walk.instances) used[i.mesh->mMaterialIndex] = true;
+    Pictures count_only;
+    Pictures pictures;
+    pictures.side = cell_side(find_looks(scene, used, folder, count_only).looks.size());
+    MaterialLooks found = find_looks(scene, used, folder, pictures);
+    for (int side = cell_side(found.looks.size()); side != pictures.side; side = cell_side(found.looks.size())) {
+        pictures.side = side;
+        for (auto at = pictures.outcome.begin(); at != pictures.outcome.end();)
+            at = at->second.empty() ? pictures.outcome.erase(at) : std::next(at);
+        found = find_looks(scene, used, folder, pictures);
+    }
+    plan.looks = std::move(found.looks);
+    plan.cell_of_material = std::move(found.look_of_material);
+    plan.uv_channel = std::move(found.uv_channel);
+    report.dropped.insert(report.dropped.end(), found.dropped.begin(), found.dropped.end());
+    bool any_look = false;
+    for (const Look &l : plan.looks) any_look |= l.textured || l.has_colour;
+    if (!any_look) plan.layout = Layout::default_image;
+    else if (plan.looks.size() == 1) plan.layout = plan.looks[0].textured ? Layout::whole : Layout::flat;
+    else plan.layout = Layout::atlas;
+}
+
+// Stage 3: the cells of a flat or atlas image, each filled with its
+// texture (already resampled to the cell) or its colour.
+void fill_cells(MaterialPlan &plan, ImportReport &report) {
+    if (plan.layout != Layout::flat && plan.layout != Layout::atlas) return;
+    std::vector<Look> &looks = plan.looks;
+    size_t shown = std::min<size_t>(looks.size(), ATLAS_CELLS_LIMIT);
+    int n = grid_of(looks.size()), size = cell_side(looks.size());
+    if (looks.size() > shown) {
+        report.dropped.push_back("the looks of " + count_text(looks.size() - shown + 1, "material", "materials") +
+                                 " beyond the image's " + std::to_string(ATLAS_CELLS_LIMIT - 1) +
+                                 " cells (drawn grey)");
+        Look grey;
+        looks[shown - 1] = grey;
+        for (int &c : plan.cell_of_material) c = std::min<int>(c, (int)shown - 1);
+    }
+    for (size_t c = 0; c < shown; ++c) {
+        Cell cell;
+        cell.x = (int)(c % n) * size;
+        cell.y = (int)(c / n) * size;
+        cell.size = size;
+        cell.textured = looks[c].textured;
+        const std::vector<uint8_t> &picture = looks[c].picture;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                uint8_t *p = &plan.atlas[4 * ((size_t)(cell.y + y) * IMAGE_SIZE + cell.x + x)];
+                if (cell.textured) std::memcpy(p, &picture[4 * ((size_t)y * size + x)], 4);
+                else {
+                    p[0] = looks[c].colour[0]; p[1] = looks[c].colour[1]; p[2] = looks[c].colour[2]; p[3] = 255;
+                }
+            }
+        plan.cells.push_back(cell);
+    }
+}
+
+// Stage 4: the corners gathered into vertex records and triangles, and
+// simplified where they do not fit the store.
+bool gather_to_fit(const Walk &walk, const MaterialPlan &plan, const ImportOptions &options, Gathered &gathered,
+                   std::vector<uint32_t> &indices, ImportReport &report, std::string &error) {
+    if (!gather(walk, plan.cell_of_material, plan.cells, plan.uv_channel, plan.layout, gathered, error)) return false;
     if (gathered.degenerate)
         report.dropped.push_back(count_text(gathered.degenerate, "degenerate triangle", "degenerate triangles") +
                                  " (corners that coincide)");
@@ -869,31 +885,35 @@ bool convert(const aiScene *scene, size_t animations, const ModelFolder *folder,
     }
     report.vertices_before = (int)std::min<size_t>(gathered.vertices.size(), 1u << 30);
     report.triangles_before = (int)(gathered.indices.size() / 3);
-    std::vector<uint32_t> indices = gathered.indices;
-    if (gathered.vertices.size() > (size_t)MESH_LIMIT || indices.size() / 3 > (size_t)MESH_LIMIT) {
-        if (!options.simplify) {
-            error = "the mesh would have " + std::to_string(report.vertices_before) +
-                    " vertices (one per distinct position and texture coordinate pair) and " +
-                    std::to_string(report.triangles_before) + " triangles; the program holds at most " +
-                    std::to_string(MESH_LIMIT) + " of each (without --no-simplify it is simplified to fit)";
-            return false;
-        }
-        double relative = 0.0;
-        std::string how;
-        if (!simplify(gathered, indices, relative, how)) {
-            error = "the mesh of " + std::to_string(report.vertices_before) + " vertices and " +
-                    std::to_string(report.triangles_before) + " triangles could not be simplified to " +
-                    std::to_string(MESH_LIMIT) + " of each";
-            return false;
-        }
-        report.simplified = true;
-        report.simplify_error = relative;
-        report.simplify_error_absolute =
-            relative * meshopt_simplifyScale(gathered.vertices[0].p, gathered.vertices.size(), sizeof(Vertex));
-        report.simplify_method = how;
+    indices = gathered.indices;
+    if (gathered.vertices.size() <= (size_t)MESH_LIMIT && indices.size() / 3 <= (size_t)MESH_LIMIT) return true;
+    if (!options.simplify) {
+        error = "the mesh would have " + std::to_string(report.vertices_before) +
+                " vertices (one per distinct position and texture coordinate pair) and " +
+                std::to_string(report.triangles_before) + " triangles; the program holds at most " +
+                std::to_string(MESH_LIMIT) + " of each (without --no-simplify it is simplified to fit)";
+        return false;
     }
+    double relative = 0.0;
+    std::string how;
+    if (!simplify(gathered, indices, relative, how)) {
+        error = "the mesh of " + std::to_string(report.vertices_before) + " vertices and " +
+                std::to_string(report.triangles_before) + " triangles could not be simplified to " +
+                std::to_string(MESH_LIMIT) + " of each";
+        return false;
+    }
+    report.simplified = true;
+    report.simplify_error = relative;
+    report.simplify_error_absolute =
+        relative * meshopt_simplifyScale(gathered.vertices[0].p, gathered.vertices.size(), sizeof(Vertex));
+    report.simplify_method = how;
+    return true;
+}
 
-    // The vertices in use, in order of first use.
+// Stage 5: the mesh file's records, the vertices in use in order of first
+// use, placed and given projected texture coordinates where they had none.
+bool build_mesh(const Gathered &gathered, std::vector<uint32_t> &indices, const ImportOptions &options, Mesh &mesh,
+                ImportReport &report, std::string &error) {
     mesh = Mesh{};
     std::vector<int> remap(gathered.vertices.size(), -1);
     std::vector<char> projected;
@@ -914,35 +934,57 @@ bool convert(const aiScene *scene, size_t animations, const ModelFolder *folder,
     project_texcoords(mesh, projected);
     report.vertices_after = mesh.vertex_count();
     report.triangles_after = mesh.triangle_count();
+    return true;
+}
 
-    if (options.texture) {
-        switch (layout) {
-        case Layout::whole:
-            mesh_image = resampled_to_image(looks[0].picture, Role::mesh);
-            report.texture_used = looks[0].what + " (" + std::to_string(looks[0].width) + "x" +
-                                  std::to_string(looks[0].height) + ")";
-            break;
-        case Layout::flat:
-        case Layout::atlas: {
-            // The cells are already resampled and composited over black:
-            // only the bytes are placed, so a texture with partial alpha is
-            // darkened once, as in a single-texture model.
-            mesh_image = resampled_to_image(atlas, Role::mesh);
-            int textured = 0;
-            for (const Cell &c : cells) textured += c.textured;
-            report.texture_used = layout == Layout::flat
-                                      ? "the material's colour"
-                                      : "an atlas of " + count_text(cells.size(), "look", "looks") + " (" +
-                                            std::to_string(textured) + " textures, " +
-                                            std::to_string(cells.size() - textured) + " colours) in cells of " +
-                                            std::to_string(cells[0].size) + "x" + std::to_string(cells[0].size);
-            break;
-        }
-        default:
-            mesh_image = make_mesh_image();
-            report.texture_used = "the default mesh texture, since the model has no texture or material colour";
-        }
+// Stage 6: the mesh image file, and what it shows in words.
+void make_image(const MaterialPlan &plan, std::vector<uint8_t> &mesh_image, ImportReport &report) {
+    const std::vector<Look> &looks = plan.looks;
+    switch (plan.layout) {
+    case Layout::whole:
+        mesh_image = resampled_to_image(looks[0].picture, Role::mesh);
+        report.texture_used = looks[0].what + " (" + std::to_string(looks[0].width) + "x" +
+                              std::to_string(looks[0].height) + ")";
+        break;
+    case Layout::flat:
+    case Layout::atlas: {
+        // The cells are already resampled and composited over black: only
+        // the bytes are placed, so a texture with partial alpha is darkened
+        // once, as in a single-texture model.
+        mesh_image = resampled_to_image(plan.atlas, Role::mesh);
+        int textured = 0;
+        for (const Cell &c : plan.cells) textured += c.textured;
+        report.texture_used = plan.layout == Layout::flat
+                                  ? "the material's colour"
+                                  : "an atlas of " + count_text(plan.cells.size(), "look", "looks") + " (" +
+                                        std::to_string(textured) + " textures, " +
+                                        std::to_string(plan.cells.size() - textured) + " colours) in cells of " +
+                                        std::to_string(plan.cells[0].size) + "x" + std::to_string(plan.cells[0].size);
+        break;
     }
+    default:
+        mesh_image = make_mesh_image();
+        report.texture_used = "the default mesh texture, since the model has no texture or material colour";
+    }
+}
+
+bool convert(const aiScene *scene, size_t animations, const ModelFolder *folder, const ImportOptions &options,
+             Mesh &mesh, std::vector<uint8_t> &mesh_image, ImportReport &report, std::string &error) {
+    Walk walk;
+    if (!walk_scene(scene, animations, walk, report, error)) return false;
+    MaterialPlan plan;
+    plan.cell_of_material.assign(scene->mNumMaterials + 1, 0);
+    plan.uv_channel.assign(scene->mNumMaterials + 1, 0);
+    if (options.texture) {
+        find_materials(scene, walk, folder, plan, report);
+        fill_cells(plan, report);
+    }
+    Gathered gathered;
+    std::vector<uint32_t> indices;
+    if (!gather_to_fit(walk, plan, options, gathered, indices, report, error) ||
+        !build_mesh(gathered, indices, options, mesh, report, error))
+        return false;
+    if (options.texture) make_image(plan, mesh_image, report);
     return true;
 }
 
