@@ -11,6 +11,7 @@
 // each with its own context; the bytes do not depend on the job count.
 #include <CLI/CLI.hpp>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,6 +27,7 @@
 
 #include "data_folder.h"
 #include "display/headless.h"
+#include "output_file.h"
 #include "png_file.h"
 #include "render.h"
 
@@ -44,17 +46,22 @@ int fail(const std::string &message) {
     return 1;
 }
 
-// Opens the file the way its writer will, so a folder that is missing or
-// not writable is named before any rendering starts.
+// Checks that the output can be made, so that a folder that is missing or
+// not writable is named before any rendering starts: a trial file beside
+// it (where the writer makes its temporary), or for a device or FIFO an
+// open for writing.  Nothing that was there is touched.
 bool check_writable(const std::string &name, std::string &error) {
-    bool existed = access(name.c_str(), F_OK) == 0;
-    FILE *file = std::fopen(name.c_str(), "ab");
-    if (!file) {
-        error = "cannot write " + name + ": " + std::strerror(errno);
+    OutputTarget target;
+    if (!resolve_output(name, target, error)) return false;
+    std::string trial = target.through ? target.path : temporary_beside(target.path);
+    int fd = open(trial.c_str(), target.through ? O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC
+                                                : O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        error = "cannot write " + name + ": " + std::strerror(errno == ENXIO ? EPIPE : errno);
         return false;
     }
-    std::fclose(file);
-    if (!existed) unlink(name.c_str());
+    close(fd);
+    if (!target.through) unlink(trial.c_str());
     return true;
 }
 
