@@ -1,12 +1,12 @@
 # 32-bit Windows (MinGW-w64 cross build, run natively or under Wine):
-# shellwave.exe, the number tests under GoogleTest, the numbers digest and
-# the release zip.
+# shellwave.exe, shellwave.scr, the release zip and the set-up program, the
+# test programs and the Windows tests (tests/wine/CMakeLists.txt), which
+# CTest runs under Wine.
 #
 #   cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw32.cmake \
-#         -DSHELLWAVE_DATA_FROM=<linux build>/data
-#   ninja -C build-win                # shellwave.exe and the test programs
-#   ninja -C build-win package_zip    # shellwave-win32.zip
-#   ninja -C build-win installer      # shellwave-setup.exe
+#         -DSHELLWAVE_HOST_BUILD=<linux build>
+#   ninja -C build-win all package_zip installer
+#   ctest --test-dir build-win -L windows
 
 if(NOT CMAKE_SIZEOF_VOID_P EQUAL 4)
   message(WARNING "shellwave's Windows build targets 32-bit x86")
@@ -15,13 +15,28 @@ endif()
 # The graphics libraries are the system's opengl32.dll and glu32.dll: on
 # Windows OpenGL::GL and OpenGL::GLU, which shellwave_core links, name them.
 
-# The program users start: a console program whose main opens the window.
-add_executable(shellwave src/display/main.cpp src/display/platform_win32.cpp ${SHELLWAVE_LOOP_SOURCES})
-target_link_libraries(shellwave PRIVATE shellwave_core gdi32 user32)
+# CTest runs the cross-built test programs under Wine, in a prefix of this
+# build's own made on first use (a copy of build-win/wineprefix).
+set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/tests/wine/wine_run.sh
+  ${CMAKE_BINARY_DIR}/wineprefix ${CMAKE_BINARY_DIR}/wineprefix-programs)
 
-# The x87 precision kept as the start-up sets it, whatever the driver does
-# (every Win32 front-end links this).
-target_sources(shellwave PRIVATE src/display/fpu_win32.cpp)
+# A Linux build of the same sources (configured; scripts/test-windows.sh
+# builds what is needed there): its data folder is the default data, and its
+# host programs (the Linux twin of the numbers digest, the screenshot checks)
+# serve the Windows tests.
+set(SHELLWAVE_HOST_BUILD "" CACHE PATH "A Linux build folder of shellwave, for the data and the tests' host programs")
+
+# Every Win32 front-end's context (win32_context.cpp) and the x87 precision
+# kept as the start-up sets it, whatever the driver does (fpu_win32.cpp).
+set(SHELLWAVE_WIN32_CONTEXT_SOURCES
+  ${PROJECT_SOURCE_DIR}/src/display/win32_context.cpp
+  ${PROJECT_SOURCE_DIR}/src/display/fpu_win32.cpp)
+
+# The program users start: a console program whose main opens the window.
+add_executable(shellwave src/frontends/shellwave.cpp src/display/platform_win32.cpp
+  ${SHELLWAVE_WIN32_CONTEXT_SOURCES} ${SHELLWAVE_LOOP_SOURCES})
+target_include_directories(shellwave PRIVATE ${PROJECT_SOURCE_DIR}/src/display)
+target_link_libraries(shellwave PRIVATE shellwave_core gdi32 user32)
 
 # GoogleTest from Debian's source package, built with this toolchain.
 set(SHELLWAVE_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest source tree")
@@ -45,8 +60,8 @@ endfunction()
 shellwave_wine_test(test_assets tests/test_assets.cpp tests/test_files.cpp)
 shellwave_wine_test(test_deform tests/test_deform.cpp tests/test_files.cpp)
 
-# The digest of sines, mesh, images and deformation; the Linux twin is built
-# by scripts/test-windows.sh against the Linux build's core.
+# The digest of sines, mesh, images and deformation; its Linux twin is the
+# host build's tests/numbers_digest.
 add_executable(numbers_digest tests/wine/numbers_digest.cpp tests/wine/digest_gl.cpp
   ${SHELLWAVE_LOOP_SOURCES})
 target_include_directories(numbers_digest PRIVATE ${PROJECT_SOURCE_DIR}/tests)
@@ -55,7 +70,7 @@ target_link_libraries(numbers_digest PRIVATE shellwave_core)
 # The x87 control word at start-up, around the driver's calls and through
 # the Win32 platform layer (tests/wine/fpu_check.cpp).
 add_executable(fpu_check tests/wine/fpu_check.cpp src/display/platform_win32.cpp
-  src/display/fpu_win32.cpp)
+  ${SHELLWAVE_WIN32_CONTEXT_SOURCES})
 target_include_directories(fpu_check PRIVATE ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(fpu_check PRIVATE shellwave_core gdi32 user32)
 
@@ -63,13 +78,20 @@ target_link_libraries(fpu_check PRIVATE shellwave_core gdi32 user32)
 # build's data folder), so the files are byte for byte the ones every
 # platform uses.
 set(SHELLWAVE_DATA_FROM "" CACHE PATH
-  "Folder with sp_txt1.raw, kar.raw and kar1.3d (e.g. a Linux build's data folder)")
+  "Folder with sp_txt1.raw, kar.raw and kar1.3d (default: the host build's data folder)")
+if(NOT SHELLWAVE_DATA_FROM AND SHELLWAVE_HOST_BUILD)
+  set(SHELLWAVE_DATA_FROM ${SHELLWAVE_HOST_BUILD}/data)
+endif()
+
+# The web page (cmake/web.cmake) goes beside the exe when given.
+set(SHELLWAVE_WEB_PAGE "" CACHE FILEPATH "The web build's shellwave.html, packed if given")
 
 set(SHELLWAVE_ZIP ${CMAKE_BINARY_DIR}/shellwave-win32.zip)
 set(SHELLWAVE_STAGE ${CMAKE_BINARY_DIR}/package/shellwave-win32)
 # What packaging/stage_windows.cmake needs, for the zip and the installer.
 set(SHELLWAVE_STAGING_ARGS
   -DDATA_FROM=${SHELLWAVE_DATA_FROM}
+  -DWEB_PAGE=${SHELLWAVE_WEB_PAGE}
   -DEXE=$<TARGET_FILE:shellwave>
   -DSCR=$<TARGET_FILE:shellwave_scr>
   -DSTRIP=${CMAKE_STRIP}
@@ -85,19 +107,17 @@ add_custom_target(package_zip
   VERBATIM)
 
 # ---- The screen saver and the set-up program --------------------------------
-if(NOT DEFINED SHELLWAVE_VERSION)
-  set(SHELLWAVE_VERSION 1.0)
-endif()
 
 # shellwave.scr: the same core and frame loop as shellwave.exe under a
-# platform file of its own.  A screen saver is a GUI program named .scr.
-add_executable(shellwave_scr WIN32 src/display/platform_win32_saver.cpp src/display/fpu_win32.cpp
-  ${SHELLWAVE_LOOP_SOURCES})
+# platform file of its own (src/display/platform_win32_saver.cpp), with its
+# entry in src/frontends/scr.cpp.  A screen saver is a GUI program named .scr.
+add_executable(shellwave_scr WIN32 src/frontends/scr.cpp src/display/platform_win32_saver.cpp
+  src/common/data_location_win32.cpp ${SHELLWAVE_WIN32_CONTEXT_SOURCES} ${SHELLWAVE_LOOP_SOURCES})
 set_target_properties(shellwave_scr PROPERTIES OUTPUT_NAME shellwave SUFFIX .scr)
-target_compile_definitions(shellwave_scr PRIVATE SHELLWAVE_VERSION="${SHELLWAVE_VERSION}")
+target_compile_definitions(shellwave_scr PRIVATE SHELLWAVE_VERSION="${PROJECT_VERSION}")
 target_link_libraries(shellwave_scr PRIVATE shellwave_core gdi32 user32 advapi32 winmm)
 
-# Test programs of the screen saver (scripts/test-windows-saver.sh): a
+# Test programs of the screen saver (tests/wine/saver_*.sh): a
 # parent window for the preview, a reader of message boxes, and an
 # opengl32.dll whose context calls fail on request, for the context failure
 # paths.
@@ -119,7 +139,7 @@ add_custom_target(installer
     ${SHELLWAVE_STAGING_ARGS}
     -DNSI=${PROJECT_SOURCE_DIR}/packaging/shellwave.nsi
     -DMAKENSIS=${SHELLWAVE_MAKENSIS}
-    -DVERSION=${SHELLWAVE_VERSION}
+    -DVERSION=${PROJECT_VERSION}
     -DSTAGE=${CMAKE_BINARY_DIR}/installer-stage
     -DOUT=${SHELLWAVE_INSTALLER}
     -P ${PROJECT_SOURCE_DIR}/packaging/make_installer.cmake
@@ -127,3 +147,16 @@ add_custom_target(installer
     ${PROJECT_SOURCE_DIR}/packaging/README-win32.txt
   COMMENT "Building shellwave-setup.exe"
   VERBATIM)
+
+# ---- The sine benchmark -------------------------------------------------------
+# bench/bench_sine.cpp over a small stand-in for the part of Google
+# Benchmark it uses (bench/win32/benchmark/benchmark.h): the library itself
+# needs threads this toolchain's win32 thread model does not have.  Not a
+# test; run it with  wine build-win/bench_sine.exe
+add_executable(bench_sine EXCLUDE_FROM_ALL bench/bench_sine.cpp)
+target_include_directories(bench_sine PRIVATE ${PROJECT_SOURCE_DIR}/bench/win32)
+target_link_libraries(bench_sine PRIVATE shellwave_core)
+
+# ---- The Windows tests, run by CTest under Wine ------------------------------
+enable_testing()
+add_subdirectory(tests/wine)

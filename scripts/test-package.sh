@@ -1,24 +1,22 @@
-#!/bin/sh
+#!/bin/bash
 # Installs the Debian package on this machine with apt-get, uses it, and
 # purges it again, checking that the purge leaves none of its files behind:
 #   scripts/test-package.sh [BUILD]        (default: build)
 # It builds the package first (ninja -C BUILD package).  Installing changes
-# the machine, so this is a script for CI (which runs as root), not a test
-# of the build: it refuses when not run as root, and when a shellwave package
-# or any file the package would install is there already, so that it never
-# replaces or removes anything it did not put there.  Whatever happens, the
-# package it installed is purged at the end.
+# the machine, so it runs only as root (CTest's package_install, alone; CI
+# runs as root): otherwise it is not run and exits 77, which CTest counts as
+# skipped.  It refuses when a shellwave package or any file the package
+# would install is there already, so that it never replaces or removes
+# anything it did not put there.  Whatever happens, the package it installed
+# is purged at the end.
 set -u
 cd "$(dirname "$0")/.."
 build=${1:-build}
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
-pass() { echo "ok: $*"; }
-expect() { if [ $? = 0 ]; then pass "$1"; else fail "$1"; fi; }
+. tests/e2e/lib.sh
 
 if [ "$(id -u)" != 0 ]; then
     echo "test-package.sh: installing and purging a package needs root; not run" >&2
-    exit 1
+    exit 77
 fi
 if ! ninja -C "$build" package >/dev/null 2>&1; then
     echo "FAIL: ninja -C $build package" >&2
@@ -103,4 +101,4 @@ diff "$work/before" "$work/after" >"$work/diff"
 expect "/usr and /etc hold the same paths as before the install"
 sed 's/^/  /' "$work/diff"
 
-[ "$failures" = 0 ]
+finish

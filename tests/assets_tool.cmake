@@ -7,7 +7,7 @@ add_dependencies(shellwave_tool_run shellwave-assets)
 
 # The asset tool: the default data's properties, the conversions' round
 # trips through the program's loaders, and what `info` says about bad files.
-shellwave_test(test_assets_tool test_assets_tool.cpp)
+shellwave_test(test_assets_tool tools test_assets_tool.cpp)
 target_link_libraries(test_assets_tool PRIVATE shellwave_assets_tool shellwave_tool_run)
 target_compile_definitions(test_assets_tool PRIVATE
   SHELLWAVE_ASSETS_TOOL="$<TARGET_FILE:shellwave-assets>")
@@ -15,12 +15,12 @@ add_dependencies(test_assets_tool shellwave-assets)
 
 # Isolated runs of library code (crashes, loops, runaway allocation, big
 # results) and all-or-nothing file output.
-shellwave_test(test_isolate test_isolate.cpp)
+shellwave_test(test_isolate tools test_isolate.cpp)
 target_link_libraries(test_isolate PRIVATE shellwave_assets_tool shellwave_tool_run)
 
 # The model import and the picture decoding: real models (Debian's
 # assimp-testmodels; skipped without it) and fixtures made by the test.
-shellwave_test(test_import test_import.cpp)
+shellwave_test(test_import tools test_import.cpp)
 target_link_libraries(test_import PRIVATE shellwave_assets_tool shellwave_tool_run)
 target_compile_definitions(test_import PRIVATE
   SHELLWAVE_ASSETS_TOOL="$<TARGET_FILE:shellwave-assets>")
@@ -28,7 +28,7 @@ add_dependencies(test_import shellwave-assets)
 
 # The tool on hostile and broken models and pictures: one clear line, the
 # output folder untouched.
-shellwave_test(test_hostile_files test_hostile_files.cpp)
+shellwave_test(test_hostile_files tools test_hostile_files.cpp)
 target_link_libraries(test_hostile_files PRIVATE shellwave_assets_tool shellwave_tool_run)
 target_compile_definitions(test_hostile_files PRIVATE SHELLWAVE_ASSETS_TOOL="$<TARGET_FILE:shellwave-assets>")
 add_dependencies(test_hostile_files shellwave-assets)

@@ -15,9 +15,11 @@
 //
 // Everything the loop does is reported on stdout, one line per event:
 //   poll K clock C vertices V textures T0 T1 quadric Q
+//   cursor K clock C lit L sum S
 //   present K clock C lit L sum S
-// where lit counts the frame's non-black pixels and sum is an FNV-1a hash of
-// its RGB bytes.  If the script never ends the loop, the run stops after
+// where lit counts the non-black pixels of what has been drawn so far and
+// sum is an FNV-1a hash of its RGB bytes (so a cursor line shows whether the
+// frame was composed before the cursor call).  If the script never ends the loop, the run stops after
 // MAX_PASSES passes with status 3.
 #include <stdio.h>
 #include <stdlib.h>
@@ -40,6 +42,7 @@ static int event_count;
 
 static int polls;
 static int presents;
+static int cursors;
 static bool escape_down;
 static bool escape_pressed_since_poll;
 static unsigned char frame_rgb[WIDTH * HEIGHT * 3];
@@ -118,12 +121,8 @@ bool platform_poll_stop()
     return escape;
 }
 
-void platform_hide_cursor()
-{
-}
-
-// Captures the frame just composed before it is "presented".
-void platform_present()
+// Reads back what has been drawn and reports it as "EVENT K clock C lit L sum S".
+static void report_drawing(const char *event, int index)
 {
     headless_read_rgb(frame_rgb);
     unsigned int hash = 2166136261u;
@@ -134,5 +133,16 @@ void platform_present()
         for (int c = 0; c < 3; c++)
             hash = (hash ^ frame_rgb[i + c]) * 16777619u;
     }
-    printf("present %d clock %.1f lit %d sum %08x\n", presents++, (double)frame_clock, lit, hash);
+    printf("%s %d clock %.1f lit %d sum %08x\n", event, index, (double)frame_clock, lit, hash);
+}
+
+void platform_hide_cursor()
+{
+    report_drawing("cursor", cursors++);
+}
+
+// Captures the frame just composed before it is "presented".
+void platform_present()
+{
+    report_drawing("present", presents++);
 }

@@ -1,7 +1,8 @@
 // The frame loop of main.cpp, run as a child process over the scripted
 // headless platform (tests/scripted_platform.cpp) in the default data
-// folder: the order of set-up, polls and presentations, the clock each frame
-// sees, the ways Escape ends the loop, and the clock's plateau at 2^24.
+// folder: the order of set-up, polls, frames, cursor calls and presentations,
+// the clock each frame sees, the ways Escape ends the loop, and the clock's
+// plateau at 2^24.
 #include <gtest/gtest.h>
 
 #include <stdio.h>
@@ -30,7 +31,9 @@ struct Present {
 struct LoopRun {
     int status = -1;
     std::vector<Poll> polls;
+    std::vector<Present> cursors; // what had been drawn when the cursor call came
     std::vector<Present> presents;
+    std::vector<std::string> calls; // "poll 0", "cursor 0", "present 0", ... in order
 };
 
 // Runs the scripted program in the data folder with the given key script and
@@ -49,10 +52,17 @@ LoopRun run_loop(const std::string &keys, const std::string &clock = "")
                    &p.clock, &p.vertices, &p.shell_texture, &p.mesh_texture, &p.quadric) == 6) {
             EXPECT_EQ(index, (int)run.polls.size());
             run.polls.push_back(p);
+            run.calls.push_back("poll " + std::to_string(index));
+        } else if (sscanf(line.c_str(), "cursor %d clock %lf lit %d sum %x", &index, &f.clock,
+                          &f.lit, &f.sum) == 4) {
+            EXPECT_EQ(index, (int)run.cursors.size());
+            run.cursors.push_back(f);
+            run.calls.push_back("cursor " + std::to_string(index));
         } else if (sscanf(line.c_str(), "present %d clock %lf lit %d sum %x", &index, &f.clock,
                           &f.lit, &f.sum) == 4) {
             EXPECT_EQ(index, (int)run.presents.size());
             run.presents.push_back(f);
+            run.calls.push_back("present " + std::to_string(index));
         } else {
             ADD_FAILURE() << "unexpected output: " << line;
         }
@@ -135,4 +145,25 @@ TEST(MainLoop, ClockStopsAtTwoToThe24AndFramesGoOn)
     // From the plateau on the picture no longer changes.
     for (size_t k = 3; k < 6; k++)
         EXPECT_EQ(run.presents[k].sum, run.presents[2].sum);
+}
+
+// Call for call: poll, frame, cursor, present, then the clock advances.  The
+// cursor call sees the finished frame (the same pixels as its presentation)
+// and the frame's own clock; the next poll sees the clock one further.
+TEST(MainLoop, EachPassPollsComposesHidesTheCursorPresentsThenAdvancesTheClock)
+{
+    LoopRun run = run_loop("down@3");
+    EXPECT_EQ(run.status, 0);
+    const std::vector<std::string> expected = {"poll 0",   "cursor 0", "present 0", "poll 1",
+                                               "cursor 1", "present 1", "poll 2",   "cursor 2",
+                                               "present 2", "poll 3"};
+    ASSERT_EQ(run.calls, expected);
+    for (size_t k = 0; k < 3; k++) {
+        SCOPED_TRACE(k);
+        EXPECT_GT(run.cursors[k].lit, 0) << "the cursor call came before the frame was composed";
+        EXPECT_EQ(run.cursors[k].sum, run.presents[k].sum) << "the frame changed after the cursor call";
+        EXPECT_EQ(run.cursors[k].clock, (double)k);
+        EXPECT_EQ(run.presents[k].clock, (double)k);
+        EXPECT_EQ(run.polls[k + 1].clock, (double)(k + 1));
+    }
 }

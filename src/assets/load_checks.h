@@ -1,5 +1,6 @@
-// The checked halves of the loaders.  Each returns true on success; on a
-// failure it leaves a one-line message in load_failure and returns false.
+// The checked halves of the loaders (load_checks.cpp).  Each returns true on
+// success; on a failure it leaves a one-line message in load_failure and
+// returns false.
 // The public loaders (load_raw_file, load_mesh, setup_scene) call these and
 // end the process with status 1 on a failure, printing the message.
 #ifndef SHELLWAVE_LOAD_CHECKS_H
@@ -17,6 +18,10 @@ bool try_new_quadric();
 // the store, else false with load_failure naming the file.  It fills the
 // image buffers and the store, which the set-up then reads anew.
 bool try_load_data_files();
+
+// With the scene set up and try_load_data_files() just passed: the images it
+// read replace the two textures' (the mesh store it has filled already).
+void reload_scene_images();
 
 // Prints load_failure on stderr and exits with status 1 unless ok.
 void exit_unless_loaded(bool ok);

@@ -1,10 +1,6 @@
 // Scene set-up: the quadric of the sphere shells and the two textures made
 // from the image files, then the mesh.  Runs once, with a context current.
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-
+#include "../common/data_location.h"
 #include "../common/shellwave.h"
 #include "load_checks.h"
 
@@ -13,52 +9,9 @@ GLuint texture_names[10];
 unsigned char sphere_pixels[TEXTURE_BYTES];
 unsigned char mesh_pixels[TEXTURE_BYTES];
 
-char load_failure[512];
-
-void exit_unless_loaded(bool ok)
-{
-    if (ok)
-        return;
-    fprintf(stderr, "shellwave: %s\n", load_failure);
-    exit(1);
-}
-
-// Opens, makes one read of byte_count bytes and closes.  A short file is no
-// failure (the rest of the buffer stays as it was); an open or a read that
-// fails is.
-bool try_load_raw_file(const char *name, unsigned char *buffer, unsigned int byte_count)
-{
-    FILE *file = fopen(name, "rb");
-    if (!file) {
-        snprintf(load_failure, sizeof load_failure, "cannot open %s: %s", name, strerror(errno));
-        return false;
-    }
-    errno = 0;
-    fread(buffer, 1, byte_count, file);
-    bool failed = ferror(file) != 0;
-    int error = errno;
-    fclose(file);
-    if (failed) {
-        snprintf(load_failure, sizeof load_failure, "cannot read %s: %s", name,
-                 strerror(error ? error : EIO));
-        return false;
-    }
-    return true;
-}
-
 void load_raw_file(const char *name, unsigned char *buffer, unsigned int byte_count)
 {
     exit_unless_loaded(try_load_raw_file(name, buffer, byte_count));
-}
-
-bool try_new_quadric()
-{
-    sphere_quadric = gluNewQuadric();
-    if (!sphere_quadric) {
-        snprintf(load_failure, sizeof load_failure, "gluNewQuadric yielded no quadric object");
-        return false;
-    }
-    return true;
 }
 
 // Texel (0, p2, p1, 255): the shells have no red.
@@ -85,11 +38,12 @@ void rewrite_mesh_image(unsigned char *pixels)
     }
 }
 
-bool try_load_data_files()
+// The image in pixels, with its whole mipmap chain, into texture name.
+static void upload_texture(GLuint name, const unsigned char *pixels)
 {
-    return try_load_raw_file("sp_txt1.raw", sphere_pixels, TEXTURE_BYTES) &&
-           try_load_raw_file("kar.raw", mesh_pixels, TEXTURE_BYTES) &&
-           try_load_mesh_file("kar1.3d");
+    glBindTexture(GL_TEXTURE_2D, name);
+    gluBuild2DMipmaps(GL_TEXTURE_2D, 4, TEXTURE_SIZE, TEXTURE_SIZE, GL_RGBA, GL_UNSIGNED_BYTE,
+                      pixels);
 }
 
 void setup_scene()
@@ -98,18 +52,27 @@ void setup_scene()
     gluQuadricOrientation(sphere_quadric, GLU_INSIDE);
     gluQuadricTexture(sphere_quadric, GL_TRUE);
 
-    load_raw_file("sp_txt1.raw", sphere_pixels, TEXTURE_BYTES);
+    load_raw_file(SHELL_IMAGE_FILE, sphere_pixels, TEXTURE_BYTES);
     rewrite_sphere_image(sphere_pixels);
     glGenTextures(10, texture_names);
-    glBindTexture(GL_TEXTURE_2D, texture_names[0]);
-    gluBuild2DMipmaps(GL_TEXTURE_2D, 4, TEXTURE_SIZE, TEXTURE_SIZE, GL_RGBA, GL_UNSIGNED_BYTE,
-                      sphere_pixels);
+    upload_texture(texture_names[0], sphere_pixels);
 
-    load_raw_file("kar.raw", mesh_pixels, TEXTURE_BYTES);
+    load_raw_file(MESH_IMAGE_FILE, mesh_pixels, TEXTURE_BYTES);
     rewrite_mesh_image(mesh_pixels);
-    glBindTexture(GL_TEXTURE_2D, texture_names[1]);
-    gluBuild2DMipmaps(GL_TEXTURE_2D, 4, TEXTURE_SIZE, TEXTURE_SIZE, GL_RGBA, GL_UNSIGNED_BYTE,
-                      mesh_pixels);
+    upload_texture(texture_names[1], mesh_pixels);
 
     load_mesh();
+}
+
+// After try_load_data_files() has read a new data folder into the image
+// buffers and the mesh store, once the scene is set up: the two images take
+// their rewrites and go into the set-up's own two textures, so that no name,
+// texture or quadric is made anew.  Ends with texture_names[1] bound, as the
+// set-up does.
+void reload_scene_images()
+{
+    rewrite_sphere_image(sphere_pixels);
+    upload_texture(texture_names[0], sphere_pixels);
+    rewrite_mesh_image(mesh_pixels);
+    upload_texture(texture_names[1], mesh_pixels);
 }

@@ -6,11 +6,7 @@
 #ifndef SHELLWAVE_H
 #define SHELLWAVE_H
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
-#include <GL/gl.h>
-#include <GL/glu.h>
+#include "gl_api.h"
 
 // Sizes of the image buffers and the mesh store.
 const int TEXTURE_SIZE = 256;

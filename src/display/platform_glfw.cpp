@@ -14,9 +14,15 @@
 #include <stdlib.h>
 
 #include "platform.h"
+#include "platform_glfw_window.h"
 
 // The one window, kept for the whole run and never destroyed.
-GLFWwindow *display_window;
+static GLFWwindow *display_window;
+
+GLFWwindow *glfw_display_window()
+{
+    return display_window;
+}
 
 static void fail(const char *what)
 {

@@ -11,11 +11,11 @@
 
 #include "fpu_win32.h"
 #include "platform.h"
-#include "win32_pixel_format.h"
+#include "win32_context.h"
 
 // The display window and its device context, kept for the whole run and
 // never released.
-HWND display_window;
+static HWND display_window;
 static HDC display_dc;
 
 static void fail(const char *what)
@@ -33,18 +33,9 @@ void platform_open_display()
     if (display_window == NULL)
         fail("cannot create the display window");
     display_dc = GetDC(display_window);
-    int format = ChoosePixelFormat(display_dc, &pixel_format_template);
-    if (format == 0)
-        fail("no OpenGL pixel format for the display window");
-    SetPixelFormat(display_dc, format, &pixel_format_template);
-    HGLRC context = wglCreateContext(display_dc);
-    if (context == NULL)
-        fail("cannot create an OpenGL rendering context");
-    if (!wglMakeCurrent(display_dc, context))
-        fail("cannot make the OpenGL rendering context current");
-
-    // The driver may have changed the x87 precision (fpu_win32.h).
-    fpu_set_double_precision();
+    const char *failure = win32_make_context_current(display_dc);
+    if (failure != NULL)
+        fail(failure);
 }
 
 // Called once per loop pass, so this is also where the window is kept

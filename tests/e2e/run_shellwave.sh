@@ -13,8 +13,7 @@ SCREEN_W=800 SCREEN_H=600
 LIMIT=60
 
 here=$(cd "$(dirname "$0")" && pwd)
-. "$here/xvfb.sh"
-. "$here/checks.sh"
+. "$here/lib.sh"
 work=$(mktemp -d)
 app_pid=""
 start=$(date +%s.%N)
@@ -141,4 +140,4 @@ if [ -s "$work/app.out" ] || [ -s "$work/app.err" ]; then
 fi
 
 echo "total $(elapsed) s"
-[ "$failures" = 0 ]
+finish

@@ -110,4 +110,4 @@ if echo "$said" | grep -v -E '^shellwave-saver: ([0-9.]+ frames a second, )?[0-9
 else
     pass "the hack reported only its frames: $(echo "$said" | tail -n1)"
 fi
-[ "$failures" = 0 ]
+finish

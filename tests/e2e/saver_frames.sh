@@ -100,4 +100,4 @@ else
     fail "$shot_lit lit pixels on the screen, more than the 200x150 virtual root"
 fi
 [ -s "$work/own.err" ] || [ -s "$work/root.err" ] && fail "stderr: $(cat "$work/own.err" "$work/root.err")"
-[ "$failures" = 0 ]
+finish

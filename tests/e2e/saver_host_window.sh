@@ -80,4 +80,4 @@ for id in 0x7ffff0 nonsense; do
         fail "XSCREENSAVER_WINDOW=$id: status $status, stderr: $(cat "$work/err")"
     fi
 done
-[ "$failures" = 0 ]
+finish

@@ -1,11 +1,10 @@
-# Sourced by the shellwave-saver end-to-end scripts: results, polling waits,
-# timing, screenshots and the hack's process.  Sources xvfb.sh and
-# checks.sh, makes a fresh work folder $work and the folder $shots.
+# Sourced by the shellwave-saver end-to-end scripts: timing, screenshots and
+# the hack's process, over the shared lib.sh (results, polling waits, Xvfb),
+# which it sources; makes a fresh work folder $work and the folder $shots.
 #   needs: x11_tool in $x11_tool, the screenshots folder in $shots
 
 lib_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-. "$lib_dir/xvfb.sh"
-. "$lib_dir/checks.sh"
+. "$lib_dir/lib.sh"
 work=$(mktemp -d)
 mkdir -p "$shots"
 

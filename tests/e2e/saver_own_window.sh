@@ -142,4 +142,4 @@ goes_away)
     exit 2
     ;;
 esac
-[ "$failures" = 0 ]
+finish

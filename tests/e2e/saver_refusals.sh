@@ -3,15 +3,14 @@
 # refuses (status 1, one line, and for an option the usage) happens before it
 # looks for a window; where it finds its data when given no -data (the
 # installed layout, the build folder's data beside it).
-# And the options of its XScreenSaver settings file are options it takes.
-#   saver_refusals.sh SAVER DATA_DIR SETTINGS_XML
+# And the options of its XScreenSaver settings file are options it takes,
+# and -version names the project's version.
+#   saver_refusals.sh SAVER DATA_DIR SETTINGS_XML VERSION
 set -u
-saver=$1 data=$2 settings=$3
+saver=$1 data=$2 settings=$3 version=$4
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
-pass() { echo "ok: $*"; }
+. "$(dirname "$0")/lib.sh"
 
 # run EXPECTED_STATUS EXPECTED_TEXT ARGS...: no display; stderr's first line
 # must hold the text.
@@ -50,6 +49,12 @@ env -u DISPLAY "$saver" --help >"$work/out" 2>"$work/err"
 status=$?
 [ "$status" = 0 ] && grep -q -- '-delay USECS' "$work/out" && [ ! -s "$work/err" ] &&
     pass "--help: usage on stdout, status 0" || fail "--help: status $status"
+for option in -version --version; do
+    out=$(env -u DISPLAY "$saver" "$option" 2>"$work/err")
+    status=$?
+    [ "$status" = 0 ] && [ "$out" = "shellwave-saver $version" ] && [ ! -s "$work/err" ]
+    expect "$option: 'shellwave-saver $version' on stdout, status 0 (got status $status, '$out')"
+done
 
 # Each data file missing: one line naming it, before any display is wanted.
 for missing in sp_txt1.raw kar.raw kar1.3d; do
@@ -93,4 +98,4 @@ mkdir -p "$build/data"
 cp "$saver" "$build/shellwave-saver"
 cp "$data/sp_txt1.raw" "$data/kar.raw" "$data/kar1.3d" "$build/data/"
 run 1 "cannot open the display" "$build/shellwave-saver"
-[ "$failures" = 0 ]
+finish

@@ -18,8 +18,7 @@ extern "C" Window glfwGetX11Window(GLFWwindow *window);
 #include <string>
 
 #include "display/platform.h"
-
-extern GLFWwindow *display_window;
+#include "display/platform_glfw_window.h"
 
 namespace {
 
@@ -40,7 +39,7 @@ void send_close_request()
     ASSERT_NE(other, nullptr);
     XEvent event = {};
     event.xclient.type = ClientMessage;
-    event.xclient.window = glfwGetX11Window(display_window);
+    event.xclient.window = glfwGetX11Window(glfw_display_window());
     event.xclient.message_type = XInternAtom(other, "WM_PROTOCOLS", False);
     event.xclient.format = 32;
     event.xclient.data.l[0] = (long)XInternAtom(other, "WM_DELETE_WINDOW", False);
@@ -65,7 +64,7 @@ protected:
 TEST_F(GlfwPlatform, WindowCoversTheScreenAndTheViewportTheFramebuffer)
 {
     Display *display = glfwGetX11Display();
-    Window window = glfwGetX11Window(display_window);
+    Window window = glfwGetX11Window(glfw_display_window());
     XWindowAttributes attributes;
     ASSERT_TRUE(XGetWindowAttributes(display, window, &attributes));
     EXPECT_EQ(attributes.map_state, IsViewable);
@@ -78,7 +77,7 @@ TEST_F(GlfwPlatform, WindowCoversTheScreenAndTheViewportTheFramebuffer)
     EXPECT_EQ(attributes.height, DisplayHeight(display, DefaultScreen(display)));
 
     int fb_width = 0, fb_height = 0;
-    glfwGetFramebufferSize(display_window, &fb_width, &fb_height);
+    glfwGetFramebufferSize(glfw_display_window(), &fb_width, &fb_height);
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
     EXPECT_EQ(viewport[0], 0);
@@ -91,7 +90,7 @@ TEST_F(GlfwPlatform, WindowCoversTheScreenAndTheViewportTheFramebuffer)
     glGetIntegerv(GL_DOUBLEBUFFER, &double_buffered);
     EXPECT_TRUE(double_buffered);
     float scale_x = 0, scale_y = 0;
-    glfwGetWindowContentScale(display_window, &scale_x, &scale_y);
+    glfwGetWindowContentScale(glfw_display_window(), &scale_x, &scale_y);
     printf("framebuffer %dx%d, content scale %g\n", fb_width, fb_height, scale_x);
 }
 
@@ -139,9 +138,9 @@ TEST_F(GlfwPlatform, OtherKeysAndCloseRequestsDoNotEndTheLoop)
     xdotool("key space q Return");
     send_close_request();
     EXPECT_FALSE(platform_poll_stop());
-    EXPECT_FALSE(glfwWindowShouldClose(display_window));
+    EXPECT_FALSE(glfwWindowShouldClose(glfw_display_window()));
     XWindowAttributes attributes;
-    ASSERT_TRUE(XGetWindowAttributes(glfwGetX11Display(), glfwGetX11Window(display_window), &attributes));
+    ASSERT_TRUE(XGetWindowAttributes(glfwGetX11Display(), glfwGetX11Window(glfw_display_window()), &attributes));
     EXPECT_EQ(attributes.map_state, IsViewable);
 }
 

@@ -14,7 +14,7 @@ while [ $# -gt 0 ]; do
     esac
 done
 work=$(mktemp -d)
-. "$(dirname "$0")/xvfb.sh"
+. "$(dirname "$0")/lib.sh"
 trap 'stop_xvfb; rm -rf "$work"' EXIT
 start_xvfb "$screen" "$work" || exit 1
 if [ "$hidpi" = 1 ]; then

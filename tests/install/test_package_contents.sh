@@ -10,10 +10,7 @@ set -u
 build=$1 version=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
-pass() { echo "ok: $*"; }
-expect() { if [ $? = 0 ]; then pass "$1"; else fail "$1"; fi; }
+. "$(dirname "$0")/../e2e/lib.sh"
 
 if ! cpack --config "$build/CPackConfig.cmake" -B "$work" >"$work/cpack.log" 2>&1; then
     cat "$work/cpack.log" >&2
@@ -47,7 +44,8 @@ for f in usr/bin/shellwave usr/bin/shellwave-render usr/bin/shellwave-assets usr
 done
 for f in usr/share/shellwave/sp_txt1.raw usr/share/shellwave/kar.raw usr/share/shellwave/kar1.3d \
     usr/share/man/man1/shellwave.1.gz usr/share/man/man1/shellwave-render.1.gz \
-    usr/share/man/man1/shellwave-assets.1.gz usr/share/applications/shellwave.desktop \
+    usr/share/man/man1/shellwave-assets.1.gz usr/share/man/man6/shellwave-saver.6.gz \
+    usr/share/applications/shellwave.desktop \
     usr/share/icons/hicolor/256x256/apps/shellwave.png usr/share/doc/shellwave/copyright \
     usr/share/doc/shellwave/changelog.gz; do
     grep -q "^-rw-r--r-- root/root .* \./$f\$" "$work/contents"
@@ -70,4 +68,16 @@ grep -v 'running with root privileges is not recommended' "$work/lintian" | sed 
 [ "$lintian_status" = 0 ] && ! grep -q '^E: ' "$work/lintian"
 expect "lintian reports no error"
 
-[ "$failures" = 0 ]
+# Depends that cannot be computed (a dpkg-shlibdeps that finds nothing, as
+# when dpkg-dev is missing) fail the package instead of making one without.
+mkdir -p "$work/no-shlibdeps/bin"
+printf '#!/bin/sh\nexit 0\n' >"$work/no-shlibdeps/bin/dpkg-shlibdeps"
+chmod +x "$work/no-shlibdeps/bin/dpkg-shlibdeps"
+PATH="$work/no-shlibdeps/bin:$PATH" cpack --config "$build/CPackConfig.cmake" -B "$work/no-shlibdeps/out" \
+    >"$work/no-shlibdeps/log" 2>&1
+status=$?
+[ "$status" != 0 ] && tr -s ' \n' ' ' <"$work/no-shlibdeps/log" | grep -q 'Depends could not be computed.*dpkg-dev' &&
+    ! ls "$work/no-shlibdeps/out"/*.deb >/dev/null 2>&1
+expect "without computed Depends the package fails (status $status), names dpkg-dev and leaves no .deb"
+
+finish

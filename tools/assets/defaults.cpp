@@ -10,6 +10,7 @@
 // Only detmath's platform-independent arithmetic is used, so the bytes are
 // the same on every platform and every run.
 #include "assets.h"
+#include "common/data_location.h"
 #include "detmath.h"
 
 #include <cmath>
@@ -273,9 +274,9 @@ bool write_defaults(const std::string &dir, std::string &error) {
     }
     std::filesystem::path base(dir);
     std::vector<uint8_t> shell = make_shell_image(), image = make_mesh_image(), mesh = encode_mesh(make_knot_mesh());
-    return write_files({file_of_bytes((base / "sp_txt1.raw").string(), shell),
-                        file_of_bytes((base / "kar.raw").string(), image),
-                        file_of_bytes((base / "kar1.3d").string(), mesh)},
+    return write_files({file_of_bytes((base / SHELL_IMAGE_FILE).string(), shell),
+                        file_of_bytes((base / MESH_IMAGE_FILE).string(), image),
+                        file_of_bytes((base / MESH_FILE).string(), mesh)},
                        error);
 }
 

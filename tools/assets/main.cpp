@@ -20,6 +20,7 @@
 // limits (isolated_import.h), so a fault of a library on a hostile file is
 // such a line too.
 #include "assets.h"
+#include "common/data_location.h"
 #include "data_folder.h"
 #include "isolated_import.h"
 #include "model_import.h"
@@ -154,8 +155,8 @@ int run_import(const std::string &in, const std::string &dir, bool keep_units, b
     std::string error;
     int lock = -1;
     if (!lock_folder(dir, lock, error)) return fail(error);
-    std::string mesh_path = (fs::path(dir) / "kar1.3d").string(), image_path = (fs::path(dir) / "kar.raw").string(),
-                shell_path = (fs::path(dir) / "sp_txt1.raw").string();
+    std::string mesh_path = (fs::path(dir) / MESH_FILE).string(), image_path = (fs::path(dir) / MESH_IMAGE_FILE).string(),
+                shell_path = (fs::path(dir) / SHELL_IMAGE_FILE).string();
     bool has_shell = false;
     for (const std::string &path : {mesh_path, image_path, shell_path}) {
         fs::file_status status = fs::status(path, ec);
@@ -193,7 +194,7 @@ int run_import(const std::string &in, const std::string &dir, bool keep_units, b
 // the program would refuse any of them.
 int run_info_folder(const std::string &dir) {
     int status = 0;
-    for (const char *name : {"sp_txt1.raw", "kar.raw", "kar1.3d"})
+    for (const char *name : DATA_FILE_NAMES)
         if (assets::report_file(dir + "/" + name, "") != 0) status = 1;
     return status;
 }
@@ -203,7 +204,7 @@ int run_info_folder(const std::string &dir) {
 // A file name that begins with a dash reads as an option: before CLI11
 // takes it for something else, say how to give it (after --).
 bool dash_name_before_end(int argc, char **argv) {
-    static const char *const known[] = {"--help", "-h", "--keep-units", "--no-simplify", "--for", "--as", "--data"};
+    static const char *const known[] = {"--help", "-h", "--version", "--keep-units", "--no-simplify", "--for", "--as", "--data"};
     for (int i = 1; i < argc; ++i) {
         std::string word = argv[i];
         if (word == "--") return false;
@@ -223,6 +224,7 @@ int main(int argc, char **argv) {
     if (dash_name_before_end(argc, argv)) return 1;
     CLI::App app{"shellwave-assets: makes, converts and inspects shellwave's data files"};
     app.require_subcommand(1);
+    app.set_version_flag("--version", "shellwave-assets " SHELLWAVE_VERSION);
 
     std::string defaults_dir;
     auto *defaults = app.add_subcommand(

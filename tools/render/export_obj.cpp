@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "assets/load_checks.h"
+#include "common/data_location.h"
 #include "common/shellwave.h"
 
 namespace render {
@@ -54,7 +55,7 @@ void write_copy(FILE *file, int copy, float amount) {
 
 bool export_obj(const std::string &data_dir, double clock, const std::string &name,
                 std::string &error) {
-    std::string mesh = data_dir + "/kar1.3d";
+    std::string mesh = data_dir + "/" MESH_FILE;
     if (!try_load_mesh_file(mesh.c_str())) {
         error = load_failure;
         return false;

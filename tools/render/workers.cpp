@@ -25,6 +25,7 @@
 #include <cstring>
 
 #include "assets/load_checks.h"
+#include "common/data_location.h"
 #include "common/shellwave.h"
 #include "display/headless.h"
 #include "fd_io.h"
@@ -215,9 +216,9 @@ int available_cores() {
 }
 
 bool check_data(const std::string &dir, std::string &error) {
-    bool ok = try_load_raw_file((dir + "/sp_txt1.raw").c_str(), sphere_pixels, TEXTURE_BYTES) &&
-              try_load_raw_file((dir + "/kar.raw").c_str(), mesh_pixels, TEXTURE_BYTES) &&
-              try_load_mesh_file((dir + "/kar1.3d").c_str());
+    bool ok = try_load_raw_file((dir + "/" SHELL_IMAGE_FILE).c_str(), sphere_pixels, TEXTURE_BYTES) &&
+              try_load_raw_file((dir + "/" MESH_IMAGE_FILE).c_str(), mesh_pixels, TEXTURE_BYTES) &&
+              try_load_mesh_file((dir + "/" MESH_FILE).c_str());
     if (!ok) error = load_failure;
     return ok;
 }

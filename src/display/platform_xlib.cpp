@@ -1,0 +1,426 @@
+// The XScreenSaver hack's platform over Xlib and GLX: the drawing target
+// and its context, its events and stop conditions, and presentation.  The
+// hack's entry (src/frontends/xscreensaver.cpp) chooses the target and paces
+// the frames through platform_xlib.h.
+//
+// It draws into the window named by the XSCREENSAVER_WINDOW environment
+// variable (how XScreenSaver, and lockers that host its hacks, hand over
+// their window), else the window of -window-id, else with -root the virtual
+// root, else a normal resizable window of its own.  The GLX context uses the
+// target window's own visual, and the viewport follows the window's size.
+// The loop ends when the target window is destroyed, when the X connection
+// is lost (at once), on the front-end's request (a signal), and (own window
+// only) on a close request, Escape or q.
+//
+// All state is fixed and static; nothing here allocates.  The lists that
+// Xlib and GLX return (children, frame buffer configurations) are theirs and
+// are handed back with XFree at once.
+#include <GL/gl.h>
+#include <GL/glx.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+#include <errno.h>
+#include <poll.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "platform.h"
+#include "platform_xlib.h"
+
+// The front-end's choices (platform_xlib.h).
+const char *xlib_display_name;
+bool xlib_use_root;
+volatile sig_atomic_t xlib_stop_requested;
+void (*xlib_after_present)();
+static int geometry_flags; // XParseGeometry's flags for -geometry, 0 without it
+static int geometry_x, geometry_y;
+static unsigned int geometry_width = 1280, geometry_height = 720;
+static bool window_id_given;
+static Window window_id_option;
+
+// The display and the drawing target.
+static Display *x_display;
+static Window target_window;
+static bool own_window;
+static int target_width, target_height;
+static Atom wm_protocols, wm_delete_window;
+static int glx_error_base;
+// GLX's protocol error numbers for a drawable or window that is no more.
+static const int GLX_BAD_DRAWABLE_ERROR = 2;
+static const int GLX_BAD_WINDOW_ERROR = 12;
+
+// Why the loop is to end, besides the front-end's request: set by the X
+// error handler and the event processing.
+static bool window_gone;
+static bool close_requested;
+
+static void fail(const char *what)
+{
+    fprintf(stderr, "shellwave-saver: %s\n", what);
+    exit(1);
+}
+
+// A saver must never keep the screen: once its X connection is gone there
+// is nothing left to draw on, so it ends here and now.  Xlib does not allow
+// this handler to return, and exit's handlers could call into Xlib again,
+// hence write and _exit.
+static int on_io_error(Display *)
+{
+    static const char message[] = "shellwave-saver: lost the X connection\n";
+    ssize_t written = write(2, message, sizeof message - 1);
+    (void)written;
+    _exit(1);
+}
+
+// Requests on a window that has been destroyed fail with BadWindow or
+// BadDrawable (GLX's swap among them); that ends the loop.  Other errors are
+// reported and otherwise ignored, where Xlib's default handler would end the
+// process.
+static int on_x_error(Display *display, XErrorEvent *error)
+{
+    int code = error->error_code;
+    if (target_window != 0 && error->resourceid == target_window &&
+        (code == BadWindow || code == BadDrawable || code == glx_error_base + GLX_BAD_DRAWABLE_ERROR ||
+         code == glx_error_base + GLX_BAD_WINDOW_ERROR)) {
+        window_gone = true;
+        return 0;
+    }
+    char text[128];
+    XGetErrorText(display, error->error_code, text, sizeof text);
+    fprintf(stderr, "shellwave-saver: X error: %s (request %d.%d)\n", text, error->request_code,
+            error->minor_code);
+    return 0;
+}
+
+// ---- The drawing target ----
+
+// A window id as XScreenSaver gives it: decimal or 0x hexadecimal.
+static bool parse_window_id(const char *text, Window *window)
+{
+    if (text == NULL || *text == 0)
+        return false;
+    char *end = NULL;
+    errno = 0;
+    unsigned long value = strtoul(text, &end, 0);
+    if (errno != 0 || *end != 0 || value == 0 || text[0] == '-')
+        return false;
+    *window = (Window)value;
+    return true;
+}
+
+// The virtual root: window managers that draw their desktop in a window of
+// their own mark it with the __SWM_VROOT property on a child of the root;
+// the screen a hack is to cover is that window.  Without one it is the root.
+static Window virtual_root()
+{
+    Window root = DefaultRootWindow(x_display);
+    Atom vroot = XInternAtom(x_display, "__SWM_VROOT", False);
+    Window found = root;
+    Window root_return, parent_return;
+    Window *children = NULL;
+    unsigned int child_count = 0;
+    if (XQueryTree(x_display, root, &root_return, &parent_return, &children, &child_count)) {
+        for (unsigned int i = 0; i < child_count && found == root; i++) {
+            Atom type = None;
+            int format = 0;
+            unsigned long items = 0, after = 0;
+            unsigned char *value = NULL;
+            if (XGetWindowProperty(x_display, children[i], vroot, 0, 1, False, XA_WINDOW, &type,
+                                   &format, &items, &after, &value) == Success &&
+                type == XA_WINDOW && format == 32 && items == 1 && value != NULL)
+                found = *(Window *)value;
+            if (value != NULL)
+                XFree(value);
+        }
+        if (children != NULL)
+            XFree(children);
+    }
+    return found;
+}
+
+static int config_attribute(GLXFBConfig config, int attribute)
+{
+    int value = 0;
+    glXGetFBConfigAttrib(x_display, config, attribute, &value);
+    return value;
+}
+
+// The best frame buffer configuration for drawing to windows of the given
+// visual (0: any visual, for a window of our own): RGBA on a window, double
+// buffered if any is, then the deepest depth buffer up to 32 bits, then no
+// stencil, no multisampling and no destination alpha, as the program asks.
+static bool choose_config(VisualID visual, GLXFBConfig *chosen)
+{
+    int count = 0;
+    GLXFBConfig *configs = glXGetFBConfigs(x_display, DefaultScreen(x_display), &count);
+    long best_score = -1;
+    for (int i = 0; i < count; i++) {
+        GLXFBConfig config = configs[i];
+        VisualID id = (VisualID)config_attribute(config, GLX_VISUAL_ID);
+        if (id == 0 || (visual != 0 && id != visual))
+            continue;
+        if (!(config_attribute(config, GLX_DRAWABLE_TYPE) & GLX_WINDOW_BIT) ||
+            !(config_attribute(config, GLX_RENDER_TYPE) & GLX_RGBA_BIT))
+            continue;
+        int depth = config_attribute(config, GLX_DEPTH_SIZE);
+        long score = (long)(config_attribute(config, GLX_DOUBLEBUFFER) ? 1 : 0) << 20;
+        score |= (long)(depth > 32 ? 32 : depth) << 12;
+        score |= (config_attribute(config, GLX_STENCIL_SIZE) == 0) << 3;
+        score |= (config_attribute(config, GLX_SAMPLES) == 0) << 2;
+        score |= (config_attribute(config, GLX_CONFIG_CAVEAT) != GLX_SLOW_CONFIG) << 1;
+        if (visual == 0) {
+            // A window of our own: an opaque visual of the screen's depth.
+            score |= (config_attribute(config, GLX_ALPHA_SIZE) == 0) << 10;
+            XVisualInfo *info = glXGetVisualFromFBConfig(x_display, config);
+            if (info != NULL) {
+                score |= (info->depth == DefaultDepth(x_display, DefaultScreen(x_display))) << 11;
+                XFree(info);
+            }
+        }
+        if (score > best_score) {
+            best_score = score;
+            *chosen = config;
+        }
+    }
+    if (configs != NULL)
+        XFree(configs);
+    return best_score >= 0;
+}
+
+static void open_own_window(GLXFBConfig config)
+{
+    XVisualInfo *info = glXGetVisualFromFBConfig(x_display, config);
+    if (info == NULL)
+        fail("no visual for the OpenGL configuration");
+    int screen = DefaultScreen(x_display);
+    Window root = RootWindow(x_display, screen);
+    int x = geometry_x, y = geometry_y;
+    unsigned int width = geometry_width, height = geometry_height;
+    int flags = geometry_flags;
+    // The default size, on a screen smaller than that, is the screen's.
+    if (!(flags & WidthValue) && width > (unsigned int)DisplayWidth(x_display, screen))
+        width = (unsigned int)DisplayWidth(x_display, screen);
+    if (!(flags & HeightValue) && height > (unsigned int)DisplayHeight(x_display, screen))
+        height = (unsigned int)DisplayHeight(x_display, screen);
+    if (flags & XNegative)
+        x += DisplayWidth(x_display, screen) - (int)width;
+    if (flags & YNegative)
+        y += DisplayHeight(x_display, screen) - (int)height;
+
+    XSetWindowAttributes attributes;
+    memset(&attributes, 0, sizeof attributes);
+    attributes.colormap = XCreateColormap(x_display, root, info->visual, AllocNone);
+    attributes.background_pixel = BlackPixel(x_display, screen);
+    attributes.border_pixel = 0;
+    attributes.event_mask = StructureNotifyMask | KeyPressMask;
+    target_window = XCreateWindow(x_display, root, x, y, width, height, 0, info->depth,
+                                  InputOutput, info->visual,
+                                  CWColormap | CWBackPixel | CWBorderPixel | CWEventMask, &attributes);
+    XFree(info);
+
+    XSizeHints hints;
+    memset(&hints, 0, sizeof hints);
+    hints.flags = PSize | ((flags & (XValue | YValue)) ? USPosition : 0) |
+                  ((flags & (WidthValue | HeightValue)) ? USSize : 0);
+    hints.x = x;
+    hints.y = y;
+    hints.width = (int)width;
+    hints.height = (int)height;
+    char name[] = "shellwave";
+    char class_name[] = "Shellwave-saver";
+    char instance[] = "shellwave-saver";
+    XClassHint class_hint = {instance, class_name};
+    XStoreName(x_display, target_window, name);
+    XSetWMNormalHints(x_display, target_window, &hints);
+    XSetClassHint(x_display, target_window, &class_hint);
+    wm_protocols = XInternAtom(x_display, "WM_PROTOCOLS", False);
+    wm_delete_window = XInternAtom(x_display, "WM_DELETE_WINDOW", False);
+    XSetWMProtocols(x_display, target_window, &wm_delete_window, 1);
+    XMapWindow(x_display, target_window);
+    own_window = true;
+}
+
+void platform_open_display()
+{
+    x_display = XOpenDisplay(xlib_display_name);
+    if (x_display == NULL)
+        fail("cannot open the display");
+    XSetIOErrorHandler(on_io_error);
+    XSetErrorHandler(on_x_error);
+    int event_base = 0;
+    if (!glXQueryExtension(x_display, &glx_error_base, &event_base))
+        fail("the display has no GLX extension");
+
+    // XScreenSaver's window first, as its own hacks take it.
+    const char *saver_window = getenv("XSCREENSAVER_WINDOW");
+    if (saver_window != NULL && *saver_window != 0) {
+        if (!parse_window_id(saver_window, &target_window))
+            fail("XSCREENSAVER_WINDOW does not hold a window id");
+    } else if (window_id_given) {
+        target_window = window_id_option;
+    } else if (xlib_use_root) {
+        target_window = virtual_root();
+    }
+
+    GLXFBConfig config = NULL;
+    if (target_window != 0) {
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(x_display, target_window, &attributes) || window_gone)
+            fail("the window to draw into does not exist");
+        if (!choose_config(XVisualIDFromVisual(attributes.visual), &config))
+            fail("the window's visual offers no OpenGL configuration");
+        // Only structure events: a window of someone else's keeps its own
+        // event mask, and this adds ours (destruction, size) beside theirs.
+        XSelectInput(x_display, target_window, StructureNotifyMask);
+        target_width = attributes.width;
+        target_height = attributes.height;
+    } else {
+        if (!choose_config(0, &config))
+            fail("no OpenGL configuration for a window");
+        open_own_window(config);
+        XWindowAttributes attributes;
+        XGetWindowAttributes(x_display, target_window, &attributes);
+        target_width = attributes.width;
+        target_height = attributes.height;
+    }
+
+    GLXContext context = glXCreateNewContext(x_display, config, GLX_RGBA_TYPE, NULL, True);
+    if (context == NULL)
+        fail("cannot create an OpenGL context");
+    if (!glXMakeCurrent(x_display, target_window, context) || window_gone)
+        fail("cannot make the OpenGL context current on the window");
+    glViewport(0, 0, target_width, target_height);
+}
+
+// ---- Events, stop conditions and waits ----
+
+static void process_events()
+{
+    while (XPending(x_display) > 0) {
+        XEvent event;
+        XNextEvent(x_display, &event);
+        switch (event.type) {
+        case DestroyNotify:
+            if (event.xdestroywindow.window == target_window)
+                window_gone = true;
+            break;
+        case ConfigureNotify:
+            if (event.xconfigure.window == target_window &&
+                (event.xconfigure.width != target_width || event.xconfigure.height != target_height)) {
+                target_width = event.xconfigure.width;
+                target_height = event.xconfigure.height;
+                glViewport(0, 0, target_width, target_height);
+            }
+            break;
+        case ClientMessage:
+            if (own_window && event.xclient.message_type == wm_protocols &&
+                (Atom)event.xclient.data.l[0] == wm_delete_window)
+                close_requested = true;
+            break;
+        case KeyPress:
+            if (own_window) {
+                char text[8];
+                KeySym key = NoSymbol;
+                int length = XLookupString(&event.xkey, text, sizeof text, &key, NULL);
+                if (key == XK_Escape || (length == 1 && (text[0] == 'q' || text[0] == 'Q' || text[0] == 3)))
+                    close_requested = true;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+bool xlib_stop_wanted()
+{
+    return xlib_stop_requested || window_gone || close_requested;
+}
+
+bool platform_poll_stop()
+{
+    process_events();
+    return xlib_stop_wanted();
+}
+
+// XScreenSaver owns the cursor over its own windows; a window of our own
+// keeps the ordinary cursor.
+void platform_hide_cursor()
+{
+}
+
+static long long nanoseconds(const struct timespec &t)
+{
+    return (long long)t.tv_sec * 1000000000LL + t.tv_nsec;
+}
+
+static struct timespec from_nanoseconds(long long ns)
+{
+    struct timespec t;
+    t.tv_sec = (time_t)(ns / 1000000000LL);
+    t.tv_nsec = (long)(ns % 1000000000LL);
+    return t;
+}
+
+static long long now_ns()
+{
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return nanoseconds(now);
+}
+
+// Waits until the deadline, in slices of at most 100 ms, on the X
+// connection: events (a destroyed window, a lost connection) are handled as
+// they come, and a stop request ends the wait.  A signal taken by another
+// thread (the rasteriser's) does not interrupt this one, hence the slices.
+void xlib_wait_until(long long deadline)
+{
+    for (;;) {
+        process_events();
+        if (xlib_stop_wanted())
+            return;
+        long long remaining = deadline - now_ns();
+        if (remaining <= 0)
+            return;
+        if (remaining > 100000000LL)
+            remaining = 100000000LL;
+        struct pollfd connection = {ConnectionNumber(x_display), POLLIN, 0};
+        struct timespec slice = from_nanoseconds(remaining);
+        ppoll(&connection, 1, &slice, NULL);
+    }
+}
+
+void platform_present()
+{
+    glXSwapBuffers(x_display, target_window);
+    if (xlib_after_present != NULL)
+        xlib_after_present();
+}
+
+// ---- The front-end's settings ----
+
+bool xlib_set_window_id(const char *text)
+{
+    if (!parse_window_id(text, &window_id_option))
+        return false;
+    window_id_given = true;
+    return true;
+}
+
+void xlib_clear_window_id()
+{
+    window_id_given = false;
+}
+
+bool xlib_set_geometry(const char *text)
+{
+    geometry_flags = XParseGeometry(text, &geometry_x, &geometry_y, &geometry_width, &geometry_height);
+    return !(geometry_flags == NoValue || geometry_width == 0 || geometry_height == 0 ||
+             geometry_width > 16384 || geometry_height > 16384);
+}

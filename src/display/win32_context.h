@@ -1,0 +1,18 @@
+// The OpenGL context of the Win32 front-ends (the program's display window
+// and the screen saver's), made in one place so that both draw on the same
+// kind of surface and fail the same way.  Included only by Win32 platform
+// files.
+#ifndef SHELLWAVE_WIN32_CONTEXT_H
+#define SHELLWAVE_WIN32_CONTEXT_H
+
+#include <windows.h>
+
+// Chooses and sets the one pixel format on dc (an RGBA, double-buffered
+// OpenGL window surface, 32 colour and 32 depth bits requested), creates a
+// rendering context for it and makes that current, then sets the x87
+// precision again, as the driver may have changed it (fpu_win32.h).
+// Returns NULL on success, else the one-line reason for the caller to end
+// the program with.
+const char *win32_make_context_current(HDC dc);
+
+#endif

@@ -1,0 +1,73 @@
+#!/bin/bash
+# The shipped Windows files, without running them: shellwave.exe and
+# shellwave.scr import only system DLLs (the .scr is a GUI program), the
+# release zip holds exactly the built files, and no shipped executable holds
+# an instruction beyond i686 (scripts/check-no-sse.sh, itself checked first).
+#
+#   tests/wine/binaries.sh WIN_BUILD HOST_BUILD
+set -uo pipefail
+. "$(dirname "$0")/../e2e/lib.sh"
+if [ $# -ne 2 ]; then
+    echo "usage: $0 WIN_BUILD HOST_BUILD" >&2
+    exit 2
+fi
+root=$(cd "$(dirname "$0")/../.." && pwd)
+win_build=$(cd "$1" && pwd)
+data=$(cd "$2" && pwd)/data
+work=$win_build/wine-tests/binaries
+rm -rf "$work"
+mkdir -p "$work"
+
+dlls() { i686-w64-mingw32-objdump -p "$1" | awk '/DLL Name:/ {print tolower($3)}' | sort | tr '\n' ' '; }
+
+# Only system DLLs may be imported: the exe must run on a bare Windows.
+imports=$(dlls "$win_build/shellwave.exe")
+echo "shellwave.exe imports: $imports"
+[ "$imports" = "gdi32.dll glu32.dll kernel32.dll msvcrt.dll opengl32.dll user32.dll " ]
+expect "shellwave.exe imports only gdi32 glu32 kernel32 msvcrt opengl32 user32"
+
+imports=$(dlls "$win_build/shellwave.scr")
+subsystem=$(i686-w64-mingw32-objdump -p "$win_build/shellwave.scr" | sed -n 's/^Subsystem.*(\(.*\))/\1/p')
+echo "shellwave.scr imports: $imports; subsystem $subsystem"
+[ "$imports" = "advapi32.dll gdi32.dll glu32.dll kernel32.dll msvcrt.dll opengl32.dll user32.dll winmm.dll " ] &&
+    [ "$subsystem" = "Windows GUI" ]
+expect "shellwave.scr: a GUI program importing only system DLLs"
+
+mkdir -p "$work/unzipped"
+(cd "$work/unzipped" && unzip -q "$win_build/shellwave-win32.zip")
+app=$work/unzipped/shellwave-win32
+zip_ok=1
+for f in sp_txt1.raw kar.raw kar1.3d; do cmp "$data/$f" "$app/$f" || zip_ok=0; done
+# The packed executables are the built ones without their debug information.
+SOURCE_DATE_EPOCH=0 i686-w64-mingw32-strip --strip-debug -o "$work/stripped.exe" "$win_build/shellwave.exe"
+cmp "$work/stripped.exe" "$app/shellwave.exe" || zip_ok=0
+SOURCE_DATE_EPOCH=0 i686-w64-mingw32-strip --strip-debug -o "$work/stripped.scr" "$win_build/shellwave.scr"
+cmp "$work/stripped.scr" "$app/shellwave.scr" || zip_ok=0
+grep -q $'\r$' "$app/README-win32.txt" || zip_ok=0
+# Six files, and the web page as a seventh when the build was given one.
+entries=6
+web_page=$(sed -n 's/^SHELLWAVE_WEB_PAGE:FILEPATH=//p' "$win_build/CMakeCache.txt")
+if [ -n "$web_page" ]; then
+    entries=7
+    cmp "$web_page" "$app/shellwave.html" || zip_ok=0
+fi
+[ "$(unzip -Z1 "$win_build/shellwave-win32.zip" | wc -l)" -eq "$entries" ] || zip_ok=0
+[ $zip_ok = 1 ]
+expect "zip contents"
+
+# The check itself: it must flag SSE, MMX and SSE3 code and pass plain i686
+# code with string moves, cmov and fcomi.
+printf 'addsd %%xmm1,%%xmm0\nmovd %%eax,%%mm0\nfisttpl (%%eax)\nret\n' >"$work/sse.s"
+printf 'movsl\ncmovne %%eax,%%ebx\nfcomi %%st(1),%%st\nfldcw (%%eax)\nret\n' >"$work/i686.s"
+i686-w64-mingw32-as --32 -o "$work/sse.o" "$work/sse.s"
+i686-w64-mingw32-as --32 -o "$work/i686.o" "$work/i686.s"
+"$root/scripts/check-no-sse.sh" "$work/i686.o" >/dev/null &&
+    [ "$("$root/scripts/check-no-sse.sh" "$work/sse.o" | grep -c '^ ')" = 3 ]
+expect "the instruction check tells SSE from i686 code"
+shipped=()
+for f in "$win_build/shellwave.exe" "$win_build/shellwave.scr" "$app"/*.exe "$app"/*.scr; do
+    if [ -f "$f" ]; then shipped+=("$f"); fi
+done
+"$root/scripts/check-no-sse.sh" "${shipped[@]}"
+expect "no SSE or MMX in ${#shipped[@]} shipped executables"
+finish
