@@ -421,7 +421,7 @@ TEST(InfoCommand, SaysWhatIsWrongAndExitsWhereTheProgramRefuses) {
         int status;
         std::vector<std::string> says;
     } cases[] = {
-        {"good.3d", good, 0, {"3 vertices, 1 triangles", "accepts"}},
+        {"good.3d", good, 0, {"3 vertices, 1 triangle", "accepts"}},
         {"long.3d", longer, 0, {"10 bytes after the last triangle"}},
         {"empty.3d", {}, 0, {"0 vertices, 0 triangles", "short"}},
         {"cut-positions.3d", mesh_bytes(3, 1, {0, 1, 2, 0}, 20), 0, {"short", "inside the positions"}},

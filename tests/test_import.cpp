@@ -270,7 +270,7 @@ TEST(ImportMaterials, EachMaterialsTrianglesShowItsOwnCellOfTheImage) {
     // Named as users do, from the model's folder.
     ToolRun run = run_tool("import three.obj out", folder.string());
     ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("atlas of 3 looks (2 textures, 1 colours) in cells of 128x128"), std::string::npos)
+    EXPECT_NE(run.output.find("atlas of 3 looks (2 textures, 1 colour) in cells of 128x128"), std::string::npos)
         << run.output;
     Loaded loaded;
     load_folder(dir, loaded);
@@ -687,7 +687,7 @@ TEST(ImportMaterials, ATextureFoundUnreadableOnlyWhenDecodedStillGetsCellsOfTheR
     ASSERT_TRUE(assets::import_model((folder / "quads.obj").string(), assets::ImportOptions{}, mesh, image, report,
                                      error))
         << error;
-    EXPECT_EQ(report.texture_used, "an atlas of 4 looks (3 textures, 1 colours) in cells of 128x128");
+    EXPECT_EQ(report.texture_used, "an atlas of 4 looks (3 textures, 1 colour) in cells of 128x128");
     EXPECT_TRUE(image == expected_atlas(cells, 2));
     int told = 0;
     for (const std::string &d : report.dropped) told += d.find("cut.png") != std::string::npos;
@@ -858,6 +858,21 @@ TEST(ImportSimplify, ShapesTheSimplifierCannotReduceStillFit) {
         load_folder(folder / "out", loaded);
         EXPECT_GT(triangle_count, 4000);
     }
+}
+
+// The report's counts agree with their words ("1 triangle"), and a fresh
+// folder's shell picture is the default one, copied from the build's data
+// rather than made again.
+TEST(ImportReport, CountWordsAgreeAndTheShellPictureIsTheDefault) {
+    fs::path folder = scratch() / "one";
+    write_text(folder / "tri.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+    ToolRun run = run_tool("import " + quoted(folder / "tri.obj") + " " + quoted(folder / "out"));
+    ASSERT_EQ(run.status, 0) << run.output;
+    for (const char *word : {"1 mesh placed", "3 vertices (one per", "pair), 1 triangle\n", "kar1.3d: 3 vertices, 1 triangle\n"})
+        EXPECT_NE(run.output.find(word), std::string::npos) << "'" << word << "' missing in: " << run.output;
+    for (const char *wrong : {"1 triangles", "1 meshes", "1 textures", "1 colours"})
+        EXPECT_EQ(run.output.find(wrong), std::string::npos) << run.output;
+    EXPECT_EQ(file_bytes(folder / "out" / "sp_txt1.raw"), assets::make_shell_image());
 }
 
 // A file name that begins with a dash is given after --; before it, the

@@ -67,7 +67,8 @@ void report_bounds(const Bytes &b, size_t v) {
 bool report_mesh_layout(const std::string &path, const Bytes &b) {
     size_t size = (size_t)b.size, v = b.u16(0), t = b.u16(2 + 20 * v);
     size_t complete = 4 + 20 * v + 8 * t;
-    std::printf("%s: mesh file of %zu bytes; %zu vertices, %zu triangles\n", path.c_str(), size, v, t);
+    std::printf("%s: mesh file of %zu bytes; %zu %s, %zu %s\n", path.c_str(), size, v, v == 1 ? "vertex" : "vertices", t,
+                t == 1 ? "triangle" : "triangles");
     if (size < complete)
         std::printf("  short: %zu bytes of the %zu the counts call for; it ends %s\n", size, complete,
                     mesh_end_place(size, v, t).c_str());

@@ -91,12 +91,36 @@ int run_texture(const std::string &in, const std::string &out, assets::Role role
     return 0;
 }
 
+// "1 triangle", "2 triangles": a count with the word that agrees with it.
+std::string counted(long long n, const char *one, const char *many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// The default shell picture: the installed default data's (or, run from a
+// build folder, the build's data folder's) copy of it, which is what the
+// generator makes, read instead of made again; made if neither is there.
+std::vector<uint8_t> default_shell_image() {
+    char folder[DATA_FOLDER_SIZE];
+    for (bool installed : {true, false}) {
+        bool found = installed ? installed_data_folder(INSTALLED_IN_BINDIR, folder, sizeof folder)
+                               : build_data_folder(folder, sizeof folder);
+        std::vector<uint8_t> bytes;
+        uint64_t size = 0;
+        std::string error;
+        if (found && read_prefix(std::string(folder) + "/" SHELL_IMAGE_FILE, assets::IMAGE_BYTES + 1, bytes, size, error) &&
+            size == (uint64_t)assets::IMAGE_BYTES)
+            return bytes;
+    }
+    return assets::make_shell_image();
+}
+
 // What the import did, on standard output.
 void print_import(const std::string &in, const assets::ImportReport &report, bool keep_units) {
-    std::printf("%s: read as %s, %d mesh%s placed\n", in.c_str(), report.format.c_str(), report.meshes,
-                report.meshes == 1 ? "" : "es");
-    std::printf("  %d vertices (one per distinct position and texture coordinate pair), %d triangles\n",
-                report.vertices_before, report.triangles_before);
+    std::printf("%s: read as %s, %s placed\n", in.c_str(), report.format.c_str(),
+                counted(report.meshes, "mesh", "meshes").c_str());
+    std::printf("  %s (one per distinct position and texture coordinate pair), %s\n",
+                counted(report.vertices_before, "vertex", "vertices").c_str(),
+                counted(report.triangles_before, "triangle", "triangles").c_str());
     if (report.simplified && report.simplify_error < 0)
         std::printf("  reduced to %d vertices, %d triangles: %s (no error estimate)\n", report.vertices_after,
                     report.triangles_after, report.simplify_method.c_str());
@@ -122,7 +146,8 @@ int run_mesh(const std::string &in, const std::string &out, bool keep_units, boo
     if (!assets::import_model_isolated(in, options, mesh, image, report, error)) return fail(error);
     if (!assets::write_bytes(out, assets::encode_mesh(mesh), error)) return fail(error);
     print_import(in, report, keep_units);
-    std::printf("%s: %d vertices, %d triangles\n", out.c_str(), mesh.vertex_count(), mesh.triangle_count());
+    std::printf("%s: %s, %s\n", out.c_str(), counted(mesh.vertex_count(), "vertex", "vertices").c_str(),
+                counted(mesh.triangle_count(), "triangle", "triangles").c_str());
     return 0;
 }
 
@@ -177,12 +202,13 @@ int run_import(const std::string &in, const std::string &dir, bool keep_units, b
     std::vector<assets::FileToWrite> files{assets::file_of_bytes(mesh_path, mesh_bytes),
                                            assets::file_of_bytes(image_path, image)};
     if (!has_shell) {
-        shell = assets::make_shell_image();
+        shell = default_shell_image();
         files.push_back(assets::file_of_bytes(shell_path, shell));
     }
     if (!assets::write_files(files, error)) return fail(error);
     print_import(in, report, keep_units);
-    std::printf("%s: %d vertices, %d triangles\n", mesh_path.c_str(), mesh.vertex_count(), mesh.triangle_count());
+    std::printf("%s: %s, %s\n", mesh_path.c_str(), counted(mesh.vertex_count(), "vertex", "vertices").c_str(),
+                counted(mesh.triangle_count(), "triangle", "triangles").c_str());
     std::printf("%s: %s (the mesh texture shows red and green; blue is dropped)\n", image_path.c_str(),
                 report.texture_used.c_str());
     std::printf("%s: %s\n", shell_path.c_str(), has_shell ? "kept" : "the default shell image");

@@ -957,8 +957,8 @@ void make_image(const MaterialPlan &plan, std::vector<uint8_t> &mesh_image, Impo
         report.texture_used = plan.layout == Layout::flat
                                   ? "the material's colour"
                                   : "an atlas of " + count_text(plan.cells.size(), "look", "looks") + " (" +
-                                        std::to_string(textured) + " textures, " +
-                                        std::to_string(plan.cells.size() - textured) + " colours) in cells of " +
+                                        count_text(textured, "texture", "textures") + ", " +
+                                        count_text(plan.cells.size() - textured, "colour", "colours") + ") in cells of " +
                                         std::to_string(plan.cells[0].size) + "x" + std::to_string(plan.cells[0].size);
         break;
     }
