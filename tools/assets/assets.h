@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "read_file.h"
+
 namespace assets {
 
 const int IMAGE_SIZE = 256;
@@ -43,15 +45,20 @@ bool write_defaults(const std::string &dir, std::string &error);
 // File output (files.cpp).
 bool write_bytes(const std::string &path, const std::vector<uint8_t> &bytes, std::string &error);
 // All or nothing: each file is written under a temporary name in its folder
-// and renamed into place once every one is complete; on any failure the
-// temporaries are removed and the folders keep their old files.
+// and renamed into place once every one is complete; on any failure, or a
+// signal that ends the tool, the temporaries are removed and the folders
+// keep their old files.  A symbolic link is followed; an existing device or
+// FIFO is written into, never replaced (output_file.h).
 struct FileToWrite {
     std::string path;
     std::function<bool(const std::string &temporary, std::string &error)> write;  // makes the file at temporary
 };
 FileToWrite file_of_bytes(const std::string &path, const std::vector<uint8_t> &bytes);  // keeps a reference to bytes
 bool write_files(const std::vector<FileToWrite> &files, std::string &error);
+// A regular file's bytes; anything else (a folder, a FIFO, a device) is
+// refused, naming it, without reading.
 bool read_bytes(const std::string &path, std::vector<uint8_t> &bytes, std::string &error);
+// read_prefix (read_file.h) reads a bounded start of one.
 std::vector<uint8_t> encode_mesh(const Mesh &mesh);
 
 // The texel bytes (R, G, B, A) that the program makes from a file pixel.
