@@ -149,7 +149,9 @@ TEST(HostileFiles, ImportFailuresAreOneLineAndLeaveTheFolderAsItWas) {
         std::string bytes, says;
     } cases[] = {
         {"crash.ply", cut_binary_ply(), "the import library crashed (signal 11"},
-        {"assert.ply", ABORTING_PLY, "the import library crashed (signal 6"},
+        // Aborted the library once its later steps ran; its check of the
+        // scene now refuses it first.
+        {"assert.ply", ABORTING_PLY, "mNumIndices is 0"},
         {"huge-count.off", "OFF\n300000000 300000000 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n",
          "the import library ran out of memory (limit 2 GiB)"},
         {"noise.fbx", std::string("\x13\x57\x9b\xdf\x00\x11\x22\x33\x44\x55\x66\x77\x88\x99", 14) + std::string(500, '\xa5'),

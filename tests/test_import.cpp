@@ -368,8 +368,10 @@ TEST(ImportMaterials, TexturesOutsideTheModelsFolderOrBeyondTheBudgetAreNotUsed)
                                      "usemtl out\nf 1/1 2/1 3/1\nusemtl big\nf 2/1 4/1 3/1\n");
     ToolRun run = run_tool("import reach.obj out", folder.string());
     ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_EQ(run.output.find("absent.mtl"), std::string::npos) << "a missing file is not outside: " << run.output;
-    for (const char *word : {"'../reach-outside.png' lies outside the model's folder", "20000 x 20000", "8192",
+    // A material library that is not there is named as missing, not as outside.
+    EXPECT_EQ(run.output.find("absent.mtl', named by the model, lies outside"), std::string::npos) << run.output;
+    for (const char *word : {"'absent.mtl', named by the model, is not in its folder",
+                             "'../reach-outside.png' lies outside the model's folder", "20000 x 20000", "8192",
                              "atlas of 2 looks (0 textures, 2 colours)"})
         EXPECT_NE(run.output.find(word), std::string::npos) << "'" << word << "' missing in: " << run.output;
     Loaded loaded;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "read_file.h"
+
 namespace assets {
 
 const int IMAGE_SIZE = 256;
@@ -51,7 +53,10 @@ struct FileToWrite {
 };
 FileToWrite file_of_bytes(const std::string &path, const std::vector<uint8_t> &bytes);  // keeps a reference to bytes
 bool write_files(const std::vector<FileToWrite> &files, std::string &error);
+// A regular file's bytes; anything else (a folder, a FIFO, a device) is
+// refused, naming it, without reading.
 bool read_bytes(const std::string &path, std::vector<uint8_t> &bytes, std::string &error);
+// read_prefix (read_file.h) reads a bounded start of one.
 std::vector<uint8_t> encode_mesh(const Mesh &mesh);
 
 // The texel bytes (R, G, B, A) that the program makes from a file pixel.

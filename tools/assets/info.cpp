@@ -20,7 +20,8 @@ namespace {
 
 // The file's bytes, zero from where it ends, as the program's reads leave them.
 struct Bytes {
-    std::vector<uint8_t> data;
+    std::vector<uint8_t> data;  // as much of the file as the program can read
+    uint64_t size = 0;          // the whole file
     uint8_t at(size_t i) const { return i < data.size() ? data[i] : 0; }
     uint16_t u16(size_t i) const { return (uint16_t)(at(i) | (at(i + 1) << 8)); }
     float f32(size_t i) const {
@@ -64,7 +65,7 @@ void report_bounds(const Bytes &b, size_t v) {
 
 // Prints what the file holds; returns false where the store has no room.
 bool report_mesh_layout(const std::string &path, const Bytes &b) {
-    size_t size = b.data.size(), v = b.u16(0), t = b.u16(2 + 20 * v);
+    size_t size = (size_t)b.size, v = b.u16(0), t = b.u16(2 + 20 * v);
     size_t complete = 4 + 20 * v + 8 * t;
     std::printf("%s: mesh file of %zu bytes; %zu vertices, %zu triangles\n", path.c_str(), size, v, t);
     if (size < complete)
@@ -116,7 +117,7 @@ int report_mesh(const std::string &path, const Bytes &b) {
 }
 
 int report_image(const std::string &path, const Bytes &b) {
-    size_t size = b.data.size();
+    size_t size = (size_t)b.size;
     std::printf("%s: image file of %zu bytes\n", path.c_str(), size);
     if (size < (size_t)IMAGE_BYTES)
         std::printf("  short: %zu of %d bytes; pixels from %zu on are opaque black\n", size, IMAGE_BYTES,
@@ -154,7 +155,11 @@ int report_file(const std::string &path, const std::string &kind) {
     }
     Bytes b;
     std::string error;
-    if (!read_bytes(path, b.data, error)) {
+    // The program reads at most this much of either kind: a huge file or a
+    // device costs no more than a small one, and a FIFO or a folder is
+    // refused without waiting.
+    const size_t most = as == "image" ? (size_t)IMAGE_BYTES : 4 + 20 * (size_t)65535 + 8 * (size_t)65535;
+    if (!read_prefix(path, most, b.data, b.size, error)) {
         std::fprintf(stderr, "shellwave-assets: %s\n", error.c_str());
         return 1;
     }

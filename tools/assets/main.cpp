@@ -29,7 +29,13 @@
 
 #include <CLI/CLI.hpp>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 
@@ -53,7 +59,8 @@ int run_defaults(const std::string &dir) {
 int run_preview(const std::string &in, const std::string &out, assets::Role role) {
     std::vector<uint8_t> bytes;
     std::string error;
-    if (!assets::read_bytes(in, bytes, error)) return fail(error);
+    uint64_t size = 0;
+    if (!read_prefix(in, assets::IMAGE_BYTES, bytes, size, error)) return fail(error);
     bytes.resize(assets::IMAGE_BYTES, 0);  // a short file reads as zeros
     std::vector<uint8_t> rgba(assets::IMAGE_BYTES);
     for (int i = 0; i < assets::IMAGE_SIZE * assets::IMAGE_SIZE; ++i)
@@ -90,7 +97,10 @@ void print_import(const std::string &in, const assets::ImportReport &report, boo
                 report.meshes == 1 ? "" : "es");
     std::printf("  %d vertices (one per distinct position and texture coordinate pair), %d triangles\n",
                 report.vertices_before, report.triangles_before);
-    if (report.simplified)
+    if (report.simplified && report.simplify_error < 0)
+        std::printf("  reduced to %d vertices, %d triangles: %s (no error estimate)\n", report.vertices_after,
+                    report.triangles_after, report.simplify_method.c_str());
+    else if (report.simplified)
         std::printf("  simplified with meshoptimizer (%s) to %d vertices, %d triangles; estimated error %.3g %% "
                     "of the model's size (%.4g model units)\n",
                     report.simplify_method.c_str(), report.vertices_after, report.triangles_after,
@@ -116,27 +126,56 @@ int run_mesh(const std::string &in, const std::string &out, bool keep_units, boo
     return 0;
 }
 
+// Holds the data folder for one import at a time (an advisory lock on the
+// folder itself, so no lock file is left behind): a second import into the
+// same folder is refused instead of interleaving its files with the first's.
+bool lock_folder(const std::string &dir, int &fd, std::string &error) {
+    fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        error = dir + ": cannot open the folder: " + std::strerror(errno);
+        return false;
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        error = dir + ": another import is writing this folder; try again when it has finished";
+        close(fd);
+        fd = -1;
+        return false;
+    }
+    return true;
+}
+
 // A ready data folder from a model: kar1.3d, kar.raw, and the default
-// sp_txt1.raw unless the folder has one.
+// sp_txt1.raw unless the folder has one.  The three files are data files:
+// in the folder, each must be a regular file (or a link to one) or absent.
 int run_import(const std::string &in, const std::string &dir, bool keep_units, bool simplify) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (!fs::is_directory(dir, ec)) return fail(dir + ": cannot make the folder");
+    std::string error;
+    int lock = -1;
+    if (!lock_folder(dir, lock, error)) return fail(error);
+    std::string mesh_path = (fs::path(dir) / MESH_FILE).string(), image_path = (fs::path(dir) / MESH_IMAGE_FILE).string(),
+                shell_path = (fs::path(dir) / SHELL_IMAGE_FILE).string();
+    bool has_shell = false;
+    for (const std::string &path : {mesh_path, image_path, shell_path}) {
+        fs::file_status status = fs::status(path, ec);
+        if (!fs::exists(status)) continue;
+        if (!fs::is_regular_file(status))
+            return fail(path + ": " + (fs::is_directory(status) ? "a folder" : "not a regular file") +
+                        " has the name of a data file; move it away first");
+        has_shell |= path == shell_path;
+    }
     assets::ImportOptions options;
     options.keep_units = keep_units;
     options.simplify = simplify;
     assets::Mesh mesh;
     std::vector<uint8_t> image;
     assets::ImportReport report;
-    std::string error;
     if (!assets::import_model_isolated(in, options, mesh, image, report, error)) return fail(error);
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    if (!std::filesystem::is_directory(dir, ec)) return fail(dir + ": cannot make the folder");
-    namespace fs = std::filesystem;
-    std::string mesh_path = (fs::path(dir) / MESH_FILE).string(), image_path = (fs::path(dir) / MESH_IMAGE_FILE).string(),
-                shell_path = (fs::path(dir) / SHELL_IMAGE_FILE).string();
     std::vector<uint8_t> mesh_bytes = assets::encode_mesh(mesh), shell;
     std::vector<assets::FileToWrite> files{assets::file_of_bytes(mesh_path, mesh_bytes),
                                            assets::file_of_bytes(image_path, image)};
-    bool has_shell = fs::exists(shell_path, ec);
     if (!has_shell) {
         shell = assets::make_shell_image();
         files.push_back(assets::file_of_bytes(shell_path, shell));
@@ -147,6 +186,7 @@ int run_import(const std::string &in, const std::string &dir, bool keep_units, b
     std::printf("%s: %s (the mesh texture shows red and green; blue is dropped)\n", image_path.c_str(),
                 report.texture_used.c_str());
     std::printf("%s: %s\n", shell_path.c_str(), has_shell ? "kept" : "the default shell image");
+    close(lock);
     return 0;
 }
 
@@ -161,7 +201,27 @@ int run_info_folder(const std::string &dir) {
 
 }  // namespace
 
+// A file name that begins with a dash reads as an option: before CLI11
+// takes it for something else, say how to give it (after --).
+bool dash_name_before_end(int argc, char **argv) {
+    static const char *const known[] = {"--help", "-h", "--keep-units", "--no-simplify", "--for", "--as", "--data"};
+    for (int i = 1; i < argc; ++i) {
+        std::string word = argv[i];
+        if (word == "--") return false;
+        if (word.size() < 2 || word[0] != '-') continue;
+        std::string name = word.substr(0, word.find('='));
+        bool is_option = false;
+        for (const char *k : known) is_option |= name == k;
+        if (is_option) continue;
+        std::fprintf(stderr, "shellwave-assets: unknown option %s; a file whose name begins with - goes after --, "
+                             "as in: shellwave-assets import -- %s DIR\n", word.c_str(), word.c_str());
+        return true;
+    }
+    return false;
+}
+
 int main(int argc, char **argv) {
+    if (dash_name_before_end(argc, argv)) return 1;
     CLI::App app{"shellwave-assets: makes, converts and inspects shellwave's data files"};
     app.require_subcommand(1);
 

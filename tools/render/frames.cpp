@@ -119,10 +119,29 @@ bool output_name(const std::string &pattern, double clock, std::string &name, st
                 " is not a whole number";
         return false;
     }
+    // The number is a 64-bit integer, so large clock values keep their own
+    // names instead of wrapping.
+    if (numbered && !(std::fabs(clock) < 9.2e18)) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.9g", clock);
+        error = "--out " + pattern + ": " + text + " is too large to number a file";
+        return false;
+    }
+    std::string format = pattern;
+    for (size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != '%') continue;
+        if (format[i + 1] == '%') {
+            ++i;
+            continue;
+        }
+        size_t j = format.find_first_of("di", i);
+        format.insert(j, "ll");
+        break;
+    }
     std::vector<char> buffer(pattern.size() + 64);
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    std::snprintf(buffer.data(), buffer.size(), pattern.c_str(), (int)clock);
+    std::snprintf(buffer.data(), buffer.size(), format.c_str(), (long long)clock);
 #pragma GCC diagnostic pop
     name = buffer.data();
     return true;

@@ -13,6 +13,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "output_file.h"
+#include "png_file.h"
+
 namespace render {
 
 namespace {
@@ -57,6 +60,25 @@ void progress_step(size_t done) {
 void progress_end() {
     if (progress_shown) std::fprintf(stderr, "\n");
     progress_shown = false;
+}
+
+bool write_png_output(const std::string &name, int width, int height, const uint8_t *rgb, std::string &error) {
+    OutputTarget target;
+    if (!resolve_output(name, target, error)) return false;
+    if (target.through) return write_png_file(target.path, width, height, 3, rgb, error);
+    std::string temporary = temporary_beside(target.path);
+    remember_temporary(temporary);
+    bool ok = write_png_file(temporary, width, height, 3, rgb, error);
+    if (ok && std::rename(temporary.c_str(), target.path.c_str()) != 0) {
+        error = "cannot write " + name + ": " + std::strerror(errno);
+        ok = false;
+    }
+    if (!ok) {
+        unlink(temporary.c_str());
+        for (size_t at; (at = error.find(temporary)) != std::string::npos;) error.replace(at, temporary.size(), name);
+    }
+    forget_temporary(temporary);
+    return ok;
 }
 
 bool find_program(const std::string &name, std::string &path) {

@@ -12,10 +12,12 @@
 
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/prctl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -27,6 +29,7 @@
 #include "common/shellwave.h"
 #include "display/headless.h"
 #include "fd_io.h"
+#include "output_file.h"
 #include "png_file.h"
 
 namespace render {
@@ -85,6 +88,9 @@ void bench_frame(double clock, uint8_t *rgb, BenchTimes &times) {
 }
 
 [[noreturn]] void worker_main(const Plan &plan, int w, int fd) {
+    // A worker ends with the tool, and removes only its own temporary file.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    forget_all_temporaries();
     worker_setup(plan, fd);
     std::vector<uint8_t> rgb((size_t)plan.width * plan.height * 3);
     BenchTimes times;
@@ -100,7 +106,7 @@ void bench_frame(double clock, uint8_t *rgb, BenchTimes &times) {
         if (plan.mode == Mode::png) {
             std::string name, error;
             if (!output_name(plan.pattern, plan.clocks[k], name, error) ||
-                !write_png_file(name, plan.width, plan.height, 3, rgb.data(), error))
+                !write_png_output(name, plan.width, plan.height, rgb.data(), error))
                 worker_fail(fd, error);
         }
         if (plan.mode == Mode::raw) type = 'F';
@@ -187,6 +193,19 @@ bool receive(Worker &worker, char expected, uint8_t *data, size_t size, std::str
 }
 
 }  // namespace
+
+// A worker's memory, measured with /usr/bin/time -v: about 86 MiB at 64 x 64
+// and 11 bytes a pixel more (the rasteriser's colour and depth buffers, the
+// read-back and the PNG rows): 268 MB at 4096 x 4096, 815 MB at 8192 x
+// 8192.  The estimate rounds both up.
+int workers_within(uint64_t budget_mib, int width, int height, uint64_t parent_bytes, int wanted,
+                   uint64_t &per_worker) {
+    per_worker = (96ull << 20) + 12ull * (uint64_t)width * (uint64_t)height;
+    uint64_t budget = budget_mib << 20;
+    if (parent_bytes + per_worker > budget) return 0;
+    uint64_t fit = (budget - parent_bytes) / per_worker;
+    return (int)std::min<uint64_t>(fit, (uint64_t)wanted);
+}
 
 int available_cores() {
     cpu_set_t set;
