@@ -22,9 +22,11 @@
 #include "assets.h"
 #include "common/data_location.h"
 #include "data_folder.h"
+#include "default_images.h"
 #include "isolated_import.h"
 #include "model_import.h"
 #include "picture.h"
+#include "progress.h"
 #include "png_file.h"
 
 #include <CLI/CLI.hpp>
@@ -91,6 +93,21 @@ int run_texture(const std::string &in, const std::string &out, assets::Role role
     return 0;
 }
 
+// The import of a model on the terminal's status line while it runs: its
+// stages, and in the end one summary line (nothing unless stderr is a
+// terminal).
+void import_line(const std::string &in) {
+    progress::open_line("shellwave-assets: " + std::filesystem::path(in).filename().string());
+}
+
+void import_summary(const std::string &done) {
+    if (!progress::line_shown()) return;
+    char took[32];
+    std::snprintf(took, sizeof took, " in %.1f s", progress::seconds_open());
+    std::string stages = progress::stage_times();
+    progress::end_with("shellwave-assets: " + done + took + (stages.empty() ? "" : " (" + stages + ")"));
+}
+
 // What the import did, on standard output.
 void print_import(const std::string &in, const assets::ImportReport &report, bool keep_units) {
     std::printf("%s: read as %s, %d mesh%s placed\n", in.c_str(), report.format.c_str(), report.meshes,
@@ -119,10 +136,21 @@ int run_mesh(const std::string &in, const std::string &out, bool keep_units, boo
     std::vector<uint8_t> image;
     assets::ImportReport report;
     std::string error;
-    if (!assets::import_model_isolated(in, options, mesh, image, report, error)) return fail(error);
-    if (!assets::write_bytes(out, assets::encode_mesh(mesh), error)) return fail(error);
+    import_line(in);
+    bool imported = assets::import_model_isolated(in, options, mesh, image, report, error);
+    progress::clear_line();
+    if (!imported) {
+        progress::end_with("");
+        return fail(error);
+    }
+    if (!assets::write_bytes(out, assets::encode_mesh(mesh), error)) {
+        progress::end_with("");
+        return fail(error);
+    }
     print_import(in, report, keep_units);
     std::printf("%s: %d vertices, %d triangles\n", out.c_str(), mesh.vertex_count(), mesh.triangle_count());
+    std::fflush(stdout);
+    import_summary("made " + out + " from " + in);
     return 0;
 }
 
@@ -172,20 +200,31 @@ int run_import(const std::string &in, const std::string &dir, bool keep_units, b
     assets::Mesh mesh;
     std::vector<uint8_t> image;
     assets::ImportReport report;
-    if (!assets::import_model_isolated(in, options, mesh, image, report, error)) return fail(error);
+    import_line(in);
+    bool imported = assets::import_model_isolated(in, options, mesh, image, report, error);
+    progress::clear_line();
+    if (!imported) {
+        progress::end_with("");
+        return fail(error);
+    }
     std::vector<uint8_t> mesh_bytes = assets::encode_mesh(mesh), shell;
     std::vector<assets::FileToWrite> files{assets::file_of_bytes(mesh_path, mesh_bytes),
                                            assets::file_of_bytes(image_path, image)};
     if (!has_shell) {
-        shell = assets::make_shell_image();
+        shell = assets::default_image(assets::Role::shell);
         files.push_back(assets::file_of_bytes(shell_path, shell));
     }
-    if (!assets::write_files(files, error)) return fail(error);
+    if (!assets::write_files(files, error)) {
+        progress::end_with("");
+        return fail(error);
+    }
     print_import(in, report, keep_units);
     std::printf("%s: %d vertices, %d triangles\n", mesh_path.c_str(), mesh.vertex_count(), mesh.triangle_count());
     std::printf("%s: %s (the mesh texture shows red and green; blue is dropped)\n", image_path.c_str(),
                 report.texture_used.c_str());
     std::printf("%s: %s\n", shell_path.c_str(), has_shell ? "kept" : "the default shell image");
+    std::fflush(stdout);
+    import_summary("imported " + in + " into " + dir);
     close(lock);
     return 0;
 }
