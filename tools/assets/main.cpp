@@ -21,12 +21,14 @@
 // such a line too.
 #include "assets.h"
 #include "common/data_location.h"
+#include "count_words.h"
 #include "data_folder.h"
 #include "default_images.h"
 #include "isolated_import.h"
 #include "model_import.h"
 #include "picture.h"
 #include "progress.h"
+#include "view_fit.h"
 #include "png_file.h"
 
 #include <CLI/CLI.hpp>
@@ -108,12 +110,19 @@ void import_summary(const std::string &done) {
     progress::end_with("shellwave-assets: " + done + took + (stages.empty() ? "" : " (" + stages + ")"));
 }
 
+std::string mesh_counts(const assets::Mesh &mesh) {
+    return count_of(mesh.vertex_count(), "vertex", "vertices") + ", " +
+           count_of(mesh.triangle_count(), "triangle", "triangles");
+}
+
 // What the import did, on standard output.
-void print_import(const std::string &in, const assets::ImportReport &report, bool keep_units) {
-    std::printf("%s: read as %s, %d mesh%s placed\n", in.c_str(), report.format.c_str(), report.meshes,
-                report.meshes == 1 ? "" : "es");
-    std::printf("  %d vertices (one per distinct position and texture coordinate pair), %d triangles\n",
-                report.vertices_before, report.triangles_before);
+void print_import(const std::string &in, const assets::ImportReport &report, const assets::Mesh &mesh,
+                  bool keep_units) {
+    std::printf("%s: read as %s, %s placed\n", in.c_str(), report.format.c_str(),
+                count_of(report.meshes, "mesh", "meshes").c_str());
+    std::printf("  %s (one per distinct position and texture coordinate pair), %s\n",
+                count_of(report.vertices_before, "vertex", "vertices").c_str(),
+                count_of(report.triangles_before, "triangle", "triangles").c_str());
     if (report.simplified && report.simplify_error < 0)
         std::printf("  reduced to %d vertices, %d triangles: %s (no error estimate)\n", report.vertices_after,
                     report.triangles_after, report.simplify_method.c_str());
@@ -122,7 +131,9 @@ void print_import(const std::string &in, const assets::ImportReport &report, boo
                     "of the model's size (%.4g model units)\n",
                     report.simplify_method.c_str(), report.vertices_after, report.triangles_after,
                     100.0 * report.simplify_error, report.simplify_error_absolute);
-    std::printf("  %s\n", keep_units ? "model units kept as scene units" : "centred and scaled to the default mesh's size");
+    if (!keep_units) std::printf("  centred and scaled to the default mesh's size\n");
+    for (const std::string &line : keep_units ? assets::keep_units_report(mesh) : std::vector<std::string>())
+        std::printf("  %s\n", line.c_str());
     for (const std::string &d : report.dropped) std::printf("  dropped: %s\n", d.c_str());
 }
 
@@ -147,8 +158,8 @@ int run_mesh(const std::string &in, const std::string &out, bool keep_units, boo
         progress::end_with("");
         return fail(error);
     }
-    print_import(in, report, keep_units);
-    std::printf("%s: %d vertices, %d triangles\n", out.c_str(), mesh.vertex_count(), mesh.triangle_count());
+    print_import(in, report, mesh, keep_units);
+    std::printf("%s: %s\n", out.c_str(), mesh_counts(mesh).c_str());
     std::fflush(stdout);
     import_summary("made " + out + " from " + in);
     return 0;
@@ -218,8 +229,8 @@ int run_import(const std::string &in, const std::string &dir, bool keep_units, b
         progress::end_with("");
         return fail(error);
     }
-    print_import(in, report, keep_units);
-    std::printf("%s: %d vertices, %d triangles\n", mesh_path.c_str(), mesh.vertex_count(), mesh.triangle_count());
+    print_import(in, report, mesh, keep_units);
+    std::printf("%s: %s\n", mesh_path.c_str(), mesh_counts(mesh).c_str());
     std::printf("%s: %s (the mesh texture shows red and green; blue is dropped)\n", image_path.c_str(),
                 report.texture_used.c_str());
     std::printf("%s: %s\n", shell_path.c_str(), has_shell ? "kept" : "the default shell image");

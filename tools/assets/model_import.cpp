@@ -20,6 +20,7 @@
 // file's rows run down it, so t = 1 - v.
 #include "model_import.h"
 #include "default_images.h"
+#include "count_words.h"
 #include "import_progress.h"
 #include "isolate.h"
 #include "picture.h"
@@ -57,9 +58,7 @@ const size_t INSTANCE_LIMIT = 100000;
 const size_t TRIANGLE_LIMIT = 5000000;
 const int ATLAS_CELLS_LIMIT = 256;  // a 16 x 16 grid of 16-pixel cells
 
-std::string count_text(size_t n, const char *one, const char *many) {
-    return std::to_string(n) + " " + (n == 1 ? one : many);
-}
+std::string count_text(size_t n, const char *one, const char *many) { return count_of(n, one, many); }
 
 // Where a model's own files may come from: its folder and below.
 struct ModelFolder {
@@ -972,8 +971,8 @@ void make_image(const MaterialPlan &plan, std::vector<uint8_t> &mesh_image, Impo
         report.texture_used = plan.layout == Layout::flat
                                   ? "the material's colour"
                                   : "an atlas of " + count_text(plan.cells.size(), "look", "looks") + " (" +
-                                        std::to_string(textured) + " textures, " +
-                                        std::to_string(plan.cells.size() - textured) + " colours) in cells of " +
+                                        count_text(textured, "texture", "textures") + ", " +
+                                        count_text(plan.cells.size() - textured, "colour", "colours") + ") in cells of " +
                                         std::to_string(plan.cells[0].size) + "x" + std::to_string(plan.cells[0].size);
         break;
     }
