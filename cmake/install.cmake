@@ -19,14 +19,37 @@ add_custom_command(OUTPUT ${SHELLWAVE_ICON}
   DEPENDS shellwave-render ${SHELLWAVE_DATA_FILES}
   COMMENT "Rendering the icon")
 
-# Man pages and the changelog, compressed as Debian wants them (gzip -9n:
-# no name or time stamp, so the bytes do not change from build to build).
+# Man pages, made at build time by help2man from each command's own --help
+# and --version, so they always list the options the command has, plus the
+# hand-written sections of packaging/man/PAGE.h2m (what --help cannot say).
+# The page's date is the changelog's, so the bytes do not change from build
+# to build.  Then the pages and the changelog are compressed as Debian wants
+# them (gzip -9n: no name or time stamp).
 find_program(GZIP_PROGRAM gzip REQUIRED)
-set(SHELLWAVE_MAN_PAGES shellwave shellwave-render shellwave-assets)
+find_program(HELP2MAN_PROGRAM help2man REQUIRED)
+set(SHELLWAVE_MAN_DATE_EPOCH 1797818400)  # the changelog's date, 21 Dec 2026
+# Each page: its name, section and the target whose --help it comes from.
+# The hack's page is in section 6, where screen savers live.
+set(SHELLWAVE_MAN_PAGES shellwave.1 shellwave-render.1 shellwave-assets.1 shellwave-saver.6)
+set(SHELLWAVE_MAN_TOOL_shellwave shellwave-launcher)
+set(SHELLWAVE_MAN_TOOL_shellwave-render shellwave-render)
+set(SHELLWAVE_MAN_TOOL_shellwave-assets shellwave-assets)
+set(SHELLWAVE_MAN_TOOL_shellwave-saver shellwave-saver)
 set(SHELLWAVE_COMPRESSED)
-foreach(page ${SHELLWAVE_MAN_PAGES})
-  configure_file(${PROJECT_SOURCE_DIR}/packaging/man/${page}.1 ${SHELLWAVE_PACKAGING_DIR}/${page}.1 @ONLY)
-  list(APPEND SHELLWAVE_COMPRESSED ${SHELLWAVE_PACKAGING_DIR}/${page}.1.gz)
+foreach(file ${SHELLWAVE_MAN_PAGES})
+  string(REGEX REPLACE "\\.[0-9]$" "" page ${file})
+  string(REGEX REPLACE "^.*\\." "" section ${file})
+  set(tool ${SHELLWAVE_MAN_TOOL_${page}})
+  set(include ${PROJECT_SOURCE_DIR}/packaging/man/${page}.h2m)
+  add_custom_command(OUTPUT ${SHELLWAVE_PACKAGING_DIR}/${file}
+    COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${SHELLWAVE_MAN_DATE_EPOCH}
+      ${HELP2MAN_PROGRAM} --no-info --no-discard-stderr --section ${section} --include ${include}
+        --output ${SHELLWAVE_PACKAGING_DIR}/${file}
+        "sh ${PROJECT_SOURCE_DIR}/packaging/man/help_for_man.sh $<TARGET_FILE:${tool}>"
+    DEPENDS ${tool} ${include} ${PROJECT_SOURCE_DIR}/packaging/man/help_for_man.sh
+    COMMENT "Making the ${page} man page from its --help"
+    VERBATIM)
+  list(APPEND SHELLWAVE_COMPRESSED ${SHELLWAVE_PACKAGING_DIR}/${file}.gz)
 endforeach()
 configure_file(${PROJECT_SOURCE_DIR}/packaging/linux/changelog.in ${SHELLWAVE_PACKAGING_DIR}/changelog @ONLY)
 list(APPEND SHELLWAVE_COMPRESSED ${SHELLWAVE_PACKAGING_DIR}/changelog.gz)
@@ -59,8 +82,19 @@ License: Expat
 install(TARGETS shellwave RUNTIME DESTINATION ${SHELLWAVE_INSTALL_LIBEXECDIR})
 install(TARGETS shellwave-launcher shellwave-render shellwave-assets RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${SHELLWAVE_DATA_FILES} DESTINATION ${SHELLWAVE_INSTALL_DATADIR})
-foreach(page ${SHELLWAVE_MAN_PAGES})
-  install(FILES ${SHELLWAVE_PACKAGING_DIR}/${page}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# The web page, from the web build (cmake/web.cmake), which comes after this
+# one since it takes this build's data: configure again with
+# -DSHELLWAVE_WEB_PAGE=build-web/shellwave.html to install (and package) it.
+set(SHELLWAVE_WEB_PAGE "" CACHE FILEPATH "The web build's shellwave.html, installed if given")
+if(SHELLWAVE_WEB_PAGE)
+  if(NOT EXISTS ${SHELLWAVE_WEB_PAGE})
+    message(FATAL_ERROR "SHELLWAVE_WEB_PAGE: ${SHELLWAVE_WEB_PAGE} is not there (build the page first)")
+  endif()
+  install(FILES ${SHELLWAVE_WEB_PAGE} DESTINATION ${SHELLWAVE_INSTALL_DATADIR}/web)
+endif()
+foreach(file ${SHELLWAVE_MAN_PAGES})
+  string(REGEX REPLACE "^.*\\." "" section ${file})
+  install(FILES ${SHELLWAVE_PACKAGING_DIR}/${file}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
 endforeach()
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/linux/shellwave.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
@@ -79,6 +113,9 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Without dpkg-shlibdeps CPack would quietly make a package with no Depends:
+# the package target fails instead.
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/linux/check_depends.cmake)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS ffmpeg)
@@ -92,6 +129,9 @@ drawn with OpenGL 1.1 and GLU.
 
 The package holds the shellwave command with its default data, and two tools:
 shellwave-render draws the same frames without a display (PNG files, a video
-through ffmpeg, contact sheets, OBJ exports), shellwave-assets makes data files
-from PNG pictures and OBJ models and inspects them.")
+through ffmpeg, contact sheets, OBJ exports), shellwave-assets makes a data
+folder from a 3D model of any common format (glTF, OBJ, FBX, Collada, 3DS,
+PLY, STL, Blender and more) with its PNG or JPEG textures, converts pictures
+and inspects data files. The XScreenSaver hack shellwave-saver shows the
+animation as a screen saver.")
 include(CPack)

@@ -18,6 +18,8 @@ find_library(GMP_LIBRARY gmp REQUIRED)
 #   SHELLWAVE_DATA_FROM_BINDIR      ../share/shellwave
 #   SHELLWAVE_DATA_FROM_HACKDIR     ../../share/shellwave
 #   SHELLWAVE_PROGRAM_FROM_BINDIR   ../libexec/shellwave/shellwave
+#   SHELLWAVE_HACK_FROM_BINDIR      ../libexec/xscreensaver/shellwave-saver
+#   SHELLWAVE_HACK_SETTINGS_FROM_BINDIR ../share/xscreensaver/config/shellwave-saver.xml
 include(GNUInstallDirs)
 set(SHELLWAVE_INSTALL_DATADIR ${CMAKE_INSTALL_DATADIR}/shellwave)
 set(SHELLWAVE_INSTALL_LIBEXECDIR ${CMAKE_INSTALL_LIBEXECDIR}/shellwave)
@@ -29,6 +31,10 @@ file(RELATIVE_PATH SHELLWAVE_DATA_FROM_HACKDIR
   ${CMAKE_INSTALL_FULL_LIBEXECDIR}/xscreensaver ${CMAKE_INSTALL_FULL_DATADIR}/shellwave)
 file(RELATIVE_PATH SHELLWAVE_PROGRAM_FROM_BINDIR
   ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBEXECDIR}/shellwave/shellwave)
+file(RELATIVE_PATH SHELLWAVE_HACK_FROM_BINDIR
+  ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBEXECDIR}/xscreensaver/shellwave-saver)
+file(RELATIVE_PATH SHELLWAVE_HACK_SETTINGS_FROM_BINDIR
+  ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_DATADIR}/xscreensaver/config/shellwave-saver.xml)
 
 # Where the data files are and the install layout's lookups (Linux half of
 # src/common/data_location.h): the relative ways above reach the code here,
@@ -38,7 +44,9 @@ target_link_libraries(shellwave_data_location PUBLIC shellwave_core)
 target_compile_definitions(shellwave_data_location PRIVATE
   SHELLWAVE_DATA_FROM_BINDIR="${SHELLWAVE_DATA_FROM_BINDIR}"
   SHELLWAVE_DATA_FROM_HACKDIR="${SHELLWAVE_DATA_FROM_HACKDIR}"
-  SHELLWAVE_PROGRAM_FROM_BINDIR="${SHELLWAVE_PROGRAM_FROM_BINDIR}")
+  SHELLWAVE_PROGRAM_FROM_BINDIR="${SHELLWAVE_PROGRAM_FROM_BINDIR}"
+  SHELLWAVE_HACK_FROM_BINDIR="${SHELLWAVE_HACK_FROM_BINDIR}"
+  SHELLWAVE_HACK_SETTINGS_FROM_BINDIR="${SHELLWAVE_HACK_SETTINGS_FROM_BINDIR}")
 
 # Headless rendering: an EGL pbuffer on Mesa's surfaceless platform.
 add_library(shellwave_headless STATIC src/display/platform_egl.cpp)
@@ -49,12 +57,18 @@ add_executable(shellwave src/frontends/shellwave.cpp src/display/platform_glfw.c
 target_include_directories(shellwave PRIVATE src/display)
 target_link_libraries(shellwave PRIVATE shellwave_core glfw)
 
+# The launcher's editing of the user's XScreenSaver programs list
+# (--add-to-xscreensaver, --remove-from-xscreensaver).
+add_library(shellwave_xscreensaver_list STATIC src/frontends/xscreensaver_list.cpp)
+target_include_directories(shellwave_xscreensaver_list PUBLIC src)
+
 # shellwave: the launcher users start once it is installed.  It checks the
 # data folder and runs the program from it (installed in libexec).
 add_executable(shellwave-launcher src/frontends/launcher.cpp)
 set_target_properties(shellwave-launcher PROPERTIES OUTPUT_NAME shellwave
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/launcher)
-target_link_libraries(shellwave-launcher PRIVATE shellwave_core shellwave_data_location CLI11::CLI11)
+target_link_libraries(shellwave-launcher PRIVATE shellwave_core shellwave_data_location
+  shellwave_xscreensaver_list CLI11::CLI11)
 
 # Tools.
 add_subdirectory(tools)

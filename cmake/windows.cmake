@@ -83,11 +83,15 @@ if(NOT SHELLWAVE_DATA_FROM AND SHELLWAVE_HOST_BUILD)
   set(SHELLWAVE_DATA_FROM ${SHELLWAVE_HOST_BUILD}/data)
 endif()
 
+# The web page (cmake/web.cmake) goes beside the exe when given.
+set(SHELLWAVE_WEB_PAGE "" CACHE FILEPATH "The web build's shellwave.html, packed if given")
+
 set(SHELLWAVE_ZIP ${CMAKE_BINARY_DIR}/shellwave-win32.zip)
 set(SHELLWAVE_STAGE ${CMAKE_BINARY_DIR}/package/shellwave-win32)
 # What packaging/stage_windows.cmake needs, for the zip and the installer.
 set(SHELLWAVE_STAGING_ARGS
   -DDATA_FROM=${SHELLWAVE_DATA_FROM}
+  -DWEB_PAGE=${SHELLWAVE_WEB_PAGE}
   -DEXE=$<TARGET_FILE:shellwave>
   -DSCR=$<TARGET_FILE:shellwave_scr>
   -DSTRIP=${CMAKE_STRIP}

@@ -2,6 +2,7 @@
 # default data files are in DATA_FROM and stages them in STAGE beside the exe
 # and the screen saver, both stripped of debug information.  WHAT names the
 # target in messages; DATA_FROM, EXE, SCR, STRIP and STAGE come from it.
+# WEB_PAGE, when given, is the web build's shellwave.html, staged too.
 set(DATA_FILES sp_txt1.raw kar.raw kar1.3d)
 if(NOT DATA_FROM)
   message(FATAL_ERROR "${WHAT}: configure with -DSHELLWAVE_DATA_FROM=<folder with the default data>")
@@ -24,3 +25,9 @@ endforeach()
 foreach(f ${DATA_FILES})
   file(COPY ${DATA_FROM}/${f} DESTINATION ${STAGE})
 endforeach()
+if(WEB_PAGE)
+  if(NOT EXISTS ${WEB_PAGE})
+    message(FATAL_ERROR "${WHAT}: the web page ${WEB_PAGE} is missing")
+  endif()
+  file(COPY ${WEB_PAGE} DESTINATION ${STAGE})
+endif()

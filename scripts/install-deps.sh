@@ -1,7 +1,9 @@
 #!/bin/sh
 # Installs the Debian packages shellwave needs to build, run and test.
 # Idempotent: when every package is already there it only checks and returns.
-#   install-deps.sh          build, run and test on Linux
+#   install-deps.sh          build, run and test on Linux, and make the
+#                            Debian package (help2man makes the man pages,
+#                            dpkg-dev's dpkg-shlibdeps the package's Depends)
 #   install-deps.sh --all    also what the whole test suite needs: the 32-bit
 #                            Windows cross build and Wine, clang for the
 #                            sanitizer and fuzz build, ffmpeg for video
@@ -12,7 +14,8 @@ libgl-dev libglu1-mesa-dev libegl-dev libgl1-mesa-dri libglx-mesa0 libegl-mesa0
 libglfw3-dev libpng-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev
 libmpfr-dev
 libassimp-dev libmeshoptimizer-dev libturbojpeg0-dev libx11-dev
-xvfb xdotool x11-utils"
+xvfb xdotool x11-utils
+help2man dpkg-dev"
 
 WIN_PKGS="g++-mingw-w64-i686-win32 gcc-mingw-w64-i686-win32 binutils-mingw-w64-i686
 wine wine32:i386 libwine:i386
@@ -23,11 +26,14 @@ zip unzip x11-apps
 libxcomposite-dev"
 
 TEST_PKGS="clang libclang-rt-14-dev ffmpeg
-dpkg-dev lintian xscreensaver nsis assimp-testmodels"
+lintian xscreensaver nsis assimp-testmodels"
 # The install and package tests: man pages rendered with groff.
 TEST_PKGS="$TEST_PKGS groff-base"
 # ps and pgrep, which the screen saver's daemon test watches the hack with.
 TEST_PKGS="$TEST_PKGS procps"
+# The web page: Emscripten builds it, node runs the wasm numbers digest,
+# npm brings the browser tests' modules and Chromium runs the page.
+TEST_PKGS="$TEST_PKGS emscripten nodejs npm chromium"
 
 want="$PKGS"
 if [ "${1:-}" = "--all" ]; then want="$PKGS $WIN_PKGS $TEST_PKGS"; fi

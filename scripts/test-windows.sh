@@ -9,7 +9,9 @@
 #   scripts/test-windows.sh LINUX_BUILD_DIR
 #
 # LINUX_BUILD_DIR is a configured Linux build.  The cross build goes to
-# $SHELLWAVE_WIN_BUILD (default: LINUX_BUILD_DIR/win32).
+# $SHELLWAVE_WIN_BUILD (default: LINUX_BUILD_DIR/win32).  With
+# $SHELLWAVE_WEB_PAGE (a built shellwave.html) the zip and the installer
+# carry the web page too.
 set -euo pipefail
 
 if [ $# -ne 1 ]; then
@@ -24,7 +26,7 @@ win_build=${SHELLWAVE_WIN_BUILD:-$linux_build/win32}
 ninja -C "$linux_build" default_data numbers_digest frame_check window_shot x11_tool
 cmake -S "$root" -B "$win_build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw32.cmake" \
-    -DSHELLWAVE_HOST_BUILD="$linux_build" >/dev/null
+    -DSHELLWAVE_HOST_BUILD="$linux_build" -DSHELLWAVE_WEB_PAGE="${SHELLWAVE_WEB_PAGE:-}" >/dev/null
 ninja -C "$win_build" all package_zip installer
 jobs=$(nproc)
 [ "$jobs" -le 8 ] || jobs=8

@@ -6,8 +6,10 @@
 #   2. the same suite built with clang, AddressSanitizer and UBSan, with the
 #      fuzz targets run for a bounded time, and the import over the test
 #      models again with that build's tool,
-#   3. the 32-bit Windows build and its tests under Wine.
-# Build folders: build/, build-sanitize/, build/win32/.
+#   3. the web page built with Emscripten, its numbers digest under node
+#      against the Linux build's, and the page in headless Chromium,
+#   4. the 32-bit Windows build and its tests under Wine.
+# Build folders: build/, build-sanitize/, build/win32/, build-web/.
 set -eu
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -30,7 +32,13 @@ ninja -C build-sanitize
 ctest --test-dir build-sanitize --output-on-failure -j "$jobs" || status=1
 ./scripts/sweep-testmodels.sh build-sanitize build-sanitize/sweep || status=1
 
-echo "== Windows build and tests under Wine"
-./scripts/test-windows.sh build || status=1
+echo "== web page (Emscripten) and its tests in headless Chromium"
+npm ci --prefix tests/web --no-audit --no-fund --loglevel=error
+emcmake cmake -S . -B build-web -G Ninja -DSHELLWAVE_LINUX_BUILD="$PWD/build" >/dev/null
+ninja -C build-web
+ctest --test-dir build-web --output-on-failure || status=1
+
+echo "== Windows build and tests under Wine (the zip and the installer with the web page)"
+SHELLWAVE_WEB_PAGE="$PWD/build-web/shellwave.html" ./scripts/test-windows.sh build || status=1
 
 exit $status

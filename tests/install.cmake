@@ -12,3 +12,13 @@ if(NOT SHELLWAVE_SANITIZE)
   set_tests_properties(package_install PROPERTIES TIMEOUT 900 LABELS "install;root" RUN_SERIAL ON
     SKIP_RETURN_CODE 77)
 endif()
+
+# The man pages made from the commands' --help show every option of every
+# command and subcommand.
+if(NOT SHELLWAVE_SANITIZE)
+  shellwave_script_test(man_pages install 120 install/test_man_pages.sh ${CMAKE_BINARY_DIR}/packaging
+    shellwave.1=$<TARGET_FILE:shellwave-launcher>
+    shellwave-render.1=$<TARGET_FILE:shellwave-render>
+    shellwave-assets.1=$<TARGET_FILE:shellwave-assets>
+    shellwave-saver.6=$<TARGET_FILE:shellwave-saver>)
+endif()

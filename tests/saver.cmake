@@ -18,6 +18,15 @@ shellwave_script_test(saver_host_window "saver;e2e" 300 e2e/saver_host_window.sh
 shellwave_script_test(saver_daemon "saver;e2e" 300 e2e/saver_daemon.sh
   $<TARGET_FILE:shellwave-saver> ${SHELLWAVE_DATA_DIR} $<TARGET_FILE:x11_tool> ${SHELLWAVE_SAVER_SHOTS})
 
+# shellwave --add-to-xscreensaver from an install tree, under the running
+# daemon, with the ~/.xscreensaver its settings tool writes.  Not in the
+# sanitizer build, whose binaries nobody installs.
+if(NOT SHELLWAVE_SANITIZE)
+  shellwave_script_test(saver_daemon_added "saver;e2e;install" 300 e2e/saver_daemon_added.sh
+    ${CMAKE_BINARY_DIR} $<TARGET_FILE:x11_tool> ${SHELLWAVE_SAVER_SHOTS}
+    ${PROJECT_SOURCE_DIR}/tests/fixtures/xscreensaver)
+endif()
+
 # The hack's own code, like the program's, calls no heap allocation function
 # (Xlib and GLX allocate for themselves).
 if(NOT SHELLWAVE_SANITIZE)

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +20,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -447,6 +449,54 @@ TEST(InfoCommand, SaysWhatIsWrongAndExitsWhereTheProgramRefuses) {
     ToolRun missing = run_tool("info " + (scratch() / "absent.3d").string());
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.output.find("absent.3d"), std::string::npos) << missing.output;
+}
+
+// Files that are not regular files, and huge ones: info and preview read
+// only what the program reads, so a FIFO is refused at once (not waited
+// on), a device or a folder is named in one line with status 1, and a file
+// of gigabytes costs what a small one does.
+TEST(InfoCommand, RefusesWhatIsNotARegularFileAndReadsOnlyWhatTheProgramReads) {
+    fs::path dir = scratch() / "kinds";
+    fs::create_directories(dir / "folder.raw");
+    ASSERT_EQ(mkfifo((dir / "fifo.3d").c_str(), 0666), 0);
+    struct Case {
+        std::string arguments, says;
+    } refused[] = {
+        {"info --as image /dev/zero", "/dev/zero: not a regular file"},
+        {"info " + (dir / "fifo.3d").string(), "fifo.3d: not a regular file"},
+        {"info " + (dir / "folder.raw").string(), "folder.raw: a folder, not a file"},
+        {"preview /dev/zero " + (dir / "p.png").string() + " --for mesh", "/dev/zero: not a regular file"},
+        {"preview " + (dir / "fifo.3d").string() + " " + (dir / "p.png").string() + " --for mesh", "not a regular file"},
+    };
+    for (const Case &c : refused) {
+        SCOPED_TRACE(c.arguments);
+        ToolRun run = run_tool(c.arguments);
+        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
+        EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
+    }
+    EXPECT_FALSE(fs::exists(dir / "p.png"));
+
+    // A data folder whose kar.raw is a folder: the other two are reported,
+    // that one named, status 1.
+    fs::path data = scratch() / "data-with-folder";
+    ASSERT_EQ(run_tool("defaults " + data.string()).status, 0);
+    fs::remove(data / "kar.raw");
+    fs::create_directories(data / "kar.raw");
+    ToolRun folder = run_tool("info --data " + data.string());
+    EXPECT_EQ(folder.status, 1) << folder.output;
+    EXPECT_NE(folder.output.find("kar.raw: a folder, not a file"), std::string::npos) << folder.output;
+    EXPECT_NE(folder.output.find("sp_txt1.raw: image file of 262144 bytes"), std::string::npos) << folder.output;
+
+    // 3 GiB, sparse: the size is reported and the tail never read.
+    fs::path huge = dir / "huge.raw";
+    write_file(huge, std::vector<uint8_t>(262144, 9));
+    fs::resize_file(huge, 3ull << 30);
+    ToolRun big = run_tool("info " + huge.string());
+    EXPECT_EQ(big.status, 0) << big.output;
+    EXPECT_NE(big.output.find("image file of 3221225472 bytes"), std::string::npos) << big.output;
+    EXPECT_NE(big.output.find("3220963328 bytes after the image are never read"), std::string::npos) << big.output;
+    fs::remove(huge);
 }
 
 }  // namespace

@@ -17,12 +17,17 @@
 #include <gtest/gtest.h>
 #include <turbojpeg.h>
 
+#include <csetjmp>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <fcntl.h>
+#include <png.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -364,13 +369,14 @@ TEST(ImportMaterials, TexturesOutsideTheModelsFolderOrBeyondTheBudgetAreNotUsed)
     write_bytes(folder / "bomb.png", bomb);
     write_text(folder / "reach.mtl", "newmtl out\nKd 0 1 0\nmap_Kd ../reach-outside.png\n"
                                      "newmtl big\nKd 1 0 0\nmap_Kd bomb.png\n");
-    write_text(folder / "reach.obj", "mtllib absent.mtl\nmtllib reach.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\nvt 0 0\n"
+    write_text(folder / "reach.obj", "mtllib absent.mtl\nmtllib /nowhere/absolute.mtl\nmtllib reach.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\nvt 0 0\n"
                                      "usemtl out\nf 1/1 2/1 3/1\nusemtl big\nf 2/1 4/1 3/1\n");
     ToolRun run = run_tool("import reach.obj out", folder.string());
     ASSERT_EQ(run.status, 0) << run.output;
     // A material library that is not there is named as missing, not as outside.
     EXPECT_EQ(run.output.find("absent.mtl', named by the model, lies outside"), std::string::npos) << run.output;
     for (const char *word : {"'absent.mtl', named by the model, is not in its folder",
+                             "'nowhere/absolute.mtl', named by the model, is not in its folder",
                              "'../reach-outside.png' lies outside the model's folder", "20000 x 20000", "8192",
                              "atlas of 2 looks (0 textures, 2 colours)"})
         EXPECT_NE(run.output.find(word), std::string::npos) << "'" << word << "' missing in: " << run.output;
@@ -729,3 +735,252 @@ TEST(ImportMaterials, PartialAlphaIsCompositedOnceInAnAtlas) {
         EXPECT_NEAR(t[1], want_green, 2);
     }
 }
+
+// ---- Careless and hostile input -------------------------------------------
+
+namespace {
+
+// A data folder whose data file names are taken by a folder or a FIFO is
+// refused, naming it (it used to say "sp_txt1.raw: kept" with status 0,
+// or hang on the FIFO); nothing is written.
+TEST(ImportErrors, DataFileNamesTakenByOtherKindsAreRefused) {
+    fs::path folder = scratch() / "kinds";
+    write_text(folder / "tri.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+    for (const char *name : {"sp_txt1.raw", "kar.raw", "kar1.3d"})
+        for (bool fifo : {false, true}) {
+            SCOPED_TRACE(std::string(name) + (fifo ? " fifo" : " folder"));
+            fs::path out = folder / "out";
+            fs::remove_all(out);
+            fs::create_directories(out);
+            if (fifo) ASSERT_EQ(mkfifo((out / name).c_str(), 0666), 0);
+            else fs::create_directories(out / name);
+            ToolRun run = run_tool("import " + quoted(folder / "tri.obj") + " " + quoted(out));
+            EXPECT_EQ(run.status, 1) << run.output;
+            EXPECT_NE(run.output.find((out / name).string() + ": " + (fifo ? "not a regular file" : "a folder") +
+                                      " has the name of a data file"),
+                      std::string::npos)
+                << run.output;
+            EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 1) << "something was written";
+        }
+}
+
+// A model named through a symbolic link in another folder is read from the
+// folder of its file, with the material library and texture beside it.
+TEST(ImportErrors, AModelThatIsALinkReadsItsOwnFolder) {
+    fs::path real = scratch() / "linked-real", elsewhere = scratch() / "linked-elsewhere";
+    write_solid_png(real / "red.png", 4, 4, 255, 0, 0);
+    write_text(real / "m.mtl", "newmtl red\nmap_Kd red.png\n");
+    write_text(real / "m.obj", "mtllib m.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 0 1\n"
+                               "usemtl red\nf 1/1 2/2 3/3\n");
+    fs::create_directories(elsewhere);
+    fs::create_symlink(real / "m.obj", elsewhere / "link.obj");
+    ToolRun run = run_tool("import " + quoted(elsewhere / "link.obj") + " " + quoted(elsewhere / "out"));
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("red.png' (4x4)"), std::string::npos) << run.output;
+    Loaded loaded;
+    load_folder(elsewhere / "out", loaded);
+    EXPECT_EQ(loaded.at(0.5f, 0.5f)[0], 255);  // red, as the mesh texture shows it
+}
+
+// Two imports into one folder at once: the second is refused while the
+// first holds the folder, and nothing of it is written.
+TEST(ImportErrors, ASecondImportIntoTheSameFolderIsRefusedWhileTheFirstRuns) {
+    fs::path folder = scratch() / "locked", out = folder / "out";
+    write_text(folder / "tri.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+    fs::create_directories(out);
+    int held = open(out.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);  // as the first import holds it
+    ToolRun refused = run_tool("import " + quoted(folder / "tri.obj") + " " + quoted(out));
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.output.find("another import is writing this folder"), std::string::npos) << refused.output;
+    EXPECT_TRUE(fs::is_empty(out));
+    close(held);
+    EXPECT_EQ(run_tool("import " + quoted(folder / "tri.obj") + " " + quoted(out)).status, 0);
+}
+
+// A model whose animation keys run past the declared duration (as exported
+// game characters have): the geometry is imported, the animation dropped.
+TEST(ImportErrors, AnimationTheLibraryWouldRefuseIsDroppedNotFatal) {
+    fs::path folder = scratch() / "walker";
+    write_text(folder / "walker.mesh.xml",
+               "<mesh><submeshes><submesh material=\"skin\" usesharedvertices=\"false\" "
+               "use32bitindexes=\"false\" operationtype=\"triangle_list\">"
+               "<faces count=\"1\"><face v1=\"0\" v2=\"1\" v3=\"2\"/></faces>"
+               "<geometry vertexcount=\"3\"><vertexbuffer positions=\"true\">"
+               "<vertex><position x=\"0\" y=\"0\" z=\"0\"/></vertex>"
+               "<vertex><position x=\"1\" y=\"0\" z=\"0\"/></vertex>"
+               "<vertex><position x=\"0\" y=\"1\" z=\"0\"/></vertex>"
+               "</vertexbuffer></geometry></submesh></submeshes>"
+               "<skeletonlink name=\"walker.skeleton\"/></mesh>\n");
+    auto key = [](int time, int x) {
+        return "<keyframe time=\"" + std::to_string(time) + "\"><translate x=\"" + std::to_string(x) +
+               "\" y=\"0\" z=\"0\"/><rotate angle=\"0\"><axis x=\"1\" y=\"0\" z=\"0\"/></rotate>"
+               "<scale x=\"1\" y=\"1\" z=\"1\"/></keyframe>";
+    };
+    // The animation lasts 1; its second key is at 5.
+    write_text(folder / "walker.skeleton.xml",
+               "<skeleton><bones><bone id=\"0\" name=\"root\"><position x=\"0\" y=\"0\" z=\"0\"/>"
+               "<rotation angle=\"0\"><axis x=\"1\" y=\"0\" z=\"0\"/></rotation></bone></bones>"
+               "<bonehierarchy/><animations><animation name=\"walk\" length=\"1\"><tracks>"
+               "<track bone=\"root\"><keyframes>" + key(0, 0) + key(5, 1) +
+               "</keyframes></track></tracks></animation></animations></skeleton>\n");
+    ToolRun run = run_tool("import " + quoted(folder / "walker.mesh.xml") + " " + quoted(folder / "out"));
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("dropped: 1 animation"), std::string::npos) << run.output;
+    Loaded loaded;
+    load_folder(folder / "out", loaded);
+    EXPECT_EQ(triangle_count, 1);
+}
+
+// Shapes that neither edge collapses nor clustering reduce still end
+// inside the store: a zig-zag strip of 5001 vertices, 20000 triangles on
+// one edge.
+TEST(ImportSimplify, ShapesTheSimplifierCannotReduceStillFit) {
+    std::string strip, fan = "v 0 0 0\nv 0 0 1\n";
+    for (int i = 0; i < 5001; ++i) strip += "v " + std::to_string(i * 0.5) + " " + std::to_string(i % 2) + " 0\n";
+    for (int i = 1; i <= 4999; ++i)
+        strip += "f " + std::to_string(i) + " " + std::to_string(i + 1) + " " + std::to_string(i + 2) + "\n";
+    for (int i = 0; i < 20000; ++i) {
+        double a = 6.283185307179586 * i / 20000;
+        fan += "v " + std::to_string(std::cos(a)) + " " + std::to_string(std::sin(a)) + " 0.5\n";
+    }
+    for (int i = 0; i < 20000; ++i) fan += "f 1 2 " + std::to_string(i + 3) + "\n";
+    for (const auto &model : {std::make_pair("strip.obj", strip), std::make_pair("fan.obj", fan)}) {
+        SCOPED_TRACE(model.first);
+        fs::path folder = scratch() / "unreducible";
+        write_text(folder / model.first, model.second);
+        ToolRun run = run_tool("import " + quoted(folder / model.first) + " " + quoted(folder / "out"));
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_NE(run.output.find("since neither edge collapses nor clustering reduce this shape"), std::string::npos)
+            << run.output;
+        Loaded loaded;
+        load_folder(folder / "out", loaded);
+        EXPECT_GT(triangle_count, 4000);
+    }
+}
+
+// A file name that begins with a dash is given after --; before it, the
+// tool says so instead of "DIR is required".
+TEST(ImportErrors, ADashNameGoesAfterTheEndOfOptions) {
+    fs::path folder = scratch() / "dash";
+    write_text(folder / "-dash.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+    ToolRun misread = run_tool("import -dash.obj out", folder.string());
+    EXPECT_EQ(misread.status, 1);
+    EXPECT_NE(misread.output.find("a file whose name begins with - goes after --"), std::string::npos) << misread.output;
+    EXPECT_EQ(run_tool("import -- -dash.obj out", folder.string()).status, 0);
+    EXPECT_TRUE(fs::exists(folder / "out" / "kar1.3d"));
+}
+
+// A 16-bit grey PNG of 4 x 4 pixels, optionally declaring a gamma of 1.0.
+std::vector<uint8_t> grey16_png(uint16_t value, bool linear) {
+    std::vector<uint8_t> out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) return {};
+    png_set_write_fn(png, &out, [](png_structp p, png_bytep data, png_size_t n) {
+        auto *bytes = static_cast<std::vector<uint8_t> *>(png_get_io_ptr(p));
+        bytes->insert(bytes->end(), data, data + n);
+    }, nullptr);
+    png_set_IHDR(png, info, 4, 4, 16, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    if (linear) png_set_gAMA(png, info, 1.0);
+    png_write_info(png, info);
+    uint8_t row[8];
+    for (int x = 0; x < 4; ++x) row[2 * x] = (uint8_t)(value >> 8), row[2 * x + 1] = (uint8_t)value;
+    for (int y = 0; y < 4; ++y) png_write_row(png, row);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+// A 16-bit PNG without colour chunks keeps its stored values (mid-grey
+// 128 used to come out 186, as if it were linear); one that declares a
+// gamma of 1.0 is converted.
+TEST(Pictures, SixteenBitPngsKeepTheirStoredValues) {
+    struct Case {
+        uint16_t stored;
+        bool linear;
+        int expected;
+    } cases[] = {{128 * 257, false, 128}, {65535, false, 255}, {0, false, 0}, {257 * 40, false, 40},
+                 {128 * 257, true, 186}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.stored) + (c.linear ? " linear" : ""));
+        std::vector<uint8_t> png = grey16_png(c.stored, c.linear), pixels;
+        ASSERT_FALSE(png.empty());
+        int width = 0, height = 0;
+        std::string error;
+        ASSERT_TRUE(assets::decode_picture(png.data(), png.size(), "grey.png", pixels, width, height, error)) << error;
+        ASSERT_EQ(pixels.size(), 64u);
+        EXPECT_NEAR(pixels[0], c.expected, 2);
+        EXPECT_EQ(pixels[0], pixels[2]);
+        EXPECT_EQ(pixels[3], 255);
+    }
+}
+
+// A 16 x 16 JPEG of one CMYK colour; TurboJPEG writes it as YCCK when
+// asked for subsampling, as plain CMYK otherwise, with Adobe's marker.
+std::vector<uint8_t> make_cmyk_jpeg(const uint8_t cmyk[4], bool ycck) {
+    std::vector<uint8_t> pixels(16 * 16 * 4);
+    for (size_t i = 0; i < pixels.size(); i += 4) std::memcpy(&pixels[i], cmyk, 4);
+    tjhandle handle = tjInitCompress();
+    unsigned char *jpeg = nullptr;
+    unsigned long size = 0;
+    int ok = tjCompress2(handle, pixels.data(), 16, 0, 16, TJPF_CMYK, &jpeg, &size, ycck ? TJSAMP_420 : TJSAMP_444,
+                         95, 0);
+    std::vector<uint8_t> out;
+    if (ok == 0) out.assign(jpeg, jpeg + size);
+    tjFree(jpeg);
+    tjDestroy(handle);
+    return out;
+}
+
+// CMYK and YCCK JPEGs (as print workflows save them, with Adobe's inverted
+// values) come out as RGB; a JPEG of thousands of scans is refused before
+// any is decoded.
+TEST(Pictures, CmykJpegsBecomeRgbAndEndlessScansAreRefused) {
+    // Inverted: 255 is no ink.  Red is full magenta and yellow.
+    const uint8_t red[4] = {255, 0, 0, 255}, dark_teal[4] = {0, 255, 255, 127};
+    struct Case {
+        const uint8_t *cmyk;
+        bool ycck;
+        int rgb[3];
+    } cases[] = {{red, false, {255, 0, 0}}, {red, true, {255, 0, 0}}, {dark_teal, false, {0, 127, 127}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.ycck ? "YCCK" : "CMYK");
+        std::vector<uint8_t> jpeg = make_cmyk_jpeg(c.cmyk, c.ycck), pixels;
+        ASSERT_FALSE(jpeg.empty());
+        int width = 0, height = 0;
+        std::string error;
+        ASSERT_TRUE(assets::decode_picture(jpeg.data(), jpeg.size(), "print.jpg", pixels, width, height, error)) << error;
+        ASSERT_EQ(width, 16);
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(pixels[4 * 136 + k], c.rgb[k], 4) << "channel " << k;
+        EXPECT_EQ(pixels[4 * 136 + 3], 255);
+    }
+    // A progressive JPEG with its last scan repeated 5000 times.
+    std::vector<uint8_t> rgb(64 * 64 * 3, 99), jpeg;
+    tjhandle handle = tjInitCompress();
+    unsigned char *data = nullptr;
+    unsigned long size = 0;
+    ASSERT_EQ(tjCompress2(handle, rgb.data(), 64, 0, 64, TJPF_RGB, &data, &size, TJSAMP_444, 90, TJFLAG_PROGRESSIVE), 0);
+    jpeg.assign(data, data + size);
+    tjFree(data);
+    tjDestroy(handle);
+    size_t last_scan = 0;
+    for (size_t i = 2; i + 1 < jpeg.size(); ++i)
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xDA) last_scan = i;
+    ASSERT_GT(last_scan, 0u);
+    std::vector<uint8_t> scan(jpeg.begin() + (long)last_scan, jpeg.end() - 2), endless(jpeg.begin(), jpeg.end() - 2);
+    for (int i = 0; i < 5000; ++i) endless.insert(endless.end(), scan.begin(), scan.end());
+    endless.insert(endless.end(), {0xFF, 0xD9});
+    std::vector<uint8_t> pixels;
+    int width = 0, height = 0;
+    std::string error;
+    EXPECT_FALSE(assets::decode_picture(endless.data(), endless.size(), "scans.jpg", pixels, width, height, error));
+    EXPECT_NE(error.find("scans.jpg: the JPEG has 50"), std::string::npos) << error;
+    EXPECT_NE(error.find("scans; at most 100 are decoded"), std::string::npos) << error;
+    EXPECT_TRUE(assets::decode_picture(jpeg.data(), jpeg.size(), "progressive.jpg", pixels, width, height, error))
+        << error;
+}
+
+}  // namespace

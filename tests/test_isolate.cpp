@@ -19,6 +19,8 @@
 
 #include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -175,8 +177,9 @@ TEST(Isolation, TheChildEndsWhenTheToolIsKilled) {
     if (!gone) kill(work, SIGKILL);
 }
 
+// Also under the sanitizers, where no address-space limit can apply: the
+// child's resident memory is watched.
 TEST(Isolation, RunawayAllocationEndsAsOutOfMemory) {
-    if (!assets::memory_limit_applies()) GTEST_SKIP() << "no address-space limit under the sanitizers";
     struct Case {
         const char *name;
         assets::IsolatedWork work;
@@ -199,6 +202,28 @@ TEST(Isolation, RunawayAllocationEndsAsOutOfMemory) {
         EXPECT_EQ(result.outcome, IsolationOutcome::out_of_memory);
         EXPECT_EQ(result.error, "model.fbx: the import library ran out of memory (limit 256 MiB)");
     }
+}
+
+// Long work that reports progress gets another span of its limit after
+// each step (a model with dozens of large textures); the same work without
+// progress is stopped.
+TEST(Isolation, ProgressGivesLongWorkMoreTime) {
+    auto steps = [](bool report) {
+        return [report](std::vector<uint8_t> &payload, std::string &) {
+            for (int i = 0; i < 5; ++i) {
+                usleep(400000);
+                if (report) assets::isolation_progress();
+            }
+            payload = {1};
+            return true;
+        };
+    };
+    auto reported = run(steps(true), 1);
+    EXPECT_EQ(reported.outcome, IsolationOutcome::done) << reported.error;
+    auto silent = run(steps(false), 1);
+    EXPECT_EQ(silent.outcome, IsolationOutcome::timed_out);
+    // Outside a child it does nothing.
+    assets::isolation_progress();
 }
 
 TEST(Isolation, ChildRunsUnderItsLimitsAndTheParentKeepsItsOwn) {
@@ -304,6 +329,65 @@ TEST(AtomicOutput, SuccessReplacesEveryFileWholeAndLeavesNoTemporary) {
     std::vector<uint8_t> seen((std::istreambuf_iterator<char>(reader)), std::istreambuf_iterator<char>());
     EXPECT_EQ(seen, fresh_a);
     EXPECT_EQ(file_bytes(dir / "a.raw"), old);
+}
+
+// A signal while the files are being made (Ctrl-C, a kill) removes the
+// temporaries; the folder keeps its old files.
+TEST(AtomicOutput, ASignalWhileWritingLeavesNoTemporary) {
+    fs::path dir = scratch() / "signalled";
+    fs::create_directories(dir);
+    std::vector<uint8_t> old(100, 'o'), fresh(5000, 'n');
+    std::string error;
+    ASSERT_TRUE(assets::write_bytes((dir / "a.raw").string(), old, error)) << error;
+    for (int sig : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(sig);
+        pid_t child = fork();
+        if (child == 0) {
+            assets::FileToWrite interrupted{(dir / "b.3d").string(), [sig](const std::string &temporary, std::string &) {
+                                                std::ofstream(temporary) << "half";
+                                                raise(sig);
+                                                return true;
+                                            }};
+            std::string why;
+            assets::write_files({assets::file_of_bytes((dir / "a.raw").string(), fresh), interrupted}, why);
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "the signal did not end it";
+        EXPECT_EQ(names_in(dir), (std::vector<std::string>{"a.raw"}));
+        EXPECT_EQ(file_bytes(dir / "a.raw"), old);
+    }
+}
+
+// A symbolic link is followed (the link stays, the file it names gets the
+// bytes, also when it does not exist yet); a device is written into and
+// stays a device; a FIFO nobody reads is refused, not waited on.
+TEST(AtomicOutput, LinksAndDevicesAreWrittenThroughNotReplaced) {
+    fs::path dir = scratch() / "through";
+    fs::create_directories(dir / "real");
+    std::vector<uint8_t> fresh(3000, 'f');
+    std::string error;
+    fs::create_symlink("real/named.raw", dir / "dangling.raw");
+    ASSERT_TRUE(assets::write_bytes((dir / "real" / "old.raw").string(), {1, 2}, error)) << error;
+    fs::create_symlink("real/old.raw", dir / "link.raw");
+    for (const char *link : {"dangling.raw", "link.raw"}) {
+        SCOPED_TRACE(link);
+        ASSERT_TRUE(assets::write_bytes((dir / link).string(), fresh, error)) << error;
+        EXPECT_TRUE(fs::is_symlink(dir / link)) << "the link was replaced";
+        EXPECT_EQ(file_bytes(dir / link), fresh);
+    }
+    EXPECT_EQ(names_in(dir / "real"), (std::vector<std::string>{"named.raw", "old.raw"}));
+
+    if (mknod((dir / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
+        ASSERT_TRUE(assets::write_bytes((dir / "null").string(), fresh, error)) << error;
+        EXPECT_EQ(fs::status(dir / "null").type(), fs::file_type::character);
+    }
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0666), 0);
+    EXPECT_FALSE(assets::write_bytes((dir / "fifo").string(), fresh, error));
+    EXPECT_NE(error.find("fifo: cannot open for writing"), std::string::npos) << error;
+    EXPECT_EQ(fs::status(dir / "fifo").type(), fs::file_type::fifo);
+    EXPECT_EQ(names_in(dir), (std::vector<std::string>{"dangling.raw", "fifo", "link.raw", "null", "real"}));
 }
 
 }  // namespace

@@ -19,6 +19,10 @@ bool try_new_quadric();
 // image buffers and the store, which the set-up then reads anew.
 bool try_load_data_files();
 
+// With the scene set up and try_load_data_files() just passed: the images it
+// read replace the two textures' (the mesh store it has filled already).
+void reload_scene_images();
+
 // Prints load_failure on stderr and exits with status 1 unless ok.
 void exit_unless_loaded(bool ok);
 

@@ -38,6 +38,14 @@ void rewrite_mesh_image(unsigned char *pixels)
     }
 }
 
+// The image in pixels, with its whole mipmap chain, into texture name.
+static void upload_texture(GLuint name, const unsigned char *pixels)
+{
+    glBindTexture(GL_TEXTURE_2D, name);
+    gluBuild2DMipmaps(GL_TEXTURE_2D, 4, TEXTURE_SIZE, TEXTURE_SIZE, GL_RGBA, GL_UNSIGNED_BYTE,
+                      pixels);
+}
+
 void setup_scene()
 {
     exit_unless_loaded(try_new_quadric());
@@ -47,15 +55,24 @@ void setup_scene()
     load_raw_file(SHELL_IMAGE_FILE, sphere_pixels, TEXTURE_BYTES);
     rewrite_sphere_image(sphere_pixels);
     glGenTextures(10, texture_names);
-    glBindTexture(GL_TEXTURE_2D, texture_names[0]);
-    gluBuild2DMipmaps(GL_TEXTURE_2D, 4, TEXTURE_SIZE, TEXTURE_SIZE, GL_RGBA, GL_UNSIGNED_BYTE,
-                      sphere_pixels);
+    upload_texture(texture_names[0], sphere_pixels);
 
     load_raw_file(MESH_IMAGE_FILE, mesh_pixels, TEXTURE_BYTES);
     rewrite_mesh_image(mesh_pixels);
-    glBindTexture(GL_TEXTURE_2D, texture_names[1]);
-    gluBuild2DMipmaps(GL_TEXTURE_2D, 4, TEXTURE_SIZE, TEXTURE_SIZE, GL_RGBA, GL_UNSIGNED_BYTE,
-                      mesh_pixels);
+    upload_texture(texture_names[1], mesh_pixels);
 
     load_mesh();
+}
+
+// After try_load_data_files() has read a new data folder into the image
+// buffers and the mesh store, once the scene is set up: the two images take
+// their rewrites and go into the set-up's own two textures, so that no name,
+// texture or quadric is made anew.  Ends with texture_names[1] bound, as the
+// set-up does.
+void reload_scene_images()
+{
+    rewrite_sphere_image(sphere_pixels);
+    upload_texture(texture_names[0], sphere_pixels);
+    rewrite_mesh_image(mesh_pixels);
+    upload_texture(texture_names[1], mesh_pixels);
 }

@@ -45,6 +45,11 @@ bool folder_beside_executable(const char *relative, char *folder, int size);
 enum InstalledPlace { INSTALLED_IN_BINDIR, INSTALLED_IN_HACKDIR };
 bool installed_data_folder(InstalledPlace place, char *folder, int size);
 bool installed_program(char *path, int size);
+// Linux.  Where the launcher in bin/ finds the XScreenSaver hack,
+// libexec/xscreensaver/shellwave-saver, and its settings file,
+// share/xscreensaver/config/shellwave-saver.xml.  As installed_program.
+bool installed_hack(char *path, int size);
+bool installed_hack_settings(char *path, int size);
 // Linux.  The data folder of a build folder: data/ beside the executable.
 bool build_data_folder(char *folder, int size);
 

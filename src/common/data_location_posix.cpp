@@ -10,7 +10,8 @@
 #include <unistd.h>
 
 #if !defined(SHELLWAVE_DATA_FROM_BINDIR) || !defined(SHELLWAVE_DATA_FROM_HACKDIR) || \
-    !defined(SHELLWAVE_PROGRAM_FROM_BINDIR)
+    !defined(SHELLWAVE_PROGRAM_FROM_BINDIR) || !defined(SHELLWAVE_HACK_FROM_BINDIR) ||      \
+    !defined(SHELLWAVE_HACK_SETTINGS_FROM_BINDIR)
 #error "the install layout's relative ways must be defined (cmake/linux.cmake)"
 #endif
 
@@ -39,6 +40,16 @@ bool installed_data_folder(InstalledPlace place, char *folder, int size)
 bool installed_program(char *path, int size)
 {
     return folder_beside_executable(SHELLWAVE_PROGRAM_FROM_BINDIR, path, size);
+}
+
+bool installed_hack(char *path, int size)
+{
+    return folder_beside_executable(SHELLWAVE_HACK_FROM_BINDIR, path, size);
+}
+
+bool installed_hack_settings(char *path, int size)
+{
+    return folder_beside_executable(SHELLWAVE_HACK_SETTINGS_FROM_BINDIR, path, size);
 }
 
 bool build_data_folder(char *folder, int size)

@@ -45,7 +45,6 @@
 #include "shellwave.h"
 #include "rounding.h"
 
-#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -416,13 +415,22 @@ static float round_dd(double hi, double lo)
 // 2^-12 and |r| > 2^-29), a normal float, so the 29 low bits of d place it
 // within the float grid, 2^28 being the midpoint.  Near a midpoint the
 // accurate path decides instead.
+// The bits of a double (std::bit_cast is not in every C++ library the
+// program is built with; a memcpy of eight bytes compiles to one move).
+[[gnu::always_inline]] static inline uint64_t bits_of_double(double d)
+{
+    uint64_t u;
+    std::memcpy(&u, &d, sizeof u);
+    return u;
+}
+
 [[gnu::always_inline]] static inline float finish(double r, uint32_t n, float x, int cosine)
 {
     const double *t = SIN_TABLE + (n & 127);
     double s = t[0], cr = t[32] * r, z = r * r;
     double pc = COS_1 + COS_2 * z, ps = SIN_1 + SIN_2 * z;
     double d = (s + cr) + z * (s * pc + cr * ps);
-    uint64_t db = std::bit_cast<uint64_t>(d);
+    uint64_t db = bits_of_double(d);
     if ((db & 0x1fffffff) - (0x10000000 - FAST_MARGIN) <= 2 * FAST_MARGIN)
         return fallback(x, cosine);
     return round_to_float(d);
@@ -438,7 +446,7 @@ static float round_dd(double hi, double lo)
 {
     double ax = x;
     double rounded = ax * SIXTYFOUR_OVER_PI + ROUNDER;
-    uint32_t n = (uint32_t)std::bit_cast<uint64_t>(rounded);
+    uint32_t n = (uint32_t)bits_of_double(rounded);
     double k = rounded - ROUNDER;
     double t = ax - k * PIO64_1;  // exact
     t = t - k * PIO64_2;          // k*PIO64_2 exact

@@ -3,6 +3,12 @@
 //
 //   shellwave              the animation with the installed default data
 //   shellwave --data DIR   the animation with the data files in DIR
+//   shellwave --window     the same in an ordinary resizable window, paced to
+//                          60 frames a second: the installed XScreenSaver
+//                          hack in a window of its own
+//   shellwave --add-to-xscreensaver, --remove-from-xscreensaver
+//                          the hack put into, or taken out of, the user's
+//                          ~/.xscreensaver programs list
 //
 // The program itself takes no command line and reads its data from the
 // current folder; it is installed out of the PATH, in libexec/shellwave.
@@ -14,6 +20,8 @@
 // launcher's own place, so an install works under any prefix.
 #include <CLI/CLI.hpp>
 
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -25,12 +33,71 @@
 #include "assets/load_checks.h"
 #include "common/data_location.h"
 #include "common/version.h"
+#include "frontends/xscreensaver_list.h"
 
 namespace {
 
 int fail(const std::string &message) {
     std::fprintf(stderr, "shellwave: %s\n", message.c_str());
     return 1;
+}
+
+// Where XScreenSaver looks: its hacks folder (on its PATH, so a hack there
+// is named by its bare name), its settings files and its app-defaults.
+const char *const DAEMON_HACKS = "/usr/libexec/xscreensaver";
+const char *const DAEMON_SETTINGS = "/usr/share/xscreensaver/config";
+const char *const APP_DEFAULTS = "/etc/X11/app-defaults/XScreenSaver";
+
+bool exists(const std::string &path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+std::string folder_of(const std::string &path) { return path.substr(0, path.rfind('/')); }
+
+std::string real(const std::string &path) {
+    char resolved[PATH_MAX];
+    return realpath(path.c_str(), resolved) ? std::string(resolved) : path;
+}
+
+std::string home_file() {
+    const char *home = getenv("HOME");
+    if (!home || !*home) {
+        struct passwd *pw = getpwuid(getuid());
+        home = pw ? pw->pw_dir : "";
+    }
+    return std::string(home) + "/.xscreensaver";
+}
+
+// The installed hack, or "" when this launcher has none beside it.
+std::string hack_path() {
+    char hack[PATH_MAX];
+    if (!installed_hack(hack, sizeof hack) || !exists(hack)) return "";
+    return real(hack);
+}
+
+int edit_xscreensaver(bool add) {
+    std::string hack = hack_path(), file = home_file(), said;
+    if (hack.empty()) return fail("the screen saver shellwave-saver is not installed beside this launcher");
+    if (!add) {
+        int status = xscreensaver_list::remove_from_file(file, "shellwave-saver", said);
+        if (status) return fail(said);
+        std::printf("shellwave: %s\n", said.c_str());
+        return 0;
+    }
+    // By its bare name where the daemon finds hacks, else by its full path.
+    std::string command = folder_of(hack) == DAEMON_HACKS ? "shellwave-saver" : hack;
+    xscreensaver_list::Entry entry{true, "GL", "Shellwave", command + " --root"};
+    if (xscreensaver_list::add_to_file(file, APP_DEFAULTS, entry, said)) return fail(said);
+    std::printf("shellwave: %s\n", said.c_str());
+    std::printf("shellwave: pick \"Shellwave\" in xscreensaver-settings\n");
+    char settings[PATH_MAX];
+    std::string wanted = std::string(DAEMON_SETTINGS) + "/shellwave-saver.xml";
+    if (installed_hack_settings(settings, sizeof settings) && exists(settings) && real(settings) != real(wanted))
+        std::printf("shellwave: for its settings pane (frame rate, \"Show frame rate\") XScreenSaver reads %s only; as root: "
+                    "cp %s %s/\n",
+                    wanted.c_str(), real(settings).c_str(), DAEMON_SETTINGS);
+    return 0;
 }
 
 }  // namespace
@@ -42,12 +109,29 @@ int main(int argc, char **argv) {
     app.add_option("--data", data,
                    "Folder with " SHELL_IMAGE_FILE ", " MESH_IMAGE_FILE " and " MESH_FILE
                    " (default: the installed default data)");
+    bool window = false, add = false, remove = false;
+    auto *window_flag = app.add_flag("--window", window,
+                                     "Run the animation in an ordinary resizable window, 60 frames a second; "
+                                     "Escape, q or closing the window ends it");
+    auto *add_flag = app.add_flag("--add-to-xscreensaver", add,
+                                  "Put the screen saver \"Shellwave\" into your XScreenSaver programs list "
+                                  "(~/.xscreensaver, made if missing; the previous file is kept as "
+                                  "~/.xscreensaver.before-shellwave) and exit");
+    auto *remove_flag = app.add_flag("--remove-from-xscreensaver", remove,
+                                     "Take it out of your XScreenSaver programs list again and exit");
+    add_flag->excludes(remove_flag)->excludes(window_flag);
+    remove_flag->excludes(window_flag);
     app.set_version_flag("--version", "shellwave " SHELLWAVE_VERSION);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError &e) {
         // Help and version exit 0; every usage error exits 1 after CLI11's message.
         return app.exit(e) == 0 ? 0 : 1;
+    }
+
+    if (add || remove) {
+        if (app.count("--data")) return fail("--data goes with the animation, not with the XScreenSaver list");
+        return edit_xscreensaver(add);
     }
 
     bool installed_data = app.count("--data") == 0;
@@ -60,6 +144,20 @@ int main(int argc, char **argv) {
         return fail("cannot use the data folder " + data + ": " + std::strerror(errno));
     if (!try_load_data_files())
         return fail(std::string(load_failure) + " (data folder " + data + ")");
+
+    if (window) {
+        // The hack in a window of its own is just that: resizable, paced,
+        // ended by Escape, q or a close request.
+        std::string hack = hack_path();
+        if (hack.empty()) return fail("the screen saver shellwave-saver, which runs --window, is not installed "
+                                      "beside this launcher");
+        char here[PATH_MAX];
+        if (!getcwd(here, sizeof here)) return fail(std::string("cannot tell the data folder: ") + std::strerror(errno));
+        char name[] = "shellwave-saver", data_option[] = "-data";
+        char *arguments[] = {name, data_option, here, nullptr};
+        execv(hack.c_str(), arguments);
+        return fail("cannot run " + hack + ": " + std::strerror(errno));
+    }
 
     char name[] = "shellwave";
     char *arguments[] = {name, nullptr};

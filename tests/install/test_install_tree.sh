@@ -37,6 +37,7 @@ data_files="sp_txt1.raw kar.raw kar1.3d"
 executables="bin/shellwave bin/shellwave-render bin/shellwave-assets libexec/shellwave/shellwave"
 files="share/shellwave/sp_txt1.raw share/shellwave/kar.raw share/shellwave/kar1.3d
 share/man/man1/shellwave.1.gz share/man/man1/shellwave-render.1.gz share/man/man1/shellwave-assets.1.gz
+share/man/man6/shellwave-saver.6.gz
 share/applications/shellwave.desktop share/icons/hicolor/256x256/apps/shellwave.png
 share/doc/shellwave/copyright share/doc/shellwave/changelog.gz"
 for f in $executables; do
@@ -145,6 +146,16 @@ printf '\160\027' >"$big/kar1.3d"  # 6000 vertices: beyond the store
 run_in "$empty" env -u DISPLAY -u WAYLAND_DISPLAY "$P/bin/shellwave" --data "$big"
  [ "$status" = 1 ] && [ "$(echo "$err" | wc -l)" = 1 ] && echo "$err" | grep -q 'kar1.3d' && echo "$err" | grep -q 6000
 expect "--data with a mesh beyond the store: status 1, the program's verdict ($err)"
+fifo="$work/fifo"
+mkdir -p "$fifo"
+cp "$build/data/sp_txt1.raw" "$build/data/kar.raw" "$fifo/"
+mkfifo "$fifo/kar1.3d"
+run_in "$empty" env -u DISPLAY -u WAYLAND_DISPLAY timeout 20 "$P/bin/shellwave" --data "$fifo"
+ [ "$status" = 1 ] && [ "$(echo "$err" | wc -l)" = 1 ] && echo "$err" | grep -q 'kar1.3d: not a regular file'
+expect "--data with a FIFO as kar1.3d: status 1 at once, naming it ($err)"
+run_in "$empty" timeout 20 "$P/bin/shellwave-assets" info --data "$fifo"
+ [ "$status" = 1 ] && echo "$err" | grep -q 'kar1.3d: not a regular file'
+expect "assets info --data with a FIFO as kar1.3d: status 1 at once, naming it ($err)"
 run_in "$empty" env -u DISPLAY -u WAYLAND_DISPLAY "$P/bin/shellwave" --data "$work/nowhere"
  [ "$status" = 1 ] && [ "$(echo "$err" | wc -l)" = 1 ] && echo "$err" | grep -q "$work/nowhere"
 expect "--data with no such folder: status 1, one line ($err)"
@@ -194,6 +205,40 @@ animate() {
     expect "$name: nothing printed"
 }
 animate default "$P/bin/shellwave" "$P/share/shellwave"
+
+# shellwave --window: the installed hack in an ordinary window of its own,
+# named "shellwave", with the data checked and handed over; Escape ends it.
+hack_window() { window=$(xdotool search --onlyvisible --name '^shellwave$' 2>/dev/null | head -n1); [ -n "$window" ]; }
+(cd "$empty" && exec "$P/bin/shellwave" --window --data "$own" >"$work/app.out" 2>"$work/app.err") &
+app_pid=$!
+if wait_for hack_window; then
+    [ "$(readlink /proc/$app_pid/exe)" = "$P/libexec/xscreensaver/shellwave-saver" ] &&
+        tr '\0' ' ' <"/proc/$app_pid/cmdline" | grep -q -- "-data $own"
+    expect "--window: runs the installed hack on the data folder ($(tr '\0' ' ' <"/proc/$app_pid/cmdline"))"
+    ! xwininfo -id "$window" | grep -q 'Override Redirect State: yes'
+    expect "--window: an ordinary window, managed as any other"
+    shot_file="$shots/window.png"
+    lit_window() { read -r _ _ shot_lit _ _ < <("$x11_tool" shot "$shot_file" "$window"); [ "${shot_lit:-0}" -gt 1000 ]; }
+    wait_for lit_window
+    expect "--window: the window shows the animation"
+    xdotool key --window "$window" Escape
+    if wait_for exited; then
+        wait "$app_pid"
+        [ $? = 0 ]
+        expect "--window: Escape ends it with status 0"
+    else
+        fail "--window: still running after Escape"
+        kill "$app_pid"
+    fi
+else
+    fail "--window: no window named shellwave within $LIMIT s: $(cat "$work/app.err")"
+    kill "$app_pid"
+fi
+wait "$app_pid" 2>/dev/null
+app_pid=""
+run_in "$empty" "$P/bin/shellwave" --window --data "$work/nowhere"
+[ "$status" = 1 ] && [ "$(echo "$err" | wc -l)" = 1 ] && echo "$err" | grep -q "$work/nowhere"
+expect "--window with no such data folder: status 1, one line ($err)"
 animate own-data "$P/bin/shellwave" "$own" --data "$own"
 rel_own=$(realpath --relative-to="$empty" "$own")
 animate relative-data "$P/bin/shellwave" "$own" --data "$rel_own"

@@ -44,7 +44,8 @@ for f in usr/bin/shellwave usr/bin/shellwave-render usr/bin/shellwave-assets usr
 done
 for f in usr/share/shellwave/sp_txt1.raw usr/share/shellwave/kar.raw usr/share/shellwave/kar1.3d \
     usr/share/man/man1/shellwave.1.gz usr/share/man/man1/shellwave-render.1.gz \
-    usr/share/man/man1/shellwave-assets.1.gz usr/share/applications/shellwave.desktop \
+    usr/share/man/man1/shellwave-assets.1.gz usr/share/man/man6/shellwave-saver.6.gz \
+    usr/share/applications/shellwave.desktop \
     usr/share/icons/hicolor/256x256/apps/shellwave.png usr/share/doc/shellwave/copyright \
     usr/share/doc/shellwave/changelog.gz; do
     grep -q "^-rw-r--r-- root/root .* \./$f\$" "$work/contents"
@@ -66,5 +67,17 @@ echo "lintian (status $lintian_status):"
 grep -v 'running with root privileges is not recommended' "$work/lintian" | sed 's/^/  /'
 [ "$lintian_status" = 0 ] && ! grep -q '^E: ' "$work/lintian"
 expect "lintian reports no error"
+
+# Depends that cannot be computed (a dpkg-shlibdeps that finds nothing, as
+# when dpkg-dev is missing) fail the package instead of making one without.
+mkdir -p "$work/no-shlibdeps/bin"
+printf '#!/bin/sh\nexit 0\n' >"$work/no-shlibdeps/bin/dpkg-shlibdeps"
+chmod +x "$work/no-shlibdeps/bin/dpkg-shlibdeps"
+PATH="$work/no-shlibdeps/bin:$PATH" cpack --config "$build/CPackConfig.cmake" -B "$work/no-shlibdeps/out" \
+    >"$work/no-shlibdeps/log" 2>&1
+status=$?
+[ "$status" != 0 ] && tr -s ' \n' ' ' <"$work/no-shlibdeps/log" | grep -q 'Depends could not be computed.*dpkg-dev' &&
+    ! ls "$work/no-shlibdeps/out"/*.deb >/dev/null 2>&1
+expect "without computed Depends the package fails (status $status), names dpkg-dev and leaves no .deb"
 
 finish

@@ -44,7 +44,14 @@ cmp "$work/stripped.exe" "$app/shellwave.exe" || zip_ok=0
 SOURCE_DATE_EPOCH=0 i686-w64-mingw32-strip --strip-debug -o "$work/stripped.scr" "$win_build/shellwave.scr"
 cmp "$work/stripped.scr" "$app/shellwave.scr" || zip_ok=0
 grep -q $'\r$' "$app/README-win32.txt" || zip_ok=0
-[ "$(unzip -Z1 "$win_build/shellwave-win32.zip" | wc -l)" -eq 6 ] || zip_ok=0
+# Six files, and the web page as a seventh when the build was given one.
+entries=6
+web_page=$(sed -n 's/^SHELLWAVE_WEB_PAGE:FILEPATH=//p' "$win_build/CMakeCache.txt")
+if [ -n "$web_page" ]; then
+    entries=7
+    cmp "$web_page" "$app/shellwave.html" || zip_ok=0
+fi
+[ "$(unzip -Z1 "$win_build/shellwave-win32.zip" | wc -l)" -eq "$entries" ] || zip_ok=0
 [ $zip_ok = 1 ]
 expect "zip contents"
 

@@ -254,7 +254,7 @@ int run_info_folder(const std::string &dir) {
 // A file name that begins with a dash reads as an option: before CLI11
 // takes it for something else, say how to give it (after --).
 bool dash_name_before_end(int argc, char **argv) {
-    static const char *const known[] = {"--help", "-h", "--keep-units", "--no-simplify", "--for", "--as", "--data"};
+    static const char *const known[] = {"--help", "-h", "--version", "--keep-units", "--no-simplify", "--for", "--as", "--data"};
     for (int i = 1; i < argc; ++i) {
         std::string word = argv[i];
         if (word == "--") return false;
@@ -274,6 +274,7 @@ int main(int argc, char **argv) {
     if (dash_name_before_end(argc, argv)) return 1;
     CLI::App app{"shellwave-assets: makes, converts and inspects shellwave's data files"};
     app.require_subcommand(1);
+    app.set_version_flag("--version", "shellwave-assets " SHELLWAVE_VERSION);
 
     std::string defaults_dir;
     auto *defaults = app.add_subcommand(

@@ -25,6 +25,7 @@
 #include <ctime>
 #include <map>
 
+#include "common/data_location.h"
 #include "count_words.h"
 #include "data_folder.h"
 #include "display/headless.h"
@@ -81,7 +82,7 @@ bool data_folder(const std::string &dir, std::string &absolute, std::string &cop
         return false;
     }
     absolute = resolved;
-    for (const char *name : {"sp_txt1.raw", "kar.raw", "kar1.3d"}) {
+    for (const char *name : DATA_FILE_NAMES) {
         std::string path = absolute + "/" + name;
         if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
             error = path + (S_ISDIR(info.st_mode) ? ": a folder, not a data file" : ": not a regular file");
@@ -308,6 +309,7 @@ int main(int argc, char **argv) {
                  "or an OBJ export; no display needed"};
     Options o;
     add_options(app, o);
+    app.set_version_flag("--version", "shellwave-render " SHELLWAVE_VERSION);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError &e) {

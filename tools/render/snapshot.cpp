@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/data_location.h"
 #include "output_file.h"
 #include "read_file.h"
 
@@ -18,17 +19,17 @@ namespace render {
 
 namespace {
 
-const char *const DATA_FILES[3] = {"sp_txt1.raw", "kar.raw", "kar1.3d"};
-// As much of each as the program reads: an image of 256 x 256 texels of 4
-// bytes, a mesh of at most 65535 vertices and triangles.
-const size_t DATA_MOST[3] = {262144, 262144, 4 + 20 * 65535 + 8 * 65535};
+// As much of each data file as the program reads, in the order of
+// DATA_FILE_NAMES: an image of 256 x 256 texels of 4 bytes twice, a mesh of
+// at most 65535 vertices and triangles.
+const size_t DATA_MOST[DATA_FILE_COUNT] = {262144, 262144, 4 + 20 * 65535 + 8 * 65535};
 
 std::string snapshot_folder;
 
-bool read_all_three(const std::string &dir, std::vector<uint8_t> (&bytes)[3], std::string &error) {
-    for (int i = 0; i < 3; ++i) {
+bool read_all_three(const std::string &dir, std::vector<uint8_t> (&bytes)[DATA_FILE_COUNT], std::string &error) {
+    for (int i = 0; i < DATA_FILE_COUNT; ++i) {
         uint64_t size = 0;
-        if (!read_prefix(dir + "/" + DATA_FILES[i], DATA_MOST[i], bytes[i], size, error)) return false;
+        if (!read_prefix(dir + "/" + DATA_FILE_NAMES[i], DATA_MOST[i], bytes[i], size, error)) return false;
     }
     return true;
 }
@@ -45,19 +46,19 @@ bool write_file(const std::string &path, const std::vector<uint8_t> &bytes) {
 bool snapshot_data(const std::string &dir, std::string &copy, std::string &error) {
     // Read until two reads in a row agree, so that files caught in the
     // middle of being replaced are not mixed.
-    std::vector<uint8_t> first[3], second[3];
+    std::vector<uint8_t> first[DATA_FILE_COUNT], second[DATA_FILE_COUNT];
     if (!read_all_three(dir, first, error)) return false;
     for (int attempt = 0;; ++attempt) {
         if (!read_all_three(dir, second, error)) return false;
         bool same = true;
-        for (int i = 0; i < 3; ++i) same = same && first[i] == second[i];
+        for (int i = 0; i < DATA_FILE_COUNT; ++i) same = same && first[i] == second[i];
         if (same) break;
         if (attempt == 20) {
             error = "--data " + dir + ": the data files keep changing; render when they are written";
             return false;
         }
         usleep(50000);
-        for (int i = 0; i < 3; ++i) first[i].swap(second[i]);
+        for (int i = 0; i < DATA_FILE_COUNT; ++i) first[i].swap(second[i]);
     }
     const char *tmp = getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/shellwave-render-XXXXXX";
@@ -70,8 +71,8 @@ bool snapshot_data(const std::string &dir, std::string &copy, std::string &error
     }
     snapshot_folder = name.data();
     remember_temporary(snapshot_folder, true);
-    for (int i = 0; i < 3; ++i) {
-        std::string path = snapshot_folder + "/" + DATA_FILES[i];
+    for (int i = 0; i < DATA_FILE_COUNT; ++i) {
+        std::string path = snapshot_folder + "/" + DATA_FILE_NAMES[i];
         remember_temporary(path);
         if (!write_file(path, first[i])) {
             error = "cannot write a copy of the data in " + snapshot_folder + ": " + std::strerror(errno);
@@ -85,7 +86,7 @@ bool snapshot_data(const std::string &dir, std::string &copy, std::string &error
 
 void remove_snapshot() {
     if (snapshot_folder.empty()) return;
-    for (const char *file : DATA_FILES) {
+    for (const char *file : DATA_FILE_NAMES) {
         std::string path = snapshot_folder + "/" + file;
         unlink(path.c_str());
         forget_temporary(path);

@@ -1,0 +1,43 @@
+// What the web platform (platform_web.cpp) offers the page's entry
+// (src/frontends/web.cpp) beyond platform.h: the page's options, its one
+// message line, files fetched or dropped into the in-memory file system, and
+// the hook through which the entry runs its own policy between frames.
+#ifndef SHELLWAVE_PLATFORM_WEB_H
+#define SHELLWAVE_PLATFORM_WEB_H
+
+// The largest device pixel ratio the drawing buffer follows: on a screen of
+// ratio 3 the canvas has twice, not three times, its CSS size in pixels.
+const double WEB_MAX_PIXEL_RATIO = 2.0;
+
+// The value of ?name=value in the page's address, copied into value (cut to
+// size - 1 bytes); false if the address has no such parameter.
+bool web_page_option(const char *name, char *value, int size);
+
+// Shows one line at the foot of the page (an empty line hides it).
+void web_show_message(const char *line);
+
+// Fetches url (relative to the page) into the file path, giving the
+// browser its event loop back until the answer is in.  False, with no file
+// written, if the request fails or is not answered with success (a page
+// opened from file:// can fetch nothing).
+bool web_fetch_file(const char *url, const char *path);
+
+// Files dropped onto the page land in a new folder of their own, under the
+// names they had.  Gives that folder's path once per drop; false if nothing
+// was dropped since the last call.
+bool web_take_dropped_folder(char *folder, int size);
+
+// Removes a folder made by a drop or a fetch, with everything in it.
+void web_discard_folder(const char *folder);
+
+// With still set, the loop composes a frame only when the picture may have
+// changed (the first frame, a resize, a restored context, a drop); between
+// those it waits.  Without it, one frame per animation frame of the browser.
+void web_hold_still(bool still);
+
+// Defined by the page's entry: its work between two frames, run at each
+// poll with the context current, after the platform has followed a resize
+// or a restored context.  True ends the loop.
+bool page_between_frames();
+
+#endif

@@ -1,0 +1,38 @@
+// Inside the GL 1.1 layer: what its two halves share, and what the native
+// tests look at.
+//
+// The layer (gl11.cpp, glu11.cpp) keeps the fixed-function state and turns
+// each draw into one triangle list for the backend (backend.h).
+#ifndef SHELLWAVE_WEBGL_LAYER_H
+#define SHELLWAVE_WEBGL_LAYER_H
+
+#include "backend.h"
+#include "gl11.h"
+
+// ---- What the tests compare with OpenGL and GLU ----
+
+// The top of the named matrix stack, column-major.
+const float *layer_matrix(GLenum mode);
+
+// gluSphere's triangles, in the order GLU emits its quad strips, each quad
+// split as OpenGL rasterises it.  Returns the number of triangles, whose
+// corners fill sphere_vertices: position, normal, texture coordinate.
+const int SPHERE_VERTEX_FLOATS = 8;
+const int MAX_SPHERE_DIVISIONS = 32;
+int sphere_triangles(double radius, int slices, int stacks, bool inside, bool textured);
+extern float sphere_vertices[MAX_SPHERE_DIVISIONS * MAX_SPHERE_DIVISIONS * 6][SPHERE_VERTEX_FLOATS];
+
+// Mipmap levels as gluBuild2DMipmaps makes them from a width x height RGBA
+// image (sides powers of two up to 256): level 0 first, each level's rows
+// straight after the previous level.  Returns the number of levels.
+const int MAX_TEXTURE_SIDE = 256;
+const int MAX_LEVEL_BYTES = (MAX_TEXTURE_SIDE * MAX_TEXTURE_SIDE * 4 * 4 + 2) / 3 + 4;
+int mipmap_levels(int width, int height, const unsigned char *rgba, unsigned char *levels);
+
+// The layer's halves between themselves.
+// Multiplies the current matrix by a column-major matrix (on the right).
+void layer_multiply(const double *matrix);
+// Keeps the levels as the bound texture's and uploads them.
+void layer_store_levels(int width, int height, int level_count, const unsigned char *levels);
+
+#endif

@@ -1,0 +1,145 @@
+// The web page's entry: the animation in a browser tab, from the data built
+// into the page or from data of the user's own.
+//
+// Options, from the page's address:
+//   ?frame=N    shows frame N still: the clock is held at N (any finite
+//               number, rounded to single precision as the tools do)
+//   ?data=URL   reads the three data files from the folder URL (relative to
+//               the page, so served over http beside it) instead of the
+//               default data
+// Files dropped onto the page replace the data while it runs.  Own data goes
+// through the set-up's checks first (try_load_data_files); a file that fails
+// them shows the check's one line on the page, and the animation goes on
+// with the data it had.
+//
+// Stop and pacing: the page never ends the loop (closing the tab ends it);
+// one frame per animation frame of the browser, the clock advancing by one
+// per presented frame, or, holding still, a frame only when the picture may
+// have changed.
+#include <unistd.h>
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "assets/load_checks.h"
+#include "common/data_location.h"
+#include "common/shellwave.h"
+#include "display/platform.h"
+#include "display/platform_web.h"
+
+// Where the default data lies in the page's in-memory file system (built
+// in), and where data fetched for ?data= goes.
+static const char DEFAULT_FOLDER[] = "/shellwave";
+static const char FETCHED_FOLDER[] = "/fetched";
+
+static bool holding_still;
+static float still_clock;
+
+// The folder whose data is on screen; the set-up reads from the current
+// folder, which is always this one.
+static char current_folder[DATA_FOLDER_SIZE];
+
+static void show(const char *format, const char *what)
+{
+    char line[600];
+    snprintf(line, sizeof line, format, what);
+    web_show_message(line);
+}
+
+// Makes folder the data folder if its files pass the set-up's checks, else
+// shows why not and goes back to the data on screen.  The checks read the
+// files into the image buffers and the mesh store, so after a refusal the
+// folder on screen is read again: its files passed before and are unchanged.
+static bool use_data_folder(const char *folder)
+{
+    bool ok;
+    if (chdir(folder) == 0) {
+        ok = try_load_data_files();
+    } else {
+        snprintf(load_failure, sizeof load_failure, "cannot open %s: %s", folder, strerror(errno));
+        ok = false;
+    }
+    if (ok) {
+        snprintf(current_folder, sizeof current_folder, "%s", folder);
+        return true;
+    }
+    char failure[sizeof load_failure];
+    snprintf(failure, sizeof failure, "%s", load_failure);
+    chdir(current_folder);
+    try_load_data_files();
+    show("%s", failure);
+    return false;
+}
+
+// ?data=URL: the three files fetched into a folder of their own.  A file
+// that cannot be fetched is simply missing there, so the checks name it.
+static void use_data_from_url(const char *url)
+{
+    size_t length = strlen(url);
+    const char *slash = length > 0 && url[length - 1] == '/' ? "" : "/";
+    mkdir(FETCHED_FOLDER, 0755);
+    for (const char *name : DATA_FILE_NAMES) {
+        char from[DATA_FOLDER_SIZE + 64], to[128];
+        snprintf(from, sizeof from, "%s%s%s", url, slash, name);
+        snprintf(to, sizeof to, "%s/%s", FETCHED_FOLDER, name);
+        web_fetch_file(from, to);
+    }
+    if (!use_data_folder(FETCHED_FOLDER))
+        web_discard_folder(FETCHED_FOLDER);
+}
+
+static void read_page_options()
+{
+    char value[DATA_FOLDER_SIZE];
+    if (web_page_option("frame", value, sizeof value)) {
+        char *end = NULL;
+        double clock = strtod(value, &end);
+        if (value[0] != 0 && *end == 0 && std::isfinite(clock)) {
+            holding_still = true;
+            still_clock = (float)clock;
+            frame_clock = still_clock;
+            web_hold_still(true);
+        } else {
+            show("?frame=%s is not a clock value: the animation runs", value);
+        }
+    }
+    if (web_page_option("data", value, sizeof value))
+        use_data_from_url(value);
+}
+
+// Between two frames: own data dropped onto the page replaces the data on
+// screen; the checks have filled the mesh store, and the two textures take
+// the new images.
+bool page_between_frames()
+{
+    char folder[DATA_FOLDER_SIZE];
+    if (web_take_dropped_folder(folder, sizeof folder)) {
+        char previous[DATA_FOLDER_SIZE];
+        snprintf(previous, sizeof previous, "%s", current_folder);
+        if (use_data_folder(folder)) {
+            reload_scene_images();
+            web_show_message("");
+            if (strcmp(previous, DEFAULT_FOLDER) != 0)
+                web_discard_folder(previous);
+        } else {
+            web_discard_folder(folder);
+        }
+    }
+    if (holding_still)
+        frame_clock = still_clock;
+    return false;
+}
+
+int main()
+{
+    snprintf(current_folder, sizeof current_folder, "%s", DEFAULT_FOLDER);
+    chdir(current_folder);
+    read_page_options();
+    run_animation();
+    return 0;
+}

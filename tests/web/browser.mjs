@@ -1,0 +1,183 @@
+// Helpers of the page's browser tests and benchmark: headless Chromium
+// (Debian's, driven by puppeteer-core) with WebGL on SwiftShader, the
+// page's pictures as pixels, the comparison with shellwave-render's frames,
+// and a loopback http server for pages that fetch data.
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+
+import puppeteer from 'puppeteer-core';
+import { PNG } from 'pngjs';
+
+// Chromium: SHELLWAVE_CHROMIUM, else `chromium` on PATH, else Debian's.
+export function chromiumPath() {
+    if (process.env.SHELLWAVE_CHROMIUM) return process.env.SHELLWAVE_CHROMIUM;
+    for (const dir of (process.env.PATH || '').split(path.delimiter)) {
+        const candidate = path.join(dir, 'chromium');
+        if (dir && fs.existsSync(candidate)) return candidate;
+    }
+    return '/usr/bin/chromium';
+}
+
+// A fresh profile (--user-data-dir) each launch, nothing fetched by the browser itself, and
+// WebGL on SwiftShader (no GPU here).  The sandbox needs a non-root user.
+export async function launch(extraArgs = []) {
+    const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'shellwave-chromium-'));
+    const args = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--no-first-run',
+        '--disable-background-networking', '--disable-component-update', '--disable-sync',
+        '--disable-default-apps', '--disable-extensions', ...extraArgs];
+    if (process.getuid?.() === 0) args.push('--no-sandbox');
+    const browser = await puppeteer.launch({ executablePath: chromiumPath(), headless: true, args,
+        userDataDir: profile });
+    const close = browser.close.bind(browser);
+    browser.close = async () => {
+        await close();
+        fs.rmSync(profile, { recursive: true, force: true, maxRetries: 5 });
+    };
+    return browser;
+}
+
+// A page that keeps what the console and the page's errors said, and every
+// request that left the page other than file: and data: ones.
+export async function openPage(browser, { width = 640, height = 480, scale = 1 } = {}) {
+    const page = await browser.newPage();
+    page.log = { errors: [], warnings: [], requests: [] };
+    page.on('console', (m) => {
+        if (m.type() === 'error') page.log.errors.push(m.text());
+        if (m.type() === 'warn') page.log.warnings.push(m.text());
+    });
+    page.on('pageerror', (e) => page.log.errors.push(String(e.message || e)));
+    page.on('request', (r) => {
+        if (!/^(file|data):/.test(r.url())) page.log.requests.push(r.url());
+    });
+    await page.setViewport({ width, height, deviceScaleFactor: scale });
+    return page;
+}
+
+export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// Waits until the page has presented `frames` more animation frames.
+export async function waitFrames(page, frames) {
+    await page.evaluate((n) => new Promise((resolve) => {
+        const step = () => (--n <= 0 ? resolve() : requestAnimationFrame(step));
+        requestAnimationFrame(step);
+    }), frames + 1);
+}
+
+export async function message(page) {
+    return page.$eval('#message', (e) => e.textContent);
+}
+
+// Waits until the message line says something (or the time is up).
+export async function waitForMessage(page, timeout = 15000) {
+    try {
+        await page.waitForFunction(() => document.getElementById('message').textContent !== '',
+            { timeout, polling: 50 });
+    } catch { /* the caller's assertion says what was missing */ }
+    return message(page);
+}
+
+// The page as the user sees it: {width, height, data: RGBA}.
+// With hideMessage the message line is hidden for the shot, so that only
+// the canvas is seen.
+export async function shot(page, { hideMessage = false } = {}) {
+    if (hideMessage) await page.$eval('#message', (e) => { e.style.visibility = 'hidden'; });
+    const png = await page.screenshot({ type: 'png' });
+    if (hideMessage) await page.$eval('#message', (e) => { e.style.visibility = ''; });
+    return PNG.sync.read(Buffer.from(png));
+}
+
+export function readPng(file) {
+    return PNG.sync.read(fs.readFileSync(file));
+}
+
+export function writePng(file, image) {
+    fs.writeFileSync(file, PNG.sync.write(image));
+}
+
+// Mean brightness over R, G and B, 0 to 255.
+export function meanLevel(image) {
+    let sum = 0;
+    for (let i = 0; i < image.data.length; i += 4)
+        sum += image.data[i] + image.data[i + 1] + image.data[i + 2];
+    return sum / (image.data.length / 4 * 3);
+}
+
+// Mean absolute difference per channel (R, G, B) and the share of pixels
+// with a channel off by more than 32 levels.
+export function compare(a, b) {
+    if (a.width !== b.width || a.height !== b.height)
+        throw new Error(`sizes differ: ${a.width}x${a.height} against ${b.width}x${b.height}`);
+    let sum = 0, far = 0;
+    for (let i = 0; i < a.data.length; i += 4) {
+        let worst = 0;
+        for (let c = 0; c < 3; c++) {
+            const d = Math.abs(a.data[i + c] - b.data[i + c]);
+            sum += d;
+            if (d > worst) worst = d;
+        }
+        if (worst > 32) far++;
+    }
+    const pixels = a.data.length / 4;
+    return { mean: sum / (pixels * 3), farShare: far / pixels };
+}
+
+// The picture of |a - b| (brightened), for a look at where two frames differ.
+export function differenceImage(a, b) {
+    const out = new PNG({ width: a.width, height: a.height });
+    for (let i = 0; i < a.data.length; i += 4) {
+        for (let c = 0; c < 3; c++)
+            out.data[i + c] = Math.min(255, 4 * Math.abs(a.data[i + c] - b.data[i + c]));
+        out.data[i + 3] = 255;
+    }
+    return out;
+}
+
+// shellwave-render's frames of a data folder: {clock: image}.
+export function renderFrames(render, data, clocks, width, height, workDir) {
+    const out = fs.mkdtempSync(path.join(workDir, 'render-'));
+    execFileSync(render, ['--data', data, '--frame', clocks.join(','), '--size', `${width}x${height}`,
+        '--jobs', '1', '--out', path.join(out, '%d.png')], { stdio: ['ignore', 'ignore', 'inherit'] });
+    const frames = {};
+    for (const clock of clocks) frames[clock] = readPng(path.join(out, `${clock}.png`));
+    return frames;
+}
+
+// Serves folder on the loopback interface; resolves to {url, close}.
+export function serve(folder) {
+    const types = { '.html': 'text/html', '.raw': 'application/octet-stream', '.3d': 'application/octet-stream' };
+    const server = http.createServer((request, response) => {
+        const name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
+        const file = path.join(folder, path.normalize(name));
+        if (!file.startsWith(folder) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+            response.writeHead(404);
+            response.end();
+            return;
+        }
+        response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
+        fs.createReadStream(file).pipe(response);
+    });
+    return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve({
+        url: `http://127.0.0.1:${server.address().port}/`,
+        close: () => new Promise((done) => { server.closeAllConnections?.(); server.close(done); }),
+    })));
+}
+
+// Drops files onto the page as a user would, from {name: bytes}.
+export async function dropFiles(page, files) {
+    const encoded = Object.entries(files).map(([name, bytes]) => [name, Buffer.from(bytes).toString('base64')]);
+    await page.evaluate((list) => {
+        const transfer = new DataTransfer();
+        for (const [name, base64] of list) {
+            const binary = atob(base64);
+            const bytes = new Uint8Array(binary.length);
+            for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
+            transfer.items.add(new File([bytes], name));
+        }
+        const target = document.getElementById('canvas');
+        target.dispatchEvent(new DragEvent('dragover', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+        target.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+    }, encoded);
+}

@@ -1,0 +1,280 @@
+// The web page in headless Chromium: loaded from file:// with networking
+// off, its frames against shellwave-render's, its options, own data fetched
+// and dropped (good and bad), a lost context, resizes, full screen, and a
+// browser without WebGL.
+//
+// Set by CTest (cmake/web.cmake):
+//   SHELLWAVE_PAGE         the built shellwave.html
+//   SHELLWAVE_LINUX_BUILD  the Linux build: shellwave-render, shellwave-assets, data/
+//   SHELLWAVE_WORK         a folder for the pictures (kept for a look) and data
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { pathToFileURL } from 'node:url';
+
+import {
+    compare, differenceImage, dropFiles, launch, meanLevel, message, openPage, renderFrames, serve, shot,
+    sleep, waitForMessage, writePng,
+} from './browser.mjs';
+import { writeRingModel } from './model.mjs';
+
+const PAGE = process.env.SHELLWAVE_PAGE;
+const LINUX = process.env.SHELLWAVE_LINUX_BUILD;
+const WORK = process.env.SHELLWAVE_WORK;
+assert.ok(PAGE && LINUX && WORK, 'SHELLWAVE_PAGE, SHELLWAVE_LINUX_BUILD and SHELLWAVE_WORK must be set');
+const RENDER = path.join(LINUX, 'shellwave-render');
+const DATA = path.join(LINUX, 'data');
+const FILES = ['sp_txt1.raw', 'kar.raw', 'kar1.3d'];
+
+// The frames compared, default data and imported data.
+const DEFAULT_CLOCKS = [0, 100, 1000, 12345];
+const IMPORTED_CLOCKS = [0, 500];
+
+let browser, server, imported, references, importedReferences, pageUrl;
+const figures = [];
+
+function readFolder(folder, names = FILES) {
+    return Object.fromEntries(names.map((name) => [name, fs.readFileSync(path.join(folder, name))]));
+}
+
+// Frames presented by the page so far (0 before the module runs).
+function presented(page) {
+    return page.evaluate(() => (window.Module && Module.page ? Module.page.presented : 0));
+}
+
+async function waitPresented(page, count, timeout = 20000) {
+    try {
+        await page.waitForFunction((n) => window.Module && Module.page && Module.page.presented >= n,
+            { timeout, polling: 20 }, count);
+    } catch (error) {
+        throw new Error(`${page.url()}: ${await presented(page)} frames presented, not ${count}; ` +
+            `message "${await message(page)}", errors ${JSON.stringify(page.log.errors)}`);
+    }
+}
+
+async function load(page, url, frames = 1) {
+    await page.goto(url);
+    await waitPresented(page, frames);
+}
+
+// The page's picture against shellwave-render's: both saved, with their
+// difference, under WORK/pictures for a look.
+function expectSame(actual, expected, label) {
+    const { mean, farShare } = compare(actual, expected);
+    const dir = path.join(WORK, 'pictures');
+    fs.mkdirSync(dir, { recursive: true });
+    writePng(path.join(dir, `${label}-page.png`), actual);
+    writePng(path.join(dir, `${label}-render.png`), expected);
+    writePng(path.join(dir, `${label}-difference.png`), differenceImage(actual, expected));
+    figures.push(`${label}: mean difference ${mean.toFixed(3)} levels, ${(100 * farShare).toFixed(3)} % of pixels off by more than 32`);
+    assert.ok(mean <= 1 && farShare <= 0.005,
+        `${label}: mean difference ${mean.toFixed(3)} (at most 1), ${(100 * farShare).toFixed(3)} % far off (at most 0.5 %)`);
+}
+
+before(async () => {
+    fs.rmSync(WORK, { recursive: true, force: true });
+    const served = path.join(WORK, 'served');
+    fs.mkdirSync(served, { recursive: true });
+    // Own data: a model of ours through the import, and a folder with one
+    // file missing, served over http beside a copy of the page.
+    imported = path.join(served, 'imported');
+    execFileSync(path.join(LINUX, 'shellwave-assets'),
+        ['import', writeRingModel(path.join(WORK, 'model')), imported], { stdio: ['ignore', 'ignore', 'inherit'] });
+    fs.mkdirSync(path.join(served, 'partial'));
+    for (const name of ['sp_txt1.raw', 'kar.raw']) fs.copyFileSync(path.join(imported, name), path.join(served, 'partial', name));
+    fs.copyFileSync(PAGE, path.join(served, 'shellwave.html'));
+    references = renderFrames(RENDER, DATA, DEFAULT_CLOCKS, 640, 480, WORK);
+    importedReferences = renderFrames(RENDER, imported, IMPORTED_CLOCKS, 640, 480, WORK);
+    pageUrl = pathToFileURL(PAGE).href;
+    browser = await launch();
+    server = await serve(served);
+});
+
+after(async () => {
+    await browser?.close();
+    await server?.close();
+    if (figures.length) console.log(figures.join('\n'));
+});
+
+test('from file:// with networking off: lit, moving, no request, no error, fills the window', async () => {
+    const page = await openPage(browser);
+    await page.setOfflineMode(true);
+    await load(page, pageUrl, 5);
+    const first = await shot(page);
+    const at = await presented(page);
+    await waitPresented(page, at + 20);
+    const later = await shot(page);
+    assert.ok(meanLevel(first) > 20, `the page is dark: mean level ${meanLevel(first).toFixed(1)}`);
+    assert.ok(compare(first, later).mean > 1, 'the picture does not change over 20 frames');
+    assert.deepEqual(page.log.requests, [], 'the page made network requests');
+    assert.deepEqual(page.log.errors, [], 'the console has errors');
+    assert.deepEqual(page.log.warnings, [], 'the console has warnings');
+    assert.equal(await message(page), '');
+    const layout = await page.evaluate(() => ({
+        canvas: [Module.canvas.width, Module.canvas.height],
+        scrolls: document.documentElement.scrollWidth > innerWidth || document.documentElement.scrollHeight > innerHeight,
+        bytes: document.documentElement.outerHTML.length,
+    }));
+    assert.deepEqual(layout.canvas, [640, 480]);
+    assert.equal(layout.scrolls, false, 'the page scrolls');
+    await page.close();
+});
+
+describe('?frame=N', () => {
+    for (const clock of DEFAULT_CLOCKS) {
+        test(`frame ${clock} is shellwave-render's, and holds still`, async () => {
+            const page = await openPage(browser);
+            await load(page, `${pageUrl}?frame=${clock}`);
+            const picture = await shot(page);
+            expectSame(picture, references[clock], `default-${clock}`);
+            await sleep(300);
+            assert.equal(compare(picture, await shot(page)).mean, 0, 'the still frame changed');
+            assert.equal(await message(page), '');
+            await page.close();
+        });
+    }
+
+    test('a value that is no clock: one line, and the animation runs', async () => {
+        const page = await openPage(browser);
+        await load(page, `${pageUrl}?frame=12abc`, 3);
+        assert.equal(await message(page), '?frame=12abc is not a clock value: the animation runs');
+        const at = await presented(page);
+        await waitPresented(page, at + 5);
+        await page.close();
+    });
+});
+
+describe('own data', () => {
+    test('?data= over http: the imported data, frame for frame', async () => {
+        const page = await openPage(browser);
+        for (const clock of IMPORTED_CLOCKS) {
+            await load(page, `${server.url}shellwave.html?data=imported&frame=${clock}`);
+            expectSame(await shot(page), importedReferences[clock], `imported-${clock}`);
+            assert.equal(await message(page), '');
+        }
+        await page.close();
+    });
+
+    test('?data= with a file missing: the check\'s line, and the default data go on', async () => {
+        const page = await openPage(browser);
+        await load(page, `${server.url}shellwave.html?data=partial/&frame=100`);
+        assert.equal(await message(page), 'cannot open kar1.3d: No such file or directory');
+        expectSame(await shot(page, { hideMessage: true }), references[100], 'partial-100');
+        await page.close();
+    });
+
+    // One page, one drop after another: each good drop replaces the data on
+    // screen, each bad one leaves it and says why.
+    test('dropped files: good data replace the picture, bad ones say why and change nothing', async () => {
+        const page = await openPage(browser);
+        await load(page, `${pageUrl}?frame=500`);
+        const defaults500 = renderFrames(RENDER, DATA, [500], 640, 480, WORK)[500];
+        const good = readFolder(imported);
+        const tooMany = Buffer.from(good['kar1.3d']);
+        tooMany.writeUInt16LE(6000, 0);
+        const badCorner = Buffer.from(good['kar1.3d']);
+        const vertices = badCorner.readUInt16LE(0);
+        badCorner.writeUInt16LE(5000, 2 + 20 * vertices + 2);
+        const steps = [
+            { files: { 'kar.raw': good['kar.raw'] }, line: 'cannot open sp_txt1.raw: No such file or directory', expect: defaults500, label: 'drop-one-file' },
+            { files: good, line: '', expect: importedReferences[500], label: 'drop-imported' },
+            { files: { ...good, 'kar1.3d': tooMany }, line: 'kar1.3d: vertex count 6000 is more than the 5000 the store holds', expect: importedReferences[500], label: 'drop-too-many' },
+            { files: { ...good, 'kar1.3d': badCorner }, line: 'kar1.3d: triangle 0 has corner index 5000, beyond the 5000 vertices the store holds', expect: importedReferences[500], label: 'drop-bad-corner' },
+            { files: readFolder(DATA), line: '', expect: defaults500, label: 'drop-defaults' },
+        ];
+        for (const step of steps) {
+            const at = await presented(page);
+            await page.evaluate(() => { Module.showMessage('(waiting)'); });
+            await dropFiles(page, step.files);
+            await page.waitForFunction(() => document.getElementById('message').textContent !== '(waiting)' || false,
+                { timeout: 15000, polling: 20 }).catch(() => {});
+            await waitPresented(page, at + 1);
+            assert.equal(await message(page), step.line, step.label);
+            expectSame(await shot(page, { hideMessage: true }), step.expect, step.label);
+        }
+        assert.deepEqual(page.log.errors, []);
+        await page.close();
+    });
+});
+
+test('a lost WebGL context is survived, textures and all', async () => {
+    const page = await openPage(browser);
+    for (const url of [`${pageUrl}?frame=1000`, pageUrl]) {
+        // Holding still, the page presents one frame and then one for each change.
+        const still = url.includes('frame=');
+        await load(page, url, still ? 1 : 3);
+        await page.evaluate(() => { Module.lostContext = Module.canvas.getContext('webgl').getExtension('WEBGL_lose_context'); Module.lostContext.loseContext(); });
+        await page.waitForFunction(() => Module.canvas.getContext('webgl').isContextLost(), { timeout: 5000 });
+        await sleep(100);
+        const at = await presented(page);
+        await page.evaluate(() => Module.lostContext.restoreContext());
+        await page.waitForFunction(() => !Module.canvas.getContext('webgl').isContextLost(), { timeout: 5000 });
+        await waitPresented(page, at + (still ? 1 : 3));
+        if (still) {
+            expectSame(await shot(page), references[1000], 'restored-1000');
+        } else {
+            const first = await shot(page);
+            await waitPresented(page, at + 20);
+            assert.ok(meanLevel(first) > 20, 'dark after the restore');
+            assert.ok(compare(first, await shot(page)).mean > 1, 'still after the restore');
+        }
+        assert.equal(await message(page), '');
+    }
+    assert.deepEqual(page.log.errors, []);
+    await page.close();
+});
+
+test('the canvas follows the window and the pixel ratio, up to a ratio of 2', async () => {
+    const page = await openPage(browser);
+    await load(page, `${pageUrl}?frame=0`);
+    const cases = [
+        { width: 800, height: 300, scale: 1, canvas: [800, 300] },
+        { width: 640, height: 480, scale: 1.5, canvas: [960, 720] },
+        { width: 400, height: 300, scale: 3, canvas: [800, 600] },
+        { width: 640, height: 480, scale: 1, canvas: [640, 480] },
+    ];
+    for (const c of cases) {
+        const at = await presented(page);
+        await page.setViewport({ width: c.width, height: c.height, deviceScaleFactor: c.scale });
+        await waitPresented(page, at + 1);
+        assert.deepEqual(await page.evaluate(() => [Module.canvas.width, Module.canvas.height]), c.canvas,
+            `${c.width}x${c.height} at ${c.scale}`);
+        if (c.scale === 1 && c.width === 800) {
+            // The fixed projection stretched over a wide window, as on the desktop.
+            const wide = renderFrames(RENDER, DATA, [0], 800, 300, WORK)[0];
+            expectSame(await shot(page), wide, 'wide-0');
+        }
+    }
+    await page.close();
+});
+
+test('a click or F: full screen with the cursor hidden; Escape or F leaves it', async () => {
+    const page = await openPage(browser);
+    await load(page, pageUrl, 3);
+    const state = () => page.evaluate(() => [!!document.fullscreenElement, document.documentElement.style.cursor]);
+    const until = (full) => page.waitForFunction((f) => !!document.fullscreenElement === f && (document.documentElement.style.cursor === 'none') === f,
+        { timeout: 5000, polling: 20 }, full).then(() => true, () => false);
+    await page.mouse.click(320, 240);
+    assert.ok(await until(true), `after the click: ${await state()}`);
+    await page.keyboard.press('Escape');
+    assert.ok(await until(false), `after Escape: ${await state()}`);
+    await page.keyboard.press('f');
+    assert.ok(await until(true), `after F: ${await state()}`);
+    await page.keyboard.press('F');
+    assert.ok(await until(false), `after F again: ${await state()}`);
+    await page.close();
+});
+
+test('a browser without WebGL: one line on the page', async () => {
+    const bare = await launch(['--disable-webgl', '--disable-3d-apis']);
+    try {
+        const page = await openPage(bare);
+        await page.goto(pageUrl);
+        assert.equal(await waitForMessage(page), 'shellwave needs WebGL, and this browser offers none here.');
+        assert.deepEqual(page.log.errors, []);
+    } finally {
+        await bare.close();
+    }
+});
