@@ -270,7 +270,7 @@ TEST(ImportMaterials, EachMaterialsTrianglesShowItsOwnCellOfTheImage) {
     // Named as users do, from the model's folder.
     ToolRun run = run_tool("import three.obj out", folder.string());
     ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("atlas of 3 looks (2 textures, 1 colours) in cells of 128x128"), std::string::npos)
+    EXPECT_NE(run.output.find("atlas of 3 looks (2 textures, 1 colour) in cells of 128x128"), std::string::npos)
         << run.output;
     Loaded loaded;
     load_folder(dir, loaded);
@@ -687,7 +687,7 @@ TEST(ImportMaterials, ATextureFoundUnreadableOnlyWhenDecodedStillGetsCellsOfTheR
     ASSERT_TRUE(assets::import_model((folder / "quads.obj").string(), assets::ImportOptions{}, mesh, image, report,
                                      error))
         << error;
-    EXPECT_EQ(report.texture_used, "an atlas of 4 looks (3 textures, 1 colours) in cells of 128x128");
+    EXPECT_EQ(report.texture_used, "an atlas of 4 looks (3 textures, 1 colour) in cells of 128x128");
     EXPECT_TRUE(image == expected_atlas(cells, 2));
     int told = 0;
     for (const std::string &d : report.dropped) told += d.find("cut.png") != std::string::npos;

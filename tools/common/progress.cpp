@@ -52,16 +52,36 @@ int width() {
     return 80;
 }
 
-// Text cut to fit before the last column (so the cursor never wraps to a
-// new line), at a character boundary of UTF-8.
-std::string fitted(const std::string &text) {
-    size_t most = (size_t)width() - 1, columns = 0, at = 0;
+size_t columns_of(const std::string &text) {
+    size_t n = 0;
+    for (unsigned char c : text) n += (c & 0xC0) != 0x80;  // not inside a UTF-8 character
+    return n;
+}
+
+// The first `most` columns of text, cut at a character boundary of UTF-8.
+std::string first_columns(const std::string &text, size_t most) {
+    size_t columns = 0, at = 0;
     for (; at < text.size(); ++at) {
-        if (((unsigned char)text[at] & 0xC0) == 0x80) continue;  // inside a character
+        if (((unsigned char)text[at] & 0xC0) == 0x80) continue;
         if (columns == most) break;
         ++columns;
     }
     return text.substr(0, at);
+}
+
+// The label and the text, fitted before the last column (so the cursor
+// never wraps to a new line): a long label (a long file name) gives way
+// first, down to a few columns and "...", so the text stays in sight.
+std::string fitted(const std::string &label, const std::string &text) {
+    size_t most = (size_t)width() - 1;
+    if (label.empty()) return first_columns(text, most);
+    size_t text_columns = columns_of(text) + 2, label_columns = columns_of(label);
+    const size_t shortest = 12;
+    if (label_columns + text_columns > most && label_columns > shortest) {
+        size_t room = most > text_columns + shortest ? most - text_columns : shortest;
+        return first_columns(first_columns(label, room - 3) + "...: " + text, most);
+    }
+    return first_columns(label + ": " + text, most);
 }
 
 void put(const std::string &bytes) {
@@ -74,7 +94,7 @@ void put(const std::string &bytes) {
 }
 
 void draw(const std::string &text) {
-    put("\r" + fitted(line_label.empty() ? text : line_label + ": " + text) + "\033[K");
+    put("\r" + fitted(line_label, text) + "\033[K");
     drawn = now();
 }
 
