@@ -23,7 +23,7 @@ now_us() { local t; t=$(date +%s%N); echo $((t / 1000)); }
 # The median of the numbers on standard input.
 median() { sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 
-printf '%-34s %10s %10s %7s\n' model "import ms" "assimp ms" ratio
+printf '%-48s %10s %10s %7s\n' model "import ms" "assimp ms" ratio
 worst=0
 for model in OBJ/box.obj OBJ/WusonOBJ.obj FBX/box.fbx glTF2/BoxTextured-glTF-Binary/BoxTextured.glb \
     Collada/duck.dae STL/Spider_binary.stl PLY/cube.ply 3DS/fels.3ds; do
@@ -43,7 +43,7 @@ for model in OBJ/box.obj OBJ/WusonOBJ.obj FBX/box.fbx glTF2/BoxTextured-glTF-Bin
     mi=$(median <"$scratch/import") ma=$(median <"$scratch/assimp")
     ratio=$(awk -v a="$mi" -v b="$ma" 'BEGIN {printf "%.2f", a / b}')
     worst=$(awk -v a="$worst" -v b="$ratio" 'BEGIN {print (b > a) ? b : a}')
-    printf '%-34s %10.1f %10.1f %6sx\n' "$model" "$(awk -v v="$mi" 'BEGIN {print v / 1000}')" \
+    printf '%-48s %10.1f %10.1f %6sx\n' "$model" "$(awk -v v="$mi" 'BEGIN {print v / 1000}')" \
         "$(awk -v v="$ma" 'BEGIN {print v / 1000}')" "$ratio"
 done
 echo "largest ratio ${worst}x (goal: at most 2x); $runs runs each, medians"
