@@ -860,6 +860,21 @@ TEST(ImportSimplify, ShapesTheSimplifierCannotReduceStillFit) {
     }
 }
 
+// The report's counts agree with their words ("1 triangle"), and a fresh
+// folder's shell picture is the default one, copied from the build's data
+// rather than made again.
+TEST(ImportReport, CountWordsAgreeAndTheShellPictureIsTheDefault) {
+    fs::path folder = scratch() / "one";
+    write_text(folder / "tri.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+    ToolRun run = run_tool("import " + quoted(folder / "tri.obj") + " " + quoted(folder / "out"));
+    ASSERT_EQ(run.status, 0) << run.output;
+    for (const char *word : {"1 mesh placed", "3 vertices (one per", "pair), 1 triangle\n", "kar1.3d: 3 vertices, 1 triangle\n"})
+        EXPECT_NE(run.output.find(word), std::string::npos) << "'" << word << "' missing in: " << run.output;
+    for (const char *wrong : {"1 triangles", "1 meshes", "1 textures", "1 colours"})
+        EXPECT_EQ(run.output.find(wrong), std::string::npos) << run.output;
+    EXPECT_EQ(file_bytes(folder / "out" / "sp_txt1.raw"), assets::make_shell_image());
+}
+
 // A file name that begins with a dash is given after --; before it, the
 // tool says so instead of "DIR is required".
 TEST(ImportErrors, ADashNameGoesAfterTheEndOfOptions) {

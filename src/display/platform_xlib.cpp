@@ -273,6 +273,10 @@ void platform_open_display()
         XWindowAttributes attributes;
         if (!XGetWindowAttributes(x_display, target_window, &attributes) || window_gone)
             fail("the window to draw into does not exist");
+        // An input-only window has no pixels: every swap would fail, frame
+        // after frame.
+        if (attributes.c_class == InputOnly)
+            fail("the window to draw into is an input-only window, which cannot be drawn into");
         if (!choose_config(XVisualIDFromVisual(attributes.visual), &config))
             fail("the window's visual offers no OpenGL configuration");
         // Only structure events: a window of someone else's keeps its own

@@ -45,8 +45,10 @@ bool write_defaults(const std::string &dir, std::string &error);
 // File output (files.cpp).
 bool write_bytes(const std::string &path, const std::vector<uint8_t> &bytes, std::string &error);
 // All or nothing: each file is written under a temporary name in its folder
-// and renamed into place once every one is complete; on any failure the
-// temporaries are removed and the folders keep their old files.
+// and renamed into place once every one is complete; on any failure, or a
+// signal that ends the tool, the temporaries are removed and the folders
+// keep their old files.  A symbolic link is followed; an existing device or
+// FIFO is written into, never replaced (output_file.h).
 struct FileToWrite {
     std::string path;
     std::function<bool(const std::string &temporary, std::string &error)> write;  // makes the file at temporary

@@ -180,12 +180,15 @@ void forget_all_temporaries() {
     for (Slot &slot : slots) slot.used = 0;
 }
 
+// The mask from before hold_signals, given back by release_signals (a
+// signal the caller had blocked already stays blocked).
+static sigset_t mask_before_hold;
+
 void hold_signals() {
     sigset_t set = held_signals();
-    sigprocmask(SIG_BLOCK, &set, nullptr);
+    sigprocmask(SIG_BLOCK, &set, &mask_before_hold);
 }
 
 void release_signals() {
-    sigset_t set = held_signals();
-    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    sigprocmask(SIG_SETMASK, &mask_before_hold, nullptr);
 }
