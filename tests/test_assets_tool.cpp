@@ -426,7 +426,7 @@ TEST(InfoCommand, SaysWhatIsWrongAndExitsWhereTheProgramRefuses) {
         {"empty.3d", {}, 0, {"0 vertices, 0 triangles", "short"}},
         {"cut-positions.3d", mesh_bytes(3, 1, {0, 1, 2, 0}, 20), 0, {"short", "inside the positions"}},
         {"cut-triangles.3d", mesh_bytes(3, 1, {0, 1, 2, 0}, 68), 0, {"short", "inside the triangles"}},
-        {"past-count.3d", mesh_bytes(3, 1, {0, 1, 4, 0}), 0, {"1 corners name vertices at or beyond the vertex count 3"}},
+        {"past-count.3d", mesh_bytes(3, 1, {0, 1, 4, 0}), 0, {"1 corner names vertices at or beyond the vertex count 3"}},
         {"past-store.3d", mesh_bytes(3, 1, {0, 5000, 2, 0}), 1, {"at or beyond 5000", "refuses"}},
         {"many-vertices.3d", big_v, 1, {"5001 vertices", "refuses"}},
         {"many-triangles.3d", big_t, 1, {"6000 triangles", "refuses"}},

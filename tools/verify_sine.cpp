@@ -20,6 +20,7 @@
 //
 // Exit status 0 if everything matches, 1 on any mismatch.
 #include "common/shellwave.h"
+#include "count_words.h"
 
 #include <mpfr.h>
 
@@ -262,9 +263,10 @@ void summarize(const char *name, const std::vector<Tally> &tallies, unsigned har
     for (const Hard &h : s.hardest)
         std::printf("hard %s: %a [0x%08x], exact value 2^%.2f relative from a midpoint\n", name,
                     float_of(h.bits), h.bits, std::log2(h.distance));
-    std::printf("%s: %llu arguments, %llu mismatches; (float)%s((double)x) wrong on %llu",
-                name, (unsigned long long)s.checked, (unsigned long long)s.mismatches,
-                name + 1, (unsigned long long)s.naive_wrong);
+    std::printf("%s: %s, %s; (float)%s((double)x) wrong on %llu", name,
+                count_of(s.checked, "argument", "arguments").c_str(),
+                count_of(s.mismatches, "mismatch", "mismatches").c_str(), name + 1,
+                (unsigned long long)s.naive_wrong);
     if (!s.hardest.empty())
         std::printf("; closest to a midpoint: 2^%.2f relative", std::log2(s.hardest[0].distance));
     std::printf("\n");
@@ -287,9 +289,9 @@ int main(int argc, char **argv)
         summarize("fsin", ts, o.hardest, mismatches);
     if (o.cosine)
         summarize("fcos", tc, o.hardest, mismatches);
-    std::printf("verify-sine: bit patterns 0x%08llx..0x%08llx step %llu, %u threads: %s\n",
+    std::printf("verify-sine: bit patterns 0x%08llx..0x%08llx step %llu, %s: %s\n",
                 (unsigned long long)o.first, (unsigned long long)o.last,
-                (unsigned long long)o.step, o.threads,
+                (unsigned long long)o.step, count_of(o.threads, "thread", "threads").c_str(),
                 mismatches ? "FAIL" : "PASS, all correctly rounded");
     return mismatches ? 1 : 0;
 }

@@ -57,6 +57,16 @@ bool build_data_folder(char *folder, int size)
     return folder_beside_executable("data", folder, size);
 }
 
+bool default_data_file(const char *name, char *path, int size)
+{
+    char folder[PATH_MAX];
+    if (installed_data_folder(INSTALLED_IN_BINDIR, folder, sizeof folder) && data_file_present(folder, name) &&
+        snprintf(path, size, "%s/%s", folder, name) < size)
+        return true;
+    return build_data_folder(folder, sizeof folder) && data_file_present(folder, name) &&
+           snprintf(path, size, "%s/%s", folder, name) < size;
+}
+
 void tool_data_folder(char *folder, int size, bool *installed)
 {
     *installed = false;

@@ -5,6 +5,7 @@
 // then handed to the program's own loader, whose verdict gives the exit
 // status: 1 where the program would refuse the file.
 #include "assets.h"
+#include "count_words.h"
 
 #include "assets/load_checks.h"
 #include "common/shellwave.h"
@@ -60,20 +61,23 @@ void report_bounds(const Bytes &b, size_t v) {
     std::printf("\n  texture coordinates:");
     for (int k = 3; k < 5; ++k) std::printf(" %s %g..%g", axes[k], lo[k], hi[k]);
     std::printf("\n");
-    if (non_finite) std::printf("  warning: %d values are infinite or NaN\n", non_finite);
+    if (non_finite)
+        std::printf("  warning: %s %s infinite or NaN\n", count_of(non_finite, "value", "values").c_str(),
+                    agreeing(non_finite, "is", "are"));
 }
 
 // Prints what the file holds; returns false where the store has no room.
 bool report_mesh_layout(const std::string &path, const Bytes &b) {
     size_t size = (size_t)b.size, v = b.u16(0), t = b.u16(2 + 20 * v);
     size_t complete = 4 + 20 * v + 8 * t;
-    std::printf("%s: mesh file of %zu bytes; %zu %s, %zu %s\n", path.c_str(), size, v, v == 1 ? "vertex" : "vertices", t,
-                t == 1 ? "triangle" : "triangles");
+    std::printf("%s: mesh file of %s; %s, %s\n", path.c_str(), count_of(size, "byte", "bytes").c_str(),
+                count_of(v, "vertex", "vertices").c_str(), count_of(t, "triangle", "triangles").c_str());
     if (size < complete)
-        std::printf("  short: %zu bytes of the %zu the counts call for; it ends %s\n", size, complete,
-                    mesh_end_place(size, v, t).c_str());
+        std::printf("  short: %s of the %zu the counts call for; it ends %s\n", count_of(size, "byte", "bytes").c_str(),
+                    complete, mesh_end_place(size, v, t).c_str());
     else if (size > complete)
-        std::printf("  %zu bytes after the last triangle are never read\n", size - complete);
+        std::printf("  %s after the last triangle %s never read\n", count_of(size - complete, "byte", "bytes").c_str(),
+                    agreeing(size - complete, "is", "are"));
     bool fits = true;
     if (v > (size_t)MESH_LIMIT || t > (size_t)MESH_LIMIT) {
         std::printf("  refused: the program holds at most %d vertices and %d triangles\n", MESH_LIMIT, MESH_LIMIT);
@@ -90,13 +94,17 @@ bool report_mesh_layout(const std::string &path, const Bytes &b) {
         degenerate += c[0] == c[1] || c[1] == c[2] || c[0] == c[2];
     }
     if (beyond_count)
-        std::printf("  warning: %zu corners name vertices at or beyond the vertex count %zu: they are drawn "
-                    "at the origin with texture coordinate (0, 0)\n", beyond_count, v);
+        std::printf("  warning: %s %s vertices at or beyond the vertex count %zu: %s drawn "
+                    "at the origin with texture coordinate (0, 0)\n", count_of(beyond_count, "corner", "corners").c_str(),
+                    agreeing(beyond_count, "names", "name"), v, agreeing(beyond_count, "it is", "they are"));
     if (beyond_store) {
-        std::printf("  refused: %zu corners have an index at or beyond %d, past the store\n", beyond_store, MESH_LIMIT);
+        std::printf("  refused: %s %s an index at or beyond %d, past the store\n",
+                    count_of(beyond_store, "corner", "corners").c_str(), agreeing(beyond_store, "has", "have"), MESH_LIMIT);
         fits = false;
     }
-    if (degenerate) std::printf("  note: %zu triangles repeat a corner and cover nothing\n", degenerate);
+    if (degenerate)
+        std::printf("  note: %s %s a corner and %s nothing\n", count_of(degenerate, "triangle", "triangles").c_str(),
+                    agreeing(degenerate, "repeats", "repeat"), agreeing(degenerate, "covers", "cover"));
     return fits;
 }
 
@@ -119,12 +127,13 @@ int report_mesh(const std::string &path, const Bytes &b) {
 
 int report_image(const std::string &path, const Bytes &b) {
     size_t size = (size_t)b.size;
-    std::printf("%s: image file of %zu bytes\n", path.c_str(), size);
+    std::printf("%s: image file of %s\n", path.c_str(), count_of(size, "byte", "bytes").c_str());
     if (size < (size_t)IMAGE_BYTES)
         std::printf("  short: %zu of %d bytes; pixels from %zu on are opaque black\n", size, IMAGE_BYTES,
                     size / 4);
     else if (size > (size_t)IMAGE_BYTES)
-        std::printf("  %zu bytes after the image are never read\n", size - IMAGE_BYTES);
+        std::printf("  %s after the image %s never read\n", count_of(size - IMAGE_BYTES, "byte", "bytes").c_str(),
+                    agreeing(size - IMAGE_BYTES, "is", "are"));
     double mean[4] = {0, 0, 0, 0};
     for (int i = 0; i < IMAGE_BYTES; ++i) mean[i % 4] += b.at(i);
     for (double &m : mean) m /= IMAGE_SIZE * IMAGE_SIZE;

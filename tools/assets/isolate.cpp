@@ -265,7 +265,7 @@ IsolationResult run_isolated(const std::string &subject, const std::string &libr
                                                   : "");
             return result;
         }
-        usleep(2000);
+        usleep(200);  // the child has closed its pipe and is ending: look again soon
     }
 
     if (WIFSIGNALED(status)) {

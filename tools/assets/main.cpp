@@ -21,10 +21,14 @@
 // such a line too.
 #include "assets.h"
 #include "common/data_location.h"
+#include "count_words.h"
 #include "data_folder.h"
+#include "default_images.h"
 #include "isolated_import.h"
 #include "model_import.h"
 #include "picture.h"
+#include "progress.h"
+#include "view_fit.h"
 #include "png_file.h"
 
 #include <CLI/CLI.hpp>
@@ -91,36 +95,34 @@ int run_texture(const std::string &in, const std::string &out, assets::Role role
     return 0;
 }
 
-// "1 triangle", "2 triangles": a count with the word that agrees with it.
-std::string counted(long long n, const char *one, const char *many) {
-    return std::to_string(n) + " " + (n == 1 ? one : many);
+// The import of a model on the terminal's status line while it runs: its
+// stages, and in the end one summary line (nothing unless stderr is a
+// terminal).
+void import_line(const std::string &in) {
+    progress::open_line("shellwave-assets: " + std::filesystem::path(in).filename().string());
 }
 
-// The default shell picture: the installed default data's (or, run from a
-// build folder, the build's data folder's) copy of it, which is what the
-// generator makes, read instead of made again; made if neither is there.
-std::vector<uint8_t> default_shell_image() {
-    char folder[DATA_FOLDER_SIZE];
-    for (bool installed : {true, false}) {
-        bool found = installed ? installed_data_folder(INSTALLED_IN_BINDIR, folder, sizeof folder)
-                               : build_data_folder(folder, sizeof folder);
-        std::vector<uint8_t> bytes;
-        uint64_t size = 0;
-        std::string error;
-        if (found && read_prefix(std::string(folder) + "/" SHELL_IMAGE_FILE, assets::IMAGE_BYTES + 1, bytes, size, error) &&
-            size == (uint64_t)assets::IMAGE_BYTES)
-            return bytes;
-    }
-    return assets::make_shell_image();
+void import_summary(const std::string &done) {
+    if (!progress::line_shown()) return;
+    char took[32];
+    std::snprintf(took, sizeof took, " in %.1f s", progress::seconds_open());
+    std::string stages = progress::stage_times();
+    progress::end_with("shellwave-assets: " + done + took + (stages.empty() ? "" : " (" + stages + ")"));
+}
+
+std::string mesh_counts(const assets::Mesh &mesh) {
+    return count_of(mesh.vertex_count(), "vertex", "vertices") + ", " +
+           count_of(mesh.triangle_count(), "triangle", "triangles");
 }
 
 // What the import did, on standard output.
-void print_import(const std::string &in, const assets::ImportReport &report, bool keep_units) {
+void print_import(const std::string &in, const assets::ImportReport &report, const assets::Mesh &mesh,
+                  bool keep_units) {
     std::printf("%s: read as %s, %s placed\n", in.c_str(), report.format.c_str(),
-                counted(report.meshes, "mesh", "meshes").c_str());
+                count_of(report.meshes, "mesh", "meshes").c_str());
     std::printf("  %s (one per distinct position and texture coordinate pair), %s\n",
-                counted(report.vertices_before, "vertex", "vertices").c_str(),
-                counted(report.triangles_before, "triangle", "triangles").c_str());
+                count_of(report.vertices_before, "vertex", "vertices").c_str(),
+                count_of(report.triangles_before, "triangle", "triangles").c_str());
     if (report.simplified && report.simplify_error < 0)
         std::printf("  reduced to %d vertices, %d triangles: %s (no error estimate)\n", report.vertices_after,
                     report.triangles_after, report.simplify_method.c_str());
@@ -129,7 +131,9 @@ void print_import(const std::string &in, const assets::ImportReport &report, boo
                     "of the model's size (%.4g model units)\n",
                     report.simplify_method.c_str(), report.vertices_after, report.triangles_after,
                     100.0 * report.simplify_error, report.simplify_error_absolute);
-    std::printf("  %s\n", keep_units ? "model units kept as scene units" : "centred and scaled to the default mesh's size");
+    if (!keep_units) std::printf("  centred and scaled to the default mesh's size\n");
+    for (const std::string &line : keep_units ? assets::keep_units_report(mesh) : std::vector<std::string>())
+        std::printf("  %s\n", line.c_str());
     for (const std::string &d : report.dropped) std::printf("  dropped: %s\n", d.c_str());
 }
 
@@ -143,11 +147,21 @@ int run_mesh(const std::string &in, const std::string &out, bool keep_units, boo
     std::vector<uint8_t> image;
     assets::ImportReport report;
     std::string error;
-    if (!assets::import_model_isolated(in, options, mesh, image, report, error)) return fail(error);
-    if (!assets::write_bytes(out, assets::encode_mesh(mesh), error)) return fail(error);
-    print_import(in, report, keep_units);
-    std::printf("%s: %s, %s\n", out.c_str(), counted(mesh.vertex_count(), "vertex", "vertices").c_str(),
-                counted(mesh.triangle_count(), "triangle", "triangles").c_str());
+    import_line(in);
+    bool imported = assets::import_model_isolated(in, options, mesh, image, report, error);
+    progress::clear_line();
+    if (!imported) {
+        progress::end_with("");
+        return fail(error);
+    }
+    if (!assets::write_bytes(out, assets::encode_mesh(mesh), error)) {
+        progress::end_with("");
+        return fail(error);
+    }
+    print_import(in, report, mesh, keep_units);
+    std::printf("%s: %s\n", out.c_str(), mesh_counts(mesh).c_str());
+    std::fflush(stdout);
+    import_summary("made " + out + " from " + in);
     return 0;
 }
 
@@ -197,21 +211,31 @@ int run_import(const std::string &in, const std::string &dir, bool keep_units, b
     assets::Mesh mesh;
     std::vector<uint8_t> image;
     assets::ImportReport report;
-    if (!assets::import_model_isolated(in, options, mesh, image, report, error)) return fail(error);
+    import_line(in);
+    bool imported = assets::import_model_isolated(in, options, mesh, image, report, error);
+    progress::clear_line();
+    if (!imported) {
+        progress::end_with("");
+        return fail(error);
+    }
     std::vector<uint8_t> mesh_bytes = assets::encode_mesh(mesh), shell;
     std::vector<assets::FileToWrite> files{assets::file_of_bytes(mesh_path, mesh_bytes),
                                            assets::file_of_bytes(image_path, image)};
     if (!has_shell) {
-        shell = default_shell_image();
+        shell = assets::default_image(assets::Role::shell);
         files.push_back(assets::file_of_bytes(shell_path, shell));
     }
-    if (!assets::write_files(files, error)) return fail(error);
-    print_import(in, report, keep_units);
-    std::printf("%s: %s, %s\n", mesh_path.c_str(), counted(mesh.vertex_count(), "vertex", "vertices").c_str(),
-                counted(mesh.triangle_count(), "triangle", "triangles").c_str());
+    if (!assets::write_files(files, error)) {
+        progress::end_with("");
+        return fail(error);
+    }
+    print_import(in, report, mesh, keep_units);
+    std::printf("%s: %s\n", mesh_path.c_str(), mesh_counts(mesh).c_str());
     std::printf("%s: %s (the mesh texture shows red and green; blue is dropped)\n", image_path.c_str(),
                 report.texture_used.c_str());
     std::printf("%s: %s\n", shell_path.c_str(), has_shell ? "kept" : "the default shell image");
+    std::fflush(stdout);
+    import_summary("imported " + in + " into " + dir);
     close(lock);
     return 0;
 }

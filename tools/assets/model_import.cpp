@@ -19,6 +19,9 @@
 // Texture coordinates run up the picture in the library, while the image
 // file's rows run down it, so t = 1 - v.
 #include "model_import.h"
+#include "default_images.h"
+#include "count_words.h"
+#include "import_progress.h"
 #include "isolate.h"
 #include "picture.h"
 
@@ -55,9 +58,7 @@ const size_t INSTANCE_LIMIT = 100000;
 const size_t TRIANGLE_LIMIT = 5000000;
 const int ATLAS_CELLS_LIMIT = 256;  // a 16 x 16 grid of 16-pixel cells
 
-std::string count_text(size_t n, const char *one, const char *many) {
-    return std::to_string(n) + " " + (n == 1 ? one : many);
-}
+std::string count_text(size_t n, const char *one, const char *many) { return count_of(n, one, many); }
 
 // Where a model's own files may come from: its folder and below.
 struct ModelFolder {
@@ -263,6 +264,7 @@ template <typename Decode> bool decode_once(Pictures &pictures, Look &look, std:
         Decoding full;
         ok = decode(full, why);
         isolation_progress();  // a model of many large textures has much to do, and is not hung
+        progress::stage_advance();
         if (ok && !(full.width > 0 && full.height > 0 && full.rgba.size() == (size_t)full.width * full.height * 4)) {
             why = "the picture decoded to no pixels";
             ok = false;
@@ -816,6 +818,10 @@ void find_materials(const aiScene *scene, const Walk &walk, const ModelFolder *f
     Pictures count_only;
     Pictures pictures;
     pictures.side = cell_side(find_looks(scene, used, folder, count_only).looks.size());
+    if (!count_only.outcome.empty()) {
+        progress::begin_stage("textures");
+        progress::stage_step(0, count_only.outcome.size());
+    }
     MaterialLooks found = find_looks(scene, used, folder, pictures);
     for (int side = cell_side(found.looks.size()); side != pictures.side; side = cell_side(found.looks.size())) {
         pictures.side = side;
@@ -826,6 +832,7 @@ void find_materials(const aiScene *scene, const Walk &walk, const ModelFolder *f
     plan.looks = std::move(found.looks);
     plan.cell_of_material = std::move(found.look_of_material);
     plan.uv_channel = std::move(found.uv_channel);
+    progress::end_stage();
     report.dropped.insert(report.dropped.end(), found.dropped.begin(), found.dropped.end());
     bool any_look = false;
     for (const Look &l : plan.looks) any_look |= l.textured || l.has_colour;
@@ -872,7 +879,10 @@ void fill_cells(MaterialPlan &plan, ImportReport &report) {
 // simplified where they do not fit the store.
 bool gather_to_fit(const Walk &walk, const MaterialPlan &plan, const ImportOptions &options, Gathered &gathered,
                    std::vector<uint32_t> &indices, ImportReport &report, std::string &error) {
-    if (!gather(walk, plan.cell_of_material, plan.cells, plan.uv_channel, plan.layout, gathered, error)) return false;
+    progress::begin_stage("gathering", count_text(walk.triangles, "triangle", "triangles"));
+    bool gathered_all = gather(walk, plan.cell_of_material, plan.cells, plan.uv_channel, plan.layout, gathered, error);
+    progress::end_stage();
+    if (!gathered_all) return false;
     if (gathered.degenerate)
         report.dropped.push_back(count_text(gathered.degenerate, "degenerate triangle", "degenerate triangles") +
                                  " (corners that coincide)");
@@ -896,7 +906,11 @@ bool gather_to_fit(const Walk &walk, const MaterialPlan &plan, const ImportOptio
     }
     double relative = 0.0;
     std::string how;
-    if (!simplify(gathered, indices, relative, how)) {
+    progress::begin_stage("simplifying", count_text(report.triangles_before, "triangle", "triangles") + " to fit " +
+                                             std::to_string(MESH_LIMIT));
+    bool simplified = simplify(gathered, indices, relative, how);
+    progress::end_stage();
+    if (!simplified) {
         error = "the mesh of " + std::to_string(report.vertices_before) + " vertices and " +
                 std::to_string(report.triangles_before) + " triangles could not be simplified to " +
                 std::to_string(MESH_LIMIT) + " of each";
@@ -963,7 +977,7 @@ void make_image(const MaterialPlan &plan, std::vector<uint8_t> &mesh_image, Impo
         break;
     }
     default:
-        mesh_image = make_mesh_image();
+        mesh_image = default_image(Role::mesh);
         report.texture_used = "the default mesh texture, since the model has no texture or material colour";
     }
 }
@@ -1076,7 +1090,9 @@ bool import_model(const std::string &path, const ImportOptions &options, Mesh &m
         set_up(importer);
         importer.SetIOHandler(new FolderIO(folder.roots, real, refused, missing));
         size_t animations = 0;
+        watch_reading(importer);
         const aiScene *scene = stepped(importer, importer.ReadFile(real, 0), animations);
+        progress::end_stage();
         for (const std::string &r : refused)
             report.dropped.push_back("'" + r + "', named by the model, lies outside its folder and is not read");
         for (const std::string &m : missing)

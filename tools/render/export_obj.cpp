@@ -8,6 +8,7 @@
 // indices offset by the vertices of the objects before it.  Every number is
 // printed with %.9g, which reads back to the same single-precision bits.
 #include "render.h"
+#include "count_words.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -29,7 +30,7 @@ bool corners_in_range(const std::string &mesh, std::string &error) {
             if (mesh_triangles[j][c] >= vertex_count) {
                 error = mesh + ": triangle " + std::to_string(j) + " has corner " +
                         std::to_string(mesh_triangles[j][c]) + ", beyond its " +
-                        std::to_string(vertex_count) + " vertices, which OBJ cannot express";
+                        count_of(vertex_count, "vertex", "vertices") + ", which OBJ cannot express";
                 return false;
             }
     return true;

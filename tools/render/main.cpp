@@ -26,6 +26,7 @@
 #include <map>
 
 #include "common/data_location.h"
+#include "count_words.h"
 #include "data_folder.h"
 #include "display/headless.h"
 #include "output_file.h"
@@ -243,8 +244,8 @@ int run_bench(const Options &o, Plan &plan) {
     double wall = (double)(b.tv_sec - a.tv_sec) + (double)(b.tv_nsec - a.tv_nsec) * 1e-9;
     double total = times.deform + times.submit + times.raster + times.readback;
     size_t n = plan.clocks.size();
-    std::printf("%zu frames at %dx%d in %d job%s: %.1f frames/s (%.2f s, setup included)\n", n, plan.width,
-                plan.height, plan.jobs, plan.jobs == 1 ? "" : "s", (double)n / wall, wall);
+    std::printf("%s at %dx%d in %s: %.1f frames/s (%.2f s, setup included)\n", count_of(n, "frame", "frames").c_str(),
+                plan.width, plan.height, count_of(plan.jobs, "job", "jobs").c_str(), (double)n / wall, wall);
     std::printf("per frame and job, %.2f ms of work:\n", total / (double)n * 1e3);
     const char *names[4] = {"deformation", "GL submission", "rasteriser wait", "read-back"};
     double parts[4] = {times.deform, times.submit, times.raster, times.readback};

@@ -15,14 +15,14 @@
 
 #include "output_file.h"
 #include "png_file.h"
+#include "progress.h"
 
 namespace render {
 
 namespace {
 
-bool progress_shown = false;
 size_t progress_total = 0;
-double progress_began = 0, progress_drawn = 0;
+double progress_began = 0;
 
 double seconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -36,31 +36,27 @@ std::string video_file;
 }  // namespace
 
 void progress_start(size_t total) {
-    progress_shown = isatty(STDERR_FILENO) && total > 1;
+    if (total > 1) progress::open_line("");
     progress_total = total;
-    progress_began = progress_drawn = seconds();
+    progress_began = seconds();
 }
 
 void progress_step(size_t done) {
-    if (!progress_shown) return;
+    if (!progress::line_shown()) return;
     double t = seconds();
-    if (done < progress_total && t - progress_drawn < 0.1) return;
-    progress_drawn = t;
     double rate = t > progress_began ? (double)done / (t - progress_began) : 0;
     int left = rate > 0 ? (int)((double)(progress_total - done) / rate + 0.5) : 0;
     const int width = 30;
     int filled = (int)((double)done / (double)progress_total * width);
     std::string bar(filled, '#');
     bar.resize(width, '.');
-    std::fprintf(stderr, "\r[%s] %zu/%zu frames  %.1f frames/s  %d:%02d left ", bar.c_str(), done,
-                 progress_total, rate, left / 60, left % 60);
-    std::fflush(stderr);
+    char text[160];
+    std::snprintf(text, sizeof text, "[%s] %zu/%zu frames  %.1f frames/s  %d:%02d left", bar.c_str(), done,
+                  progress_total, rate, left / 60, left % 60);
+    progress::show(text, done == progress_total);
 }
 
-void progress_end() {
-    if (progress_shown) std::fprintf(stderr, "\n");
-    progress_shown = false;
-}
+void progress_end() { progress::keep_line(); }
 
 bool write_png_output(const std::string &name, int width, int height, const uint8_t *rgb, std::string &error) {
     OutputTarget target;
