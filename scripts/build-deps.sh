@@ -54,8 +54,10 @@ case "$TARGET" in
     emscripten)
         COMPILER_PKGS="emscripten clang-14"
         TOOLCHAIN=$GLUE/emscripten.cmake
-        # Emscripten's JavaScript optimiser needs Debian's acorn module.
-        export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH} ;;
+        # Emscripten's JavaScript optimiser needs Debian's acorn module;
+        # draco's build asks where Emscripten is.
+        export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+        export EMSCRIPTEN=/usr/share/emscripten ;;
 esac
 
 say() { echo "build-deps: $*" >&2; }
@@ -214,13 +216,12 @@ CMAKE_COMMON=(-G Ninja -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DCMAKE_BUILD_TYPE=No
     -DCMAKE_INSTALL_PREFIX="$STAGE" -DCMAKE_PREFIX_PATH="$STAGE" -DCMAKE_INSTALL_LIBDIR=lib
     -DBUILD_SHARED_LIBS=OFF -DZLIB_INCLUDE_DIR="$STAGE/include" -DZLIB_LIBRARY="$STAGE/lib/libz.a")
 
-build() {  # [BUILD_TARGETS=...] build NAME SOURCE_DIR CMAKE_OPTIONS...
+build() {  # build NAME SOURCE_DIR CMAKE_OPTIONS...
     local name=$1 src=$2 t0=$SECONDS
     shift 2
     say "building $name"
-    # shellcheck disable=SC2086
-    if ! { cmake -S "$src" -B "$WORK/build-$name" "${CMAKE_COMMON[@]}" "$@" &&
-           ninja -C "$WORK/build-$name" -j "$JOBS" ${BUILD_TARGETS:-install}; } >>"$LOG" 2>&1; then
+    if ! { cd "$WORK" && cmake -S "$src" -B "$WORK/build-$name" "${CMAKE_COMMON[@]}" "$@" &&
+           ninja -C "$WORK/build-$name" -j "$JOBS" install; } >>"$LOG" 2>&1; then
         tail -n 40 "$LOG" >&2
         say "building $name failed; the whole log is $LOG"
         exit 1
@@ -228,16 +229,7 @@ build() {  # [BUILD_TARGETS=...] build NAME SOURCE_DIR CMAKE_OPTIONS...
     say "  $name: $((SECONDS - t0)) s"
 }
 
-# zlib: only its static library target.  Its CMake also makes a DLL, whose
-# resource file Debian's repacked source leaves out, and installs under names
-# that differ per platform; the static library is installed as libz.a.
-BUILD_TARGETS="zlibstatic" build zlib "$(source_dir zlib)"
-zbuild=$WORK/build-zlib
-mkdir -p "$STAGE/include" "$STAGE/lib/pkgconfig"
-cp "$(source_dir zlib)/zlib.h" "$zbuild/zconf.h" "$STAGE/include/"
-cp "$zbuild"/libzlibstatic.a "$STAGE/lib/libz.a" 2>/dev/null || cp "$zbuild"/libz.a "$STAGE/lib/libz.a"
-cp "$zbuild/zlib.pc" "$STAGE/lib/pkgconfig/"
-[ -f "$STAGE/lib/libz.a" ] || { say "zlib gave no static library"; exit 1; }
+build zlib "$GLUE/zlib" -DZLIB_SOURCE="$(source_dir zlib)"
 
 minizip_version=${SOURCES[1]#*=}
 build minizip "$GLUE/minizip" -DMINIZIP_SOURCE="$(source_dir minizip)" -DMINIZIP_VERSION="${minizip_version%-*}"
@@ -249,13 +241,22 @@ build libpng "$(source_dir libpng1.6)" "${png_opts[@]}"
 
 # No SIMD: the accurate integer DCT the decoder uses gives the same pixels
 # with and without it, and neither target has NASM here.
-build libjpeg-turbo "$(source_dir libjpeg-turbo)" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON \
-    -DWITH_TURBOJPEG=ON -DWITH_SIMD=OFF -DWITH_JAVA=OFF
+# Its own GNUInstallDirs takes a relative library folder from the current
+# folder, not the prefix.
+jpeg_opts=(-DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=ON -DWITH_SIMD=OFF -DWITH_JAVA=OFF
+    -DCMAKE_INSTALL_LIBDIR="$STAGE/lib")
+# CMake's type-size check misreads Emscripten's optimised output (it found
+# a 7-byte size_t); both types are 4 bytes on wasm32.
+[ "$TARGET" = emscripten ] && jpeg_opts+=(-DHAVE_SIZE_T=TRUE -DSIZE_T=4
+    -DHAVE_UNSIGNED_LONG=TRUE -DUNSIGNED_LONG=4)
+build libjpeg-turbo "$(source_dir libjpeg-turbo)" "${jpeg_opts[@]}"
 
 # meshoptimizer builds with -Werror; GCC 12 for i686 warns falsely about a
 # bounded memcpy in its SIMD filters, which the tools do not use.
-build meshoptimizer "$(source_dir meshoptimizer)" -DMESHOPT_BUILD_SHARED_LIBS=OFF \
-    -DCMAKE_CXX_FLAGS_NONE="-O2 -Wno-array-bounds -Wno-stringop-overflow"
+meshopt_opts=(-DMESHOPT_BUILD_SHARED_LIBS=OFF)
+[ "$TARGET" = i686-w64-mingw32 ] &&
+    meshopt_opts+=(-DCMAKE_CXX_FLAGS_NONE="-O2 -Wno-array-bounds -Wno-stringop-overflow")
+build meshoptimizer "$(source_dir meshoptimizer)" "${meshopt_opts[@]}"
 
 # Debian's assimp reads Draco-compressed glTF through the system's draco.
 # Only the library is needed: no JavaScript glue, no transcoder, no tests.
@@ -276,6 +277,11 @@ build assimp "$(source_dir assimp)" \
 
 mkdir -p "$STAGE/include/utf8cpp"
 cp -r "$UTF8CPP_INCLUDE/." "$STAGE/include/utf8cpp/"
+# The libraries' own programs, manuals and documents are not needed.
+rm -rf "$STAGE/bin" "$STAGE/share/man" "$STAGE/share/doc"
+for lib in libassimp.a libdraco.a libmeshoptimizer.a libminizip.a libpng16.a libjpeg.a libturbojpeg.a libz.a; do
+    [ -f "$STAGE/lib/$lib" ] || { say "the prefix lacks lib/$lib"; exit 1; }
+done
 
 # Nothing in the prefix may name the build machine's own libraries.
 if grep -rIl -e '/usr/lib/x86_64-linux-gnu' -e '/usr/include' "$STAGE"/lib/cmake "$STAGE"/lib/pkgconfig \
