@@ -7,8 +7,8 @@
 # Prints the pinned versions on stderr and the prefix on stdout (last line),
 # for CMAKE_PREFIX_PATH.  The prefix is
 #   ${SHELLWAVE_DEPS_CACHE:-${XDG_CACHE_HOME:-~/.cache}/shellwave-deps}/TARGET-KEY
-# where KEY is a hash of the pins, this script, its CMake glue (cmake/deps/)
-# and the compiler's package version, so a change to any of them builds a new
+# where KEY is a hash of the pins, this script, the CMake glue it builds with
+# (cmake/deps/) and the compiler's package version, so a change to any of them builds a new
 # prefix and a second run with none reuses the first at once.
 #
 # The sources are the pinned Debian source packages, fetched with apt-get
@@ -73,7 +73,8 @@ compiler_versions() {
 
 COMPILERS=$(compiler_versions)
 KEY=$( { printf '%s\n' "$TARGET" "${SOURCES[@]}" "${HEADERS[@]}" "$COMPILERS"
-         cat "$0" "$GLUE"/*.cmake "$GLUE"/*/CMakeLists.txt; } | sha256sum | cut -c1-16)
+         cat "$0" "$TOOLCHAIN" "$GLUE"/zlib/CMakeLists.txt "$GLUE"/minizip/CMakeLists.txt; } |
+       sha256sum | cut -c1-16)
 PREFIX=$CACHE/$TARGET-$KEY
 
 print_versions() {
