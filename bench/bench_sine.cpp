@@ -2,7 +2,7 @@
 // rounded to float, over the same argument arrays: small arguments such as
 // the mesh ripples use (0 to 100 radians), large ones (up to 1e7) and huge
 // ones (up to 1e18, where fsin reduces from the integer bits).
-#include "common/shellwave.h"
+#include "src/common/shellwave.h"
 
 #include <benchmark/benchmark.h>
 

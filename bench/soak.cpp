@@ -9,8 +9,8 @@
 
 #include <unistd.h>
 
-#include "common/shellwave.h"
-#include "display/headless.h"
+#include "src/common/shellwave.h"
+#include "src/display/headless.h"
 
 static long resident_kib()
 {

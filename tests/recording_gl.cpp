@@ -1,6 +1,6 @@
 // The recording stand-in for GL and GLU.  Floats are written with 9
 // significant digits and doubles with 17, so a line identifies the bits.
-#include "recording_gl.h"
+#include "tests/recording_gl.h"
 
 #include <cstdarg>
 #include <cstdio>

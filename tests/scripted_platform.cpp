@@ -25,9 +25,9 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "common/shellwave.h"
-#include "display/headless.h"
-#include "display/platform.h"
+#include "src/common/shellwave.h"
+#include "src/display/headless.h"
+#include "src/display/platform.h"
 
 static const int WIDTH = 64;
 static const int HEIGHT = 48;

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "assets/load_checks.h"
-#include "common/shellwave.h"
-#include "test_files.h"
+#include "src/assets/load_checks.h"
+#include "src/common/shellwave.h"
+#include "tests/test_files.h"
 
 #ifdef _WIN32
 #include <direct.h>

@@ -2,13 +2,13 @@
 // needs and are the same every run; PNG and OBJ inputs come out of the
 // program's own loaders as they went in; `info` names what is wrong with a
 // file and exits 1 exactly where the program refuses it.
-#include "assets.h"
-#include "detmath.h"
-#include "png_file.h"
-#include "tool_run.h"
+#include "tools/assets/assets.h"
+#include "tools/assets/detmath.h"
+#include "tools/common/png_file.h"
+#include "tests/tool_run.h"
 
-#include "assets/load_checks.h"
-#include "common/shellwave.h"
+#include "src/assets/load_checks.h"
+#include "src/common/shellwave.h"
 
 #include <gtest/gtest.h>
 

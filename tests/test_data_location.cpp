@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "common/data_location.h"
+#include "src/common/data_location.h"
 
 namespace {
 

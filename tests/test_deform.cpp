@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "common/shellwave.h"
-#include "test_files.h"
+#include "src/common/shellwave.h"
+#include "tests/test_files.h"
 
 struct worked_column {
     float clock, amount;

@@ -13,10 +13,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "assets/load_checks.h"
-#include "common/shellwave.h"
-#include "scripted_run.h"
-#include "test_files.h"
+#include "src/assets/load_checks.h"
+#include "src/common/shellwave.h"
+#include "tests/scripted_run.h"
+#include "tests/test_files.h"
 
 // Runs the scripted program in folder with Escape going down after frames passes.
 static scripted_run run_in(const std::string &folder, int frames)

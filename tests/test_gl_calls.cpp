@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "assets/load_checks.h"
-#include "common/shellwave.h"
-#include "recording_gl.h"
-#include "test_files.h"
+#include "src/assets/load_checks.h"
+#include "src/common/shellwave.h"
+#include "tests/recording_gl.h"
+#include "tests/test_files.h"
 
 #include <unistd.h>
 

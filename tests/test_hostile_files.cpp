@@ -3,9 +3,9 @@
 // pictures, a decompression bomb.  Each ends with status 1 and one line on
 // stderr naming the file and what went wrong, and the output folder or file
 // keeps its old bytes with no temporary left beside them.
-#include "assets.h"
-#include "isolated_import.h"
-#include "tool_run.h"
+#include "tools/assets/assets.h"
+#include "tools/assets/isolated_import.h"
+#include "tests/tool_run.h"
 
 #include <gtest/gtest.h>
 

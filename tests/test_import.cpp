@@ -4,15 +4,15 @@
 // loaders accept; scene transforms, materials, texture seams and the
 // simplification do what the README says; huge pictures are refused from
 // their header.
-#include "assets.h"
-#include "isolated_import.h"
-#include "model_import.h"
-#include "picture.h"
-#include "png_file.h"
-#include "tool_run.h"
+#include "tools/assets/assets.h"
+#include "tools/assets/isolated_import.h"
+#include "tools/assets/model_import.h"
+#include "tools/assets/picture.h"
+#include "tools/common/png_file.h"
+#include "tests/tool_run.h"
 
-#include "assets/load_checks.h"
-#include "common/shellwave.h"
+#include "src/assets/load_checks.h"
+#include "src/common/shellwave.h"
 
 #include <gtest/gtest.h>
 #include <turbojpeg.h>

@@ -3,9 +3,9 @@
 // default images taken from the default data, the --keep-units report on
 // how a model sits in the view, and count words that agree with their
 // numbers.
-#include "assets.h"
-#include "png_file.h"
-#include "tool_run.h"
+#include "tools/assets/assets.h"
+#include "tools/common/png_file.h"
+#include "tests/tool_run.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // output: work that crashes, loops, allocates without bound, ends early or
 // sends a big result comes back as one clear line (or the result); files
 // are replaced whole or not at all, and no temporary is left behind.
-#include "assets.h"
-#include "isolate.h"
-#include "tool_run.h"
+#include "tools/assets/assets.h"
+#include "tools/assets/isolate.h"
+#include "tests/tool_run.h"
 
 #include <gtest/gtest.h>
 

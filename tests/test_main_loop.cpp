@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "scripted_run.h"
+#include "tests/scripted_run.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include <map>
 #include <vector>
 
-#include "common/shellwave.h"
-#include "display/headless.h"
-#include "test_files.h"
+#include "src/common/shellwave.h"
+#include "src/display/headless.h"
+#include "tests/test_files.h"
 
 namespace {
 

@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "assets/load_checks.h"
-#include "common/shellwave.h"
-#include "test_files.h"
+#include "src/assets/load_checks.h"
+#include "src/common/shellwave.h"
+#include "tests/test_files.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // fsin and fcos against MPFR: special values, a stride through all 2^32 bit
 // patterns, whole binades screened for arguments whose exact value lies near
 // a rounding midpoint, and the hardest arguments of the exhaustive search.
-#include "common/shellwave.h"
+#include "src/common/shellwave.h"
 
 #include <gtest/gtest.h>
 #include <mpfr.h>

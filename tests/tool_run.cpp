@@ -1,5 +1,5 @@
 // Helpers of the asset tool's tests (tool_run.h).
-#include "tool_run.h"
+#include "tests/tool_run.h"
 
 #include <cstdio>
 #include <fstream>

@@ -14,9 +14,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "common/shellwave.h"
-#include "display/platform.h"
-#include "recording_gl.h"
+#include "src/common/shellwave.h"
+#include "src/display/platform.h"
+#include "tests/recording_gl.h"
 
 static int frames_wanted = 200;
 static int polls;

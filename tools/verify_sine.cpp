@@ -19,8 +19,8 @@
 // is picked, so the reported minimum is exact whenever it is below 2^-41.
 //
 // Exit status 0 if everything matches, 1 on any mismatch.
-#include "common/shellwave.h"
-#include "count_words.h"
+#include "src/common/shellwave.h"
+#include "tools/common/count_words.h"
 
 #include <mpfr.h>
 

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <sys/stat.h>
 
-#include "../common/data_location.h"
-#include "../common/shellwave.h"
-#include "load_checks.h"
+#include "src/common/data_location.h"
+#include "src/common/shellwave.h"
+#include "src/assets/load_checks.h"
 
 char load_failure[512];
 

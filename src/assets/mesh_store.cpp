@@ -1,9 +1,9 @@
 // The Mesh store, and the loader the set-up calls.  The file's records are
 // copied straight into the arrays (their memory layout is the file's, on a
 // little-endian host) by try_load_mesh_file (load_checks.cpp).
-#include "../common/data_location.h"
-#include "../common/shellwave.h"
-#include "load_checks.h"
+#include "src/common/data_location.h"
+#include "src/common/shellwave.h"
+#include "src/assets/load_checks.h"
 
 int vertex_count;
 int triangle_count;

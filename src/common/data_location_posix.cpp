@@ -1,7 +1,7 @@
 // The Linux lookups of the data folder and the program: from the running
 // executable's own path (the /proc/self/exe link), by the relative ways of
 // the install layout this file is built with (cmake/linux.cmake).
-#include "data_location.h"
+#include "src/common/data_location.h"
 
 #include <limits.h>
 #include <stdio.h>

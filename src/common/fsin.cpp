@@ -42,8 +42,8 @@
 //     midpoint.  The exhaustive comparison with MPFR (verify-sine) shows every
 //     single argument's exact value lies much farther than 2^-95 from a
 //     midpoint.
-#include "shellwave.h"
-#include "rounding.h"
+#include "src/common/shellwave.h"
+#include "src/common/rounding.h"
 
 #include <cstdint>
 #include <cstring>

@@ -7,7 +7,7 @@
 // framebuffer object), so the bytes are those a window's back buffer holds.
 // GL entry points come from libGL through glvnd, whose dispatch follows the
 // context that EGL makes current; headless_open checks that they reach it.
-#include "headless.h"
+#include "src/display/headless.h"
 
 #include <cstdio>
 #include <cstring>
@@ -15,7 +15,7 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
-#include "../common/shellwave.h"
+#include "src/common/shellwave.h"
 
 char headless_failure[256];
 char headless_renderer[128];

@@ -13,8 +13,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-#include "platform.h"
-#include "platform_glfw_window.h"
+#include "src/display/platform.h"
+#include "src/display/platform_glfw_window.h"
 
 // The one window, kept for the whole run and never destroyed.
 static GLFWwindow *display_window;

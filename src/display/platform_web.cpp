@@ -16,9 +16,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform.h"
-#include "platform_web.h"
-#include "webgl/gl11.h"
+#include "src/display/platform.h"
+#include "src/display/platform_web.h"
+#include "src/display/webgl/gl11.h"
 
 static EMSCRIPTEN_WEBGL_CONTEXT_HANDLE web_context;
 static bool holding_still;

@@ -9,9 +9,9 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-#include "fpu_win32.h"
-#include "platform.h"
-#include "win32_context.h"
+#include "src/display/fpu_win32.h"
+#include "src/display/platform.h"
+#include "src/display/win32_context.h"
 
 // The display window and its device context, kept for the whole run and
 // never released.

@@ -14,10 +14,10 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "fpu_win32.h"
-#include "platform.h"
-#include "platform_win32_saver.h"
-#include "win32_context.h"
+#include "src/display/fpu_win32.h"
+#include "src/display/platform.h"
+#include "src/display/platform_win32_saver.h"
+#include "src/display/win32_context.h"
 
 static const char SAVER_CLASS[] = "shellwave_saver";
 

@@ -30,8 +30,8 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "platform.h"
-#include "platform_xlib.h"
+#include "src/display/platform.h"
+#include "src/display/platform_xlib.h"
 
 // The front-end's choices (platform_xlib.h).
 const char *xlib_display_name;

@@ -1,8 +1,8 @@
 // The Win32 OpenGL context of the program and the screen saver
 // (win32_context.h).
-#include "win32_context.h"
+#include "src/display/win32_context.h"
 
-#include "fpu_win32.h"
+#include "src/display/fpu_win32.h"
 
 // The one pixel format, handed unchanged to ChoosePixelFormat and
 // SetPixelFormat.  All 26 fields in their order.

@@ -30,10 +30,10 @@
 #include <cstring>
 #include <string>
 
-#include "assets/load_checks.h"
-#include "common/data_location.h"
-#include "common/version.h"
-#include "frontends/xscreensaver_list.h"
+#include "src/assets/load_checks.h"
+#include "src/common/data_location.h"
+#include "src/common/version.h"
+#include "src/frontends/xscreensaver_list.h"
 
 namespace {
 

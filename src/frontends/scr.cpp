@@ -20,10 +20,10 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "../assets/load_checks.h"
-#include "../common/data_location.h"
-#include "../display/platform.h"
-#include "../display/platform_win32_saver.h"
+#include "src/assets/load_checks.h"
+#include "src/common/data_location.h"
+#include "src/display/platform.h"
+#include "src/display/platform_win32_saver.h"
 
 #ifndef SHELLWAVE_VERSION
 #define SHELLWAVE_VERSION "unknown"

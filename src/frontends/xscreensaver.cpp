@@ -20,11 +20,11 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "assets/load_checks.h"
-#include "common/data_location.h"
-#include "common/version.h"
-#include "display/platform.h"
-#include "display/platform_xlib.h"
+#include "src/assets/load_checks.h"
+#include "src/common/data_location.h"
+#include "src/common/version.h"
+#include "src/display/platform.h"
+#include "src/display/platform_xlib.h"
 
 static const char *const USAGE =
     "usage: shellwave-saver [-root | -window | -window-id ID] [-delay USECS] [-fps]\n"

@@ -17,8 +17,8 @@ extern "C" Window glfwGetX11Window(GLFWwindow *window);
 
 #include <string>
 
-#include "display/platform.h"
-#include "display/platform_glfw_window.h"
+#include "src/display/platform.h"
+#include "src/display/platform_glfw_window.h"
 
 namespace {
 

@@ -32,7 +32,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include "png_file.h"
+#include "tools/common/png_file.h"
 
 #include <string>
 #include <string_view>

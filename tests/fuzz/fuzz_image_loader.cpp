@@ -7,8 +7,8 @@
 
 #include <unistd.h>
 
-#include "assets/load_checks.h"
-#include "common/shellwave.h"
+#include "src/assets/load_checks.h"
+#include "src/common/shellwave.h"
 
 // Every texel opaque, no red in the shells, no blue in the mesh.
 static bool texels_ok()

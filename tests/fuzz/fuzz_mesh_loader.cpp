@@ -8,8 +8,8 @@
 
 #include <unistd.h>
 
-#include "assets/load_checks.h"
-#include "common/shellwave.h"
+#include "src/assets/load_checks.h"
+#include "src/common/shellwave.h"
 
 static std::string mesh_path()
 {

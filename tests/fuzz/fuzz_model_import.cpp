@@ -21,10 +21,10 @@
 #include <spawn.h>
 #include <unistd.h>
 
-#include "assets.h"
-#include "assets/load_checks.h"
-#include "import_seeds.h"
-#include "model_import.h"
+#include "tools/assets/assets.h"
+#include "src/assets/load_checks.h"
+#include "tests/fuzz/import_seeds.h"
+#include "tools/assets/model_import.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "assets.h"
-#include "picture.h"
+#include "tools/assets/assets.h"
+#include "tools/assets/picture.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -5,8 +5,8 @@
 
 #include <unistd.h>
 
-#include "assets.h"
-#include "png_file.h"
+#include "tools/assets/assets.h"
+#include "tools/common/png_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

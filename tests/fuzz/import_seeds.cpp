@@ -4,9 +4,9 @@
 // 3DS, OFF), copies of a few small test models when a folder of them is
 // given (FBX, Collada, X, a textured GLB), and PNG and JPEG pictures with
 // headers that declare a huge size.
-#include "import_seeds.h"
+#include "tests/fuzz/import_seeds.h"
 
-#include "png_file.h"
+#include "tools/common/png_file.h"
 
 #include <turbojpeg.h>
 #include <zlib.h>

@@ -20,7 +20,7 @@
 #include <assimp/postprocess.h>
 #include <unistd.h>
 
-#include "isolate.h"
+#include "tools/assets/isolate.h"
 
 namespace {
 

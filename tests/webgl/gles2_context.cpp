@@ -1,4 +1,4 @@
-#include "gles2_context.h"
+#include "tests/webgl/gles2_context.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>

@@ -1,6 +1,6 @@
 // The GL calls libGLU makes are defined here and exported from the test
 // program, so they win over libGL's for libGLU's calls.
-#include "glu_recorder.h"
+#include "tests/webgl/glu_recorder.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>

@@ -1,7 +1,7 @@
-#include "layer_bridge.h"
+#include "tests/webgl/layer_bridge.h"
 
-#include "display/webgl/layer.h"
-#include "recording_backend.h"
+#include "src/display/webgl/layer.h"
+#include "tests/webgl/recording_backend.h"
 
 float fsin(float x);
 float fcos(float x);

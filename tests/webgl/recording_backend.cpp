@@ -1,8 +1,8 @@
-#include "recording_backend.h"
+#include "tests/webgl/recording_backend.h"
 
 #include <cstdio>
 
-#include "display/webgl/backend.h"
+#include "src/display/webgl/backend.h"
 
 backend_record backend_log;
 

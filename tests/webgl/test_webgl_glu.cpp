@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "display/webgl/layer.h"
-#include "glu_recorder.h"
-#include "test_files.h"
+#include "src/display/webgl/layer.h"
+#include "tests/webgl/glu_recorder.h"
+#include "tests/test_files.h"
 
 // The program's image rewrites (the core's, declared here because its
 // header brings the system's GL headers).

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "display/webgl/layer.h"
-#include "recording_backend.h"
+#include "src/display/webgl/layer.h"
+#include "tests/webgl/recording_backend.h"
 
 namespace {
 

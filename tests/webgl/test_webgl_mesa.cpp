@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "common/shellwave.h"
-#include "display/headless.h"
-#include "layer_bridge.h"
+#include "src/common/shellwave.h"
+#include "src/display/headless.h"
+#include "tests/webgl/layer_bridge.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "common/shellwave.h"
-#include "gles2_context.h"
-#include "png_file.h"
+#include "src/common/shellwave.h"
+#include "tests/webgl/gles2_context.h"
+#include "tools/common/png_file.h"
 
 namespace {
 

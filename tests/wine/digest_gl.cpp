@@ -7,7 +7,7 @@
 // this file defines those import pointers, so the linker takes no member of
 // opengl32's import library for them.  GLU's functions are called directly
 // on both.
-#include "digest_gl.h"
+#include "tests/wine/digest_gl.h"
 
 #include <cstring>
 #include <initializer_list>

@@ -17,9 +17,9 @@
 #include <float.h>
 #include <stdio.h>
 
-#include "common/shellwave.h"
-#include "display/fpu_win32.h"
-#include "display/platform.h"
+#include "src/common/shellwave.h"
+#include "src/display/fpu_win32.h"
+#include "src/display/platform.h"
 
 static unsigned short first_initialiser_word;
 static unsigned first_initialiser_controlfp;

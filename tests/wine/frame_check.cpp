@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "png_file.h"
+#include "tools/common/png_file.h"
 
 namespace {
 

@@ -20,9 +20,9 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "common/shellwave.h"
-#include "display/platform.h"
-#include "wine/digest_gl.h"
+#include "src/common/shellwave.h"
+#include "src/display/platform.h"
+#include "tests/wine/digest_gl.h"
 
 namespace {
 

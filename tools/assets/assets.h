@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "read_file.h"
+#include "tools/common/read_file.h"
 
 namespace assets {
 

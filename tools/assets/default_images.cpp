@@ -1,6 +1,6 @@
-#include "default_images.h"
+#include "tools/assets/default_images.h"
 
-#include "common/data_location.h"
+#include "src/common/data_location.h"
 
 namespace assets {
 

@@ -10,7 +10,7 @@
 #ifndef SHELLWAVE_DEFAULT_IMAGES_H
 #define SHELLWAVE_DEFAULT_IMAGES_H
 
-#include "assets.h"
+#include "tools/assets/assets.h"
 
 #include <cstdint>
 #include <vector>

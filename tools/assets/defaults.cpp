@@ -9,9 +9,9 @@
 //
 // Only detmath's platform-independent arithmetic is used, so the bytes are
 // the same on every platform and every run.
-#include "assets.h"
-#include "common/data_location.h"
-#include "detmath.h"
+#include "tools/assets/assets.h"
+#include "src/common/data_location.h"
+#include "tools/assets/detmath.h"
 
 #include <cmath>
 #include <filesystem>

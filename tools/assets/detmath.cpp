@@ -1,5 +1,5 @@
 // shellwave-assets: platform-independent sine, hashing and value noise.
-#include "detmath.h"
+#include "tools/assets/detmath.h"
 
 #include <cmath>
 

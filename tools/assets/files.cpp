@@ -1,6 +1,6 @@
 // shellwave-assets: reading and writing whole files, and the mesh file's
 // little-endian encoding.
-#include "assets.h"
+#include "tools/assets/assets.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -10,7 +10,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "output_file.h"
+#include "tools/common/output_file.h"
 
 namespace assets {
 

@@ -5,7 +5,7 @@
 #ifndef SHELLWAVE_IMPORT_PROGRESS_H
 #define SHELLWAVE_IMPORT_PROGRESS_H
 
-#include "progress.h"
+#include "tools/common/progress.h"
 
 namespace Assimp {
 class Importer;

@@ -4,11 +4,11 @@
 // from where it ends, bytes past the end of the data are never read), and
 // then handed to the program's own loader, whose verdict gives the exit
 // status: 1 where the program would refuse the file.
-#include "assets.h"
-#include "count_words.h"
+#include "tools/assets/assets.h"
+#include "tools/common/count_words.h"
 
-#include "assets/load_checks.h"
-#include "common/shellwave.h"
+#include "src/assets/load_checks.h"
+#include "src/common/shellwave.h"
 
 #include <cmath>
 #include <cstdio>

@@ -6,9 +6,9 @@
 // length and that many bytes.  The parent reads the pipe while it waits, so
 // a payload of any size flows, and decides from the frame and the child's
 // exit how the run ended.
-#include "isolate.h"
+#include "tools/assets/isolate.h"
 
-#include "fd_io.h"
+#include "tools/common/fd_io.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,9 +1,9 @@
 // shellwave-assets: the model import and the picture conversion in an
 // isolated child process.  The child sends its results back as one payload
 // of length-prefixed parts; the parent rebuilds them.
-#include "isolated_import.h"
+#include "tools/assets/isolated_import.h"
 
-#include "picture.h"
+#include "tools/assets/picture.h"
 
 #include <cstdio>
 #include <cstring>

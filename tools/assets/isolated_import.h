@@ -5,9 +5,9 @@
 #ifndef SHELLWAVE_ISOLATED_IMPORT_H
 #define SHELLWAVE_ISOLATED_IMPORT_H
 
-#include "assets.h"
-#include "isolate.h"
-#include "model_import.h"
+#include "tools/assets/assets.h"
+#include "tools/assets/isolate.h"
+#include "tools/assets/model_import.h"
 
 #include <cstdint>
 #include <string>

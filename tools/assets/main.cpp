@@ -19,17 +19,17 @@
 // Models and pictures are read in a child process under memory and time
 // limits (isolated_import.h), so a fault of a library on a hostile file is
 // such a line too.
-#include "assets.h"
-#include "common/data_location.h"
-#include "count_words.h"
-#include "data_folder.h"
-#include "default_images.h"
-#include "isolated_import.h"
-#include "model_import.h"
-#include "picture.h"
-#include "progress.h"
-#include "view_fit.h"
-#include "png_file.h"
+#include "tools/assets/assets.h"
+#include "src/common/data_location.h"
+#include "tools/common/count_words.h"
+#include "tools/common/data_folder.h"
+#include "tools/assets/default_images.h"
+#include "tools/assets/isolated_import.h"
+#include "tools/assets/model_import.h"
+#include "tools/assets/picture.h"
+#include "tools/common/progress.h"
+#include "tools/assets/view_fit.h"
+#include "tools/common/png_file.h"
 
 #include <CLI/CLI.hpp>
 

@@ -18,12 +18,12 @@
 //    meshoptimizer, then centred and scaled as the OBJ conversion always did.
 // Texture coordinates run up the picture in the library, while the image
 // file's rows run down it, so t = 1 - v.
-#include "model_import.h"
-#include "default_images.h"
-#include "count_words.h"
-#include "import_progress.h"
-#include "isolate.h"
-#include "picture.h"
+#include "tools/assets/model_import.h"
+#include "tools/assets/default_images.h"
+#include "tools/common/count_words.h"
+#include "tools/assets/import_progress.h"
+#include "tools/assets/isolate.h"
+#include "tools/assets/picture.h"
 
 #include <assimp/DefaultIOSystem.h>
 #include <assimp/commonMetaData.h>

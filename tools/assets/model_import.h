@@ -11,7 +11,7 @@
 #ifndef SHELLWAVE_MODEL_IMPORT_H
 #define SHELLWAVE_MODEL_IMPORT_H
 
-#include "assets.h"
+#include "tools/assets/assets.h"
 
 #include <cstddef>
 #include <cstdint>

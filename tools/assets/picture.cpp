@@ -1,9 +1,9 @@
 // shellwave-assets: PNG (libpng) and JPEG (libjpeg-turbo) pictures from
 // memory, the declared size checked against the budget before decoding, so
 // a small file that declares a huge picture costs nothing.
-#include "picture.h"
+#include "tools/assets/picture.h"
 
-#include "png_file.h"
+#include "tools/common/png_file.h"
 
 #include <turbojpeg.h>
 

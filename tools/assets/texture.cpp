@@ -9,7 +9,7 @@
 // keeps green and blue (it has no red), the mesh texture red and green (it
 // has no blue).  The dropped channel and the alpha are still stored in the
 // bytes the program ignores.
-#include "assets.h"
+#include "tools/assets/assets.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "view_fit.h"
+#include "tools/assets/view_fit.h"
 
 #include <cmath>
 #include <cstdio>

@@ -9,7 +9,7 @@
 #ifndef SHELLWAVE_VIEW_FIT_H
 #define SHELLWAVE_VIEW_FIT_H
 
-#include "assets.h"
+#include "tools/assets/assets.h"
 
 #include <string>
 

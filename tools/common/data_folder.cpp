@@ -1,8 +1,8 @@
-#include "data_folder.h"
+#include "tools/common/data_folder.h"
 
 #include <cstdio>
 
-#include "common/data_location.h"
+#include "src/common/data_location.h"
 
 std::string default_data_folder(const char *tool) {
     char folder[DATA_FOLDER_SIZE];

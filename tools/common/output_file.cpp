@@ -1,5 +1,5 @@
 // Output targets, temporary files and their removal on signals.
-#include "output_file.h"
+#include "tools/common/output_file.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -1,7 +1,7 @@
 // PNG files through libpng: writing through the simplified interface into
 // a file opened here, reading through the full interface so that the
 // stored values are kept.
-#include "png_file.h"
+#include "tools/common/png_file.h"
 
 #include <png.h>
 

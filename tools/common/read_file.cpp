@@ -1,5 +1,5 @@
 // The start of a regular file, refused without blocking when it is not one.
-#include "read_file.h"
+#include "tools/common/read_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -7,16 +7,16 @@
 // file's first row), and one face per triangle record, its 1-based v/vt
 // indices offset by the vertices of the objects before it.  Every number is
 // printed with %.9g, which reads back to the same single-precision bits.
-#include "render.h"
-#include "count_words.h"
+#include "tools/render/render.h"
+#include "tools/common/count_words.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
-#include "assets/load_checks.h"
-#include "common/data_location.h"
-#include "common/shellwave.h"
+#include "src/assets/load_checks.h"
+#include "src/common/data_location.h"
+#include "src/common/shellwave.h"
 
 namespace render {
 

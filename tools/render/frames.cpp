@@ -1,5 +1,5 @@
 // Values of the options: sizes, clock ranges and lists, output patterns.
-#include "render.h"
+#include "tools/render/render.h"
 
 #include <cerrno>
 #include <cmath>

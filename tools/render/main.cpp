@@ -25,13 +25,13 @@
 #include <ctime>
 #include <map>
 
-#include "common/data_location.h"
-#include "count_words.h"
-#include "data_folder.h"
-#include "display/headless.h"
-#include "output_file.h"
-#include "png_file.h"
-#include "render.h"
+#include "src/common/data_location.h"
+#include "tools/common/count_words.h"
+#include "tools/common/data_folder.h"
+#include "src/display/headless.h"
+#include "tools/common/output_file.h"
+#include "tools/common/png_file.h"
+#include "tools/render/render.h"
 
 using namespace render;
 

@@ -1,6 +1,6 @@
 // What the parent process does with finished frames: the progress bar, and
 // the video, made by piping raw RGB frames into the ffmpeg command.
-#include "render.h"
+#include "tools/render/render.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -13,9 +13,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "output_file.h"
-#include "png_file.h"
-#include "progress.h"
+#include "tools/common/output_file.h"
+#include "tools/common/png_file.h"
+#include "tools/common/progress.h"
 
 namespace render {
 

@@ -2,7 +2,7 @@
 // the same bytes: a private copy of the three files, taken while nothing
 // changes them, so a data folder rewritten during a render (an import into
 // it) cannot give frames from two data sets.
-#include "render.h"
+#include "tools/render/render.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,9 +11,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "common/data_location.h"
-#include "output_file.h"
-#include "read_file.h"
+#include "src/common/data_location.h"
+#include "tools/common/output_file.h"
+#include "tools/common/read_file.h"
 
 namespace render {
 

@@ -8,7 +8,7 @@
 // Messages from a worker: 'D' a frame is done (its PNG is written, or it was
 // timed); 'F' and the frame's RGB bytes; 'B' and four doubles, the bench
 // phase sums; 'E', a 32-bit length and a one-line error.
-#include "render.h"
+#include "tools/render/render.h"
 
 #include <fcntl.h>
 #include <sched.h>
@@ -24,13 +24,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "assets/load_checks.h"
-#include "common/data_location.h"
-#include "common/shellwave.h"
-#include "display/headless.h"
-#include "fd_io.h"
-#include "output_file.h"
-#include "png_file.h"
+#include "src/assets/load_checks.h"
+#include "src/common/data_location.h"
+#include "src/common/shellwave.h"
+#include "src/display/headless.h"
+#include "tools/common/fd_io.h"
+#include "tools/common/output_file.h"
+#include "tools/common/png_file.h"
 
 namespace render {
 

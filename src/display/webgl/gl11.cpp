@@ -11,7 +11,7 @@
 #include <math.h>
 #include <string.h>
 
-#include "layer.h"
+#include "src/display/webgl/layer.h"
 
 // ---- Switches, clear colour, viewport ----
 

@@ -5,7 +5,7 @@
 // native tests (Mesa's GLES2).
 #include <GLES2/gl2.h>
 
-#include "backend.h"
+#include "src/display/webgl/backend.h"
 
 static GLuint program;
 static GLuint vertex_buffer;

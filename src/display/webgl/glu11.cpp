@@ -3,7 +3,7 @@
 // GLU of the Linux build (the native tests compare them bit for bit).
 #include <math.h>
 
-#include "layer.h"
+#include "src/display/webgl/layer.h"
 
 // The double nearest to pi.
 const double PI = 3.14159265358979323846;
