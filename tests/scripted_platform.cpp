@@ -112,9 +112,8 @@ bool platform_poll_stop()
         fprintf(stderr, "scripted platform: the loop did not end\n");
         exit(3);
     }
-    printf("poll %d clock %.1f vertices %d textures %u %u quadric %d\n", polls,
-           (double)frame_clock, vertex_count, texture_names[0], texture_names[1],
-           sphere_quadric != NULL);
+    printf("poll %d clock %.1f vertices %d textures %u %u quadric %d\n", polls, (double)frame_clock,
+           vertex_count, texture_names[0], texture_names[1], sphere_quadric != NULL);
     apply_key_events(polls++);
     bool escape = escape_down || escape_pressed_since_poll;
     escape_pressed_since_poll = false;

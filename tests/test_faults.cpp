@@ -80,15 +80,29 @@ static bytes counts_file(unsigned v, unsigned t, unsigned corner)
 TEST(Faults, TheDataCheckGivesTheSetUpsVerdictWithoutAWindow)
 {
     // A FIFO in a file's place used to block the open for ever.
-    struct { const char *name; const char *remove; bytes mesh; const char *says; bool fifo; } cases[] = {
+    struct {
+        const char *name;
+        const char *remove;
+        bytes mesh;
+        const char *says;
+        bool fifo;
+    } cases[] = {
         {"check-complete", nullptr, {}, nullptr, false},
         {"check-no-image", "sp_txt1.raw", {}, "cannot open sp_txt1.raw", false},
         {"check-no-mesh-image", "kar.raw", {}, "cannot open kar.raw", false},
         {"check-no-mesh", "kar1.3d", {}, "cannot open kar1.3d", false},
         {"check-beyond", nullptr, counts_file(5001, 1, 2), "kar1.3d: vertex count 5001", false},
-        {"check-fifo-image", "sp_txt1.raw", {}, "cannot open sp_txt1.raw: not a regular file", true},
+        {"check-fifo-image",
+         "sp_txt1.raw",
+         {},
+         "cannot open sp_txt1.raw: not a regular file",
+         true},
         {"check-fifo-mesh", "kar1.3d", {}, "cannot open kar1.3d: not a regular file", true},
-        {"check-folder-mesh-image", "kar.raw", {}, "cannot open kar.raw: a folder, not a file", false},
+        {"check-folder-mesh-image",
+         "kar.raw",
+         {},
+         "cannot open kar.raw: a folder, not a file",
+         false},
     };
     char here[4096];
     ASSERT_NE(getcwd(here, sizeof here), nullptr);
@@ -120,7 +134,11 @@ TEST(Faults, TheDataCheckGivesTheSetUpsVerdictWithoutAWindow)
 
 TEST(Faults, AMeshBeyondTheStoreIsRefused)
 {
-    struct { const char *name; bytes mesh; const char *says; } cases[] = {
+    struct {
+        const char *name;
+        bytes mesh;
+        const char *says;
+    } cases[] = {
         {"vertices", counts_file(5001, 1, 2), "vertex count 5001"},
         {"triangles", counts_file(3, 5001, 2), "triangle count 5001"},
         {"corner", counts_file(3, 2, 5000), "corner index 5000"},

@@ -13,7 +13,8 @@ unsigned short mesh_triangles[MAX_MESH_TRIANGLES][4];
 float deformed_positions[MAX_MESH_VERTICES][3];
 
 static_assert(sizeof mesh_positions[0] == 12 && sizeof mesh_texcoords[0] == 8 &&
-              sizeof mesh_triangles[0] == 8, "records must have the file's layout");
+                  sizeof mesh_triangles[0] == 8,
+              "records must have the file's layout");
 
 void load_mesh()
 {

@@ -9,8 +9,8 @@
 #include <string.h>
 #include <unistd.h>
 
-#if !defined(SHELLWAVE_DATA_FROM_BINDIR) || !defined(SHELLWAVE_DATA_FROM_HACKDIR) || \
-    !defined(SHELLWAVE_PROGRAM_FROM_BINDIR) || !defined(SHELLWAVE_HACK_FROM_BINDIR) ||      \
+#if !defined(SHELLWAVE_DATA_FROM_BINDIR) || !defined(SHELLWAVE_DATA_FROM_HACKDIR) ||               \
+    !defined(SHELLWAVE_PROGRAM_FROM_BINDIR) || !defined(SHELLWAVE_HACK_FROM_BINDIR) ||             \
     !defined(SHELLWAVE_HACK_SETTINGS_FROM_BINDIR)
 #error "the install layout's relative ways must be defined (cmake/linux.cmake)"
 #endif
@@ -60,8 +60,8 @@ bool build_data_folder(char *folder, int size)
 bool default_data_file(const char *name, char *path, int size)
 {
     char folder[PATH_MAX];
-    if (installed_data_folder(INSTALLED_IN_BINDIR, folder, sizeof folder) && data_file_present(folder, name) &&
-        snprintf(path, size, "%s/%s", folder, name) < size)
+    if (installed_data_folder(INSTALLED_IN_BINDIR, folder, sizeof folder) &&
+        data_file_present(folder, name) && snprintf(path, size, "%s/%s", folder, name) < size)
         return true;
     return build_data_folder(folder, sizeof folder) && data_file_present(folder, name) &&
            snprintf(path, size, "%s/%s", folder, name) < size;

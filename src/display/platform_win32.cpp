@@ -28,8 +28,8 @@ void platform_open_display()
 {
     int width = GetSystemMetrics(SM_CXSCREEN);
     int height = GetSystemMetrics(SM_CYSCREEN);
-    display_window = CreateWindowExA(WS_EX_TOPMOST, "EDIT", "k", WS_POPUP | WS_VISIBLE,
-                                     0, 0, width, height, NULL, NULL, NULL, NULL);
+    display_window = CreateWindowExA(WS_EX_TOPMOST, "EDIT", "k", WS_POPUP | WS_VISIBLE, 0, 0, width,
+                                     height, NULL, NULL, NULL, NULL);
     if (display_window == NULL)
         fail("cannot create the display window");
     display_dc = GetDC(display_window);

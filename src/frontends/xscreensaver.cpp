@@ -224,7 +224,8 @@ static void find_data_folder()
         data_file_present(data_folder, MESH_FILE))
         return;
     char build_data[DATA_FOLDER_SIZE];
-    if (build_data_folder(build_data, sizeof build_data) && data_file_present(build_data, MESH_FILE)) {
+    if (build_data_folder(build_data, sizeof build_data) &&
+        data_file_present(build_data, MESH_FILE)) {
         snprintf(data_folder, sizeof data_folder, "%s", build_data);
         return;
     }

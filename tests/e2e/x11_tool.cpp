@@ -69,8 +69,10 @@ static int shot(Display *display, const char *path, Window root)
             unsigned long pixel = XGetPixel(image, x, y);
             unsigned char *out = &rgb[((size_t)y * width + x) * 3];
             out[0] = (unsigned char)((pixel & image->red_mask) >> __builtin_ctzl(image->red_mask));
-            out[1] = (unsigned char)((pixel & image->green_mask) >> __builtin_ctzl(image->green_mask));
-            out[2] = (unsigned char)((pixel & image->blue_mask) >> __builtin_ctzl(image->blue_mask));
+            out[1] =
+                (unsigned char)((pixel & image->green_mask) >> __builtin_ctzl(image->green_mask));
+            out[2] =
+                (unsigned char)((pixel & image->blue_mask) >> __builtin_ctzl(image->blue_mask));
             if (out[0] | out[1] | out[2])
                 lit++;
             for (int c = 0; c < 3; c++)
@@ -111,11 +113,12 @@ static int make_window(Display *display, const char *size, bool vroot, bool inpu
         return 2;
     }
     int screen = DefaultScreen(display);
-    Window window = input_only
-                        ? XCreateWindow(display, RootWindow(display, screen), 0, 0, width, height, 0, 0, InputOnly,
-                                        (Visual *)CopyFromParent, 0, NULL)
-                        : XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, width, height, 0,
-                                              BlackPixel(display, screen), BlackPixel(display, screen));
+    Window window =
+        input_only
+            ? XCreateWindow(display, RootWindow(display, screen), 0, 0, width, height, 0, 0,
+                            InputOnly, (Visual *)CopyFromParent, 0, NULL)
+            : XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, width, height, 0,
+                                  BlackPixel(display, screen), BlackPixel(display, screen));
     XStoreName(display, window, "host");
     if (vroot)
         XChangeProperty(display, window, XInternAtom(display, "__SWM_VROOT", False), XA_WINDOW, 32,
@@ -204,9 +207,11 @@ int main(int argc, char **argv)
         status = close_request(display, argv[2]);
     else if (argc == 3 && std::string_view(argv[1]) == "window")
         status = make_window(display, argv[2], false);
-    else if (argc == 4 && std::string_view(argv[1]) == "window" && std::string_view(argv[3]) == "vroot")
+    else if (argc == 4 && std::string_view(argv[1]) == "window" &&
+             std::string_view(argv[3]) == "vroot")
         status = make_window(display, argv[2], true);
-    else if (argc == 4 && std::string_view(argv[1]) == "window" && std::string_view(argv[3]) == "input-only")
+    else if (argc == 4 && std::string_view(argv[1]) == "window" &&
+             std::string_view(argv[3]) == "input-only")
         status = make_window(display, argv[2], false, true);
     else if (argc == 3 && std::string_view(argv[1]) == "destroy")
         status = destroy(display, argv[2]);

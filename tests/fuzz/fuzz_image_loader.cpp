@@ -24,7 +24,9 @@ static bool texels_ok()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static const std::string path = std::string(access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + "/shellwave-fuzz-image-" + std::to_string(getpid()) + ".raw";
+    static const std::string path =
+        std::string(access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") +
+        "/shellwave-fuzz-image-" + std::to_string(getpid()) + ".raw";
     FILE *file = fopen(path.c_str(), "wb");
     if (!file)
         return 0;

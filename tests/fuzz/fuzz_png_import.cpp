@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if ((size_t)width * height > 1u << 20)
         return 0;
     for (assets::Role role : {assets::Role::shell, assets::Role::mesh}) {
-        if (assets::picture_to_image(rgba, width, height, role).size() != (size_t)assets::IMAGE_BYTES)
+        if (assets::picture_to_image(rgba, width, height, role).size() !=
+            (size_t)assets::IMAGE_BYTES)
             __builtin_trap();
     }
     return 0;

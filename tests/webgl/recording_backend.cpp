@@ -68,8 +68,8 @@ void backend_texture_level(int level, int width, int height, const unsigned char
 
 void backend_draw(const float *vertices, int count, const float *clip_matrix, bool textured)
 {
-    backend_log.draws.push_back({std::vector<float>(vertices, vertices + count * LAYER_VERTEX_FLOATS),
-                                 std::vector<float>(clip_matrix, clip_matrix + 16), textured,
-                                 backend_log.bound});
+    backend_log.draws.push_back(
+        {std::vector<float>(vertices, vertices + count * LAYER_VERTEX_FLOATS),
+         std::vector<float>(clip_matrix, clip_matrix + 16), textured, backend_log.bound});
     note("draw %u", (unsigned)count);
 }

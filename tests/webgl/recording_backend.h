@@ -10,7 +10,7 @@ struct backend_draw_call {
     std::vector<float> vertices;  // LAYER_VERTEX_FLOATS per vertex
     std::vector<float> clip;      // 16, column-major
     bool textured;
-    unsigned texture;             // the object bound at the draw
+    unsigned texture;  // the object bound at the draw
 };
 
 struct backend_level_call {

@@ -18,7 +18,8 @@
 #include "src/display/headless.h"
 #include "tests/webgl/layer_bridge.h"
 
-namespace {
+namespace
+{
 
 const int SIZE = 128;
 

@@ -14,7 +14,7 @@ namespace assets {
 
 const int IMAGE_SIZE = 256;
 const int IMAGE_BYTES = IMAGE_SIZE * IMAGE_SIZE * 4;
-const int MESH_LIMIT = 5000;  // the program's store holds this many vertices and triangles
+const int MESH_LIMIT = 5000;    // the program's store holds this many vertices and triangles
 const double LOAD_SCALE = 0.3;  // the program multiplies file positions by this
 
 // Which texture an image file becomes; decides which file bytes matter.
@@ -22,8 +22,8 @@ enum class Role { shell, mesh };
 
 // A mesh as the file holds it: positions in file units.
 struct Mesh {
-    std::vector<float> positions;  // 3 per vertex
-    std::vector<float> texcoords;  // 2 per vertex
+    std::vector<float> positions;     // 3 per vertex
+    std::vector<float> texcoords;     // 2 per vertex
     std::vector<uint16_t> triangles;  // 4 per triangle, the 4th unused (0)
     int vertex_count() const { return (int)(positions.size() / 3); }
     int triangle_count() const { return (int)(triangles.size() / 4); }
@@ -51,9 +51,11 @@ bool write_bytes(const std::string &path, const std::vector<uint8_t> &bytes, std
 // FIFO is written into, never replaced (output_file.h).
 struct FileToWrite {
     std::string path;
-    std::function<bool(const std::string &temporary, std::string &error)> write;  // makes the file at temporary
+    std::function<bool(const std::string &temporary, std::string &error)>
+        write;  // makes the file at temporary
 };
-FileToWrite file_of_bytes(const std::string &path, const std::vector<uint8_t> &bytes);  // keeps a reference to bytes
+FileToWrite file_of_bytes(const std::string &path,
+                          const std::vector<uint8_t> &bytes);  // keeps a reference to bytes
 bool write_files(const std::vector<FileToWrite> &files, std::string &error);
 // A regular file's bytes; anything else (a folder, a FIFO, a device) is
 // refused, naming it, without reading.
@@ -70,8 +72,8 @@ std::vector<uint8_t> picture_to_image(const std::vector<uint8_t> &rgba, int widt
 
 // A picture resampled to any size, composited over black, as RGBA bytes
 // (the resampling of picture_to_image).
-std::vector<uint8_t> resample_picture(const std::vector<uint8_t> &rgba, int width, int height, int target_width,
-                                      int target_height);
+std::vector<uint8_t> resample_picture(const std::vector<uint8_t> &rgba, int width, int height,
+                                      int target_width, int target_height);
 
 // A picture already resampled to 256x256 (resample_picture's bytes) as the
 // image file for a role: the byte placement of picture_to_image alone.

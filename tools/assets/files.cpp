@@ -83,8 +83,8 @@ bool write_files(const std::vector<FileToWrite> &files, std::string &error) {
 }
 
 // Writes bytes to a new file at path (the error names final_path).
-static bool write_new_file(const std::string &path, const std::string &final_path, const std::vector<uint8_t> &bytes,
-                           std::string &error) {
+static bool write_new_file(const std::string &path, const std::string &final_path,
+                           const std::vector<uint8_t> &bytes, std::string &error) {
     int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
         error = final_path + ": cannot open for writing: " + std::strerror(errno);
@@ -150,9 +150,13 @@ std::vector<uint8_t> encode_mesh(const Mesh &mesh) {
 
 void rewrite_pixel(Role role, const uint8_t *p, uint8_t *texel) {
     if (role == Role::shell) {
-        texel[0] = 0; texel[1] = p[2]; texel[2] = p[1];
+        texel[0] = 0;
+        texel[1] = p[2];
+        texel[2] = p[1];
     } else {
-        texel[0] = p[1]; texel[1] = p[0]; texel[2] = 0;
+        texel[0] = p[1];
+        texel[1] = p[0];
+        texel[2] = 0;
     }
     texel[3] = 255;
 }

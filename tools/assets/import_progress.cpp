@@ -9,7 +9,7 @@ namespace {
 
 // The library's estimate runs from 0 to 1 over reading and its steps.
 class ReadingProgress : public Assimp::ProgressHandler {
-  public:
+public:
     bool Update(float fraction) override {
         if (fraction >= 0.0f) progress::stage_percent(100.0 * fraction);
         return true;  // never cancels the read

@@ -38,8 +38,10 @@ struct Bytes {
 std::string mesh_end_place(size_t size, size_t v, size_t t) {
     if (size < 2) return "inside the vertex count: it reads as " + std::to_string(v) + ", and no triangle";
     if (size < 2 + 12 * v) return "inside the positions: the rest read as 0, and there is no triangle";
-    if (size < 2 + 20 * v) return "inside the texture coordinates: the rest read as (0, 0), and there is no triangle";
-    if (size < 4 + 20 * v) return "before the triangle count: it reads as " + std::to_string(t) + ", no triangle";
+    if (size < 2 + 20 * v)
+        return "inside the texture coordinates: the rest read as (0, 0), and there is no triangle";
+    if (size < 4 + 20 * v)
+        return "before the triangle count: it reads as " + std::to_string(t) + ", no triangle";
     return "inside the triangles: the missing values read as vertex index 0";
 }
 
@@ -50,7 +52,10 @@ void report_bounds(const Bytes &b, size_t v) {
     for (size_t i = 0; i < v; ++i)
         for (int k = 0; k < 5; ++k) {
             float f = k < 3 ? b.f32(2 + 12 * i + 4 * k) : b.f32(2 + 12 * v + 8 * i + 4 * (k - 3));
-            if (!std::isfinite(f)) { ++non_finite; continue; }
+            if (!std::isfinite(f)) {
+                ++non_finite;
+                continue;
+            }
             lo[k] = std::fmin(lo[k], f);
             hi[k] = std::fmax(hi[k], f);
         }
@@ -73,14 +78,16 @@ bool report_mesh_layout(const std::string &path, const Bytes &b) {
     std::printf("%s: mesh file of %s; %s, %s\n", path.c_str(), count_of(size, "byte", "bytes").c_str(),
                 count_of(v, "vertex", "vertices").c_str(), count_of(t, "triangle", "triangles").c_str());
     if (size < complete)
-        std::printf("  short: %s of the %zu the counts call for; it ends %s\n", count_of(size, "byte", "bytes").c_str(),
-                    complete, mesh_end_place(size, v, t).c_str());
+        std::printf("  short: %s of the %zu the counts call for; it ends %s\n",
+                    count_of(size, "byte", "bytes").c_str(), complete, mesh_end_place(size, v, t).c_str());
     else if (size > complete)
-        std::printf("  %s after the last triangle %s never read\n", count_of(size - complete, "byte", "bytes").c_str(),
+        std::printf("  %s after the last triangle %s never read\n",
+                    count_of(size - complete, "byte", "bytes").c_str(),
                     agreeing(size - complete, "is", "are"));
     bool fits = true;
     if (v > (size_t)MESH_LIMIT || t > (size_t)MESH_LIMIT) {
-        std::printf("  refused: the program holds at most %d vertices and %d triangles\n", MESH_LIMIT, MESH_LIMIT);
+        std::printf("  refused: the program holds at most %d vertices and %d triangles\n", MESH_LIMIT,
+                    MESH_LIMIT);
         fits = false;
     }
     report_bounds(b, v);
@@ -94,16 +101,20 @@ bool report_mesh_layout(const std::string &path, const Bytes &b) {
         degenerate += c[0] == c[1] || c[1] == c[2] || c[0] == c[2];
     }
     if (beyond_count)
-        std::printf("  warning: %s %s vertices at or beyond the vertex count %zu: %s drawn "
-                    "at the origin with texture coordinate (0, 0)\n", count_of(beyond_count, "corner", "corners").c_str(),
-                    agreeing(beyond_count, "names", "name"), v, agreeing(beyond_count, "it is", "they are"));
+        std::printf(
+            "  warning: %s %s vertices at or beyond the vertex count %zu: %s drawn "
+            "at the origin with texture coordinate (0, 0)\n",
+            count_of(beyond_count, "corner", "corners").c_str(), agreeing(beyond_count, "names", "name"), v,
+            agreeing(beyond_count, "it is", "they are"));
     if (beyond_store) {
         std::printf("  refused: %s %s an index at or beyond %d, past the store\n",
-                    count_of(beyond_store, "corner", "corners").c_str(), agreeing(beyond_store, "has", "have"), MESH_LIMIT);
+                    count_of(beyond_store, "corner", "corners").c_str(),
+                    agreeing(beyond_store, "has", "have"), MESH_LIMIT);
         fits = false;
     }
     if (degenerate)
-        std::printf("  note: %s %s a corner and %s nothing\n", count_of(degenerate, "triangle", "triangles").c_str(),
+        std::printf("  note: %s %s a corner and %s nothing\n",
+                    count_of(degenerate, "triangle", "triangles").c_str(),
                     agreeing(degenerate, "repeats", "repeat"), agreeing(degenerate, "covers", "cover"));
     return fits;
 }
@@ -132,7 +143,8 @@ int report_image(const std::string &path, const Bytes &b) {
         std::printf("  short: %zu of %d bytes; pixels from %zu on are opaque black\n", size, IMAGE_BYTES,
                     size / 4);
     else if (size > (size_t)IMAGE_BYTES)
-        std::printf("  %s after the image %s never read\n", count_of(size - IMAGE_BYTES, "byte", "bytes").c_str(),
+        std::printf("  %s after the image %s never read\n",
+                    count_of(size - IMAGE_BYTES, "byte", "bytes").c_str(),
                     agreeing(size - IMAGE_BYTES, "is", "are"));
     double mean[4] = {0, 0, 0, 0};
     for (int i = 0; i < IMAGE_BYTES; ++i) mean[i % 4] += b.at(i);
@@ -155,11 +167,15 @@ int report_file(const std::string &path, const std::string &kind) {
     std::string as = kind;
     if (as.empty()) {
         std::string ext = std::filesystem::path(path).extension().string();
-        if (ext == ".raw") as = "image";
-        else if (ext == ".3d") as = "mesh";
+        if (ext == ".raw")
+            as = "image";
+        else if (ext == ".3d")
+            as = "mesh";
         else {
-            std::fprintf(stderr, "shellwave-assets: %s: cannot tell an image (.raw) from a mesh (.3d); "
-                                 "name it with --as\n", path.c_str());
+            std::fprintf(stderr,
+                         "shellwave-assets: %s: cannot tell an image (.raw) from a mesh (.3d); "
+                         "name it with --as\n",
+                         path.c_str());
             return 1;
         }
     }

@@ -39,7 +39,7 @@ namespace assets {
 
 namespace {
 
-int result_pipe = -1;  // the child's write end
+int result_pipe = -1;   // the child's write end
 int child_seconds = 0;  // the child's own limit, for isolation_progress
 
 void put_length(uint8_t *out, uint64_t length) {
@@ -66,8 +66,8 @@ void out_of_memory() {
     _exit(0);
 }
 
-[[noreturn]] void run_child(const IsolationLimits &limits, const std::string &subject, const std::string &library,
-                            const IsolatedWork &work, pid_t parent) {
+[[noreturn]] void run_child(const IsolationLimits &limits, const std::string &subject,
+                            const std::string &library, const IsolatedWork &work, pid_t parent) {
     // The child ends with the tool, even when the tool is killed.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent) _exit(1);
@@ -107,7 +107,8 @@ void out_of_memory() {
     while (!error.empty() && (error.back() == '\n' || error.back() == '\r')) error.pop_back();
     for (char &c : error)  // the error is one line, whatever the library's text held
         if ((unsigned char)c < 0x20) c = ' ';
-    bool sent = ok ? send_frame('K', payload.data(), payload.size()) : send_frame('E', error.data(), error.size());
+    bool sent =
+        ok ? send_frame('K', payload.data(), payload.size()) : send_frame('E', error.data(), error.size());
     _exit(sent ? 0 : 1);
 }
 
@@ -237,8 +238,7 @@ IsolationResult run_isolated(const std::string &subject, const std::string &libr
         close(fds[0]);
         kill(child, SIGKILL);
         int status = 0;
-        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {}
         result.outcome = IsolationOutcome::out_of_memory;
         result.error = who + " ran out of memory (limit " + size_text(limits.memory_bytes) + ")";
         return result;
@@ -256,13 +256,13 @@ IsolationResult run_isolated(const std::string &subject, const std::string &libr
         }
         if (late || left_ms() == 0) {
             kill(child, SIGKILL);
-            while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-            }
+            while (waitpid(child, &status, 0) < 0 && errno == EINTR) {}
             result.outcome = IsolationOutcome::timed_out;
             result.error = who + " took longer than " + std::to_string(limits.seconds) + " s" +
-                           (deadline >= last_call ? " for each step, " + std::to_string(limits.seconds * PROGRESS_SPAN_FACTOR) +
-                                                        " s in all"
-                                                  : "");
+                           (deadline >= last_call
+                                ? " for each step, " + std::to_string(limits.seconds * PROGRESS_SPAN_FACTOR) +
+                                      " s in all"
+                                : "");
             return result;
         }
         usleep(200);  // the child has closed its pipe and is ending: look again soon
@@ -272,7 +272,8 @@ IsolationResult run_isolated(const std::string &subject, const std::string &libr
         int sig = WTERMSIG(status);
         if (sig == SIGXCPU) {
             result.outcome = IsolationOutcome::timed_out;
-            result.error = who + " took longer than " + std::to_string(limits.seconds) + " s of processor time";
+            result.error =
+                who + " took longer than " + std::to_string(limits.seconds) + " s of processor time";
         } else {
             result.outcome = IsolationOutcome::crashed;
             result.error = who + " crashed (" + signal_text(sig) + ")";
@@ -287,22 +288,22 @@ IsolationResult run_isolated(const std::string &subject, const std::string &libr
         return result;
     }
     switch (received[0]) {
-    case 'K':
-        result.outcome = IsolationOutcome::done;
-        result.payload.assign(received.begin() + 9, received.end());
-        return result;
-    case 'E':
-        result.outcome = IsolationOutcome::refused;
-        result.error.assign(received.begin() + 9, received.end());
-        return result;
-    case 'M':
-        result.outcome = IsolationOutcome::out_of_memory;
-        result.error = who + " ran out of memory (limit " + size_text(limits.memory_bytes) + ")";
-        return result;
-    default:
-        result.outcome = IsolationOutcome::no_result;
-        result.error = who + " ended without a result";
-        return result;
+        case 'K':
+            result.outcome = IsolationOutcome::done;
+            result.payload.assign(received.begin() + 9, received.end());
+            return result;
+        case 'E':
+            result.outcome = IsolationOutcome::refused;
+            result.error.assign(received.begin() + 9, received.end());
+            return result;
+        case 'M':
+            result.outcome = IsolationOutcome::out_of_memory;
+            result.error = who + " ran out of memory (limit " + size_text(limits.memory_bytes) + ")";
+            return result;
+        default:
+            result.outcome = IsolationOutcome::no_result;
+            result.error = who + " ended without a result";
+            return result;
     }
 }
 
@@ -325,7 +326,8 @@ bool unpack_parts(const std::vector<uint8_t> &payload, std::vector<std::vector<u
         uint64_t length = get_length(&payload[at]);
         at += 8;
         if (length > payload.size() - at) return false;
-        parts.emplace_back(payload.begin() + (std::ptrdiff_t)at, payload.begin() + (std::ptrdiff_t)(at + length));
+        parts.emplace_back(payload.begin() + (std::ptrdiff_t)at,
+                           payload.begin() + (std::ptrdiff_t)(at + length));
         at += (size_t)length;
     }
     return true;

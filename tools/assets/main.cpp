@@ -45,8 +45,7 @@
 
 namespace {
 
-const std::map<std::string, assets::Role> ROLES{{"shell", assets::Role::shell},
-                                                {"mesh", assets::Role::mesh}};
+const std::map<std::string, assets::Role> ROLES{{"shell", assets::Role::shell}, {"mesh", assets::Role::mesh}};
 
 int fail(const std::string &message) {
     std::fprintf(stderr, "shellwave-assets: %s\n", message.c_str());
@@ -69,14 +68,14 @@ int run_preview(const std::string &in, const std::string &out, assets::Role role
     std::vector<uint8_t> rgba(assets::IMAGE_BYTES);
     for (int i = 0; i < assets::IMAGE_SIZE * assets::IMAGE_SIZE; ++i)
         assets::rewrite_pixel(role, &bytes[4 * i], &rgba[4 * i]);
-    assets::FileToWrite png{out, [&](const std::string &temporary, std::string &why) {
-                                if (write_png_file(temporary, assets::IMAGE_SIZE, assets::IMAGE_SIZE, 4,
-                                                   rgba.data(), why))
-                                    return true;
-                                size_t at = why.find(temporary);  // name the file the user asked for
-                                if (at != std::string::npos) why.replace(at, temporary.size(), out);
-                                return false;
-                            }};
+    assets::FileToWrite png{
+        out, [&](const std::string &temporary, std::string &why) {
+            if (write_png_file(temporary, assets::IMAGE_SIZE, assets::IMAGE_SIZE, 4, rgba.data(), why))
+                return true;
+            size_t at = why.find(temporary);  // name the file the user asked for
+            if (at != std::string::npos) why.replace(at, temporary.size(), out);
+            return false;
+        }};
     if (!assets::write_files({png}, error)) return fail(error);
     return 0;
 }
@@ -89,9 +88,10 @@ int run_texture(const std::string &in, const std::string &out, assets::Role role
     if (!assets::write_bytes(out, image, error)) return fail(error);
     std::printf("%s: %dx%d picture from %s, resampled to 256x256 for the %s texture\n", out.c_str(), width,
                 height, in.c_str(), role == assets::Role::shell ? "shell" : "mesh");
-    std::printf(role == assets::Role::shell
-                    ? "  the shell texture has no red: the picture's green and blue show, its red is dropped\n"
-                    : "  the mesh texture has no blue: the picture's red and green show, its blue is dropped\n");
+    std::printf(
+        role == assets::Role::shell
+            ? "  the shell texture has no red: the picture's green and blue show, its red is dropped\n"
+            : "  the mesh texture has no blue: the picture's red and green show, its blue is dropped\n");
     return 0;
 }
 
@@ -127,10 +127,11 @@ void print_import(const std::string &in, const assets::ImportReport &report, con
         std::printf("  reduced to %d vertices, %d triangles: %s (no error estimate)\n", report.vertices_after,
                     report.triangles_after, report.simplify_method.c_str());
     else if (report.simplified)
-        std::printf("  simplified with meshoptimizer (%s) to %d vertices, %d triangles; estimated error %.3g %% "
-                    "of the model's size (%.4g model units)\n",
-                    report.simplify_method.c_str(), report.vertices_after, report.triangles_after,
-                    100.0 * report.simplify_error, report.simplify_error_absolute);
+        std::printf(
+            "  simplified with meshoptimizer (%s) to %d vertices, %d triangles; estimated error %.3g %% "
+            "of the model's size (%.4g model units)\n",
+            report.simplify_method.c_str(), report.vertices_after, report.triangles_after,
+            100.0 * report.simplify_error, report.simplify_error_absolute);
     if (!keep_units) std::printf("  centred and scaled to the default mesh's size\n");
     for (const std::string &line : keep_units ? assets::keep_units_report(mesh) : std::vector<std::string>())
         std::printf("  %s\n", line.c_str());
@@ -194,7 +195,8 @@ int run_import(const std::string &in, const std::string &dir, bool keep_units, b
     std::string error;
     int lock = -1;
     if (!lock_folder(dir, lock, error)) return fail(error);
-    std::string mesh_path = (fs::path(dir) / MESH_FILE).string(), image_path = (fs::path(dir) / MESH_IMAGE_FILE).string(),
+    std::string mesh_path = (fs::path(dir) / MESH_FILE).string(),
+                image_path = (fs::path(dir) / MESH_IMAGE_FILE).string(),
                 shell_path = (fs::path(dir) / SHELL_IMAGE_FILE).string();
     bool has_shell = false;
     for (const std::string &path : {mesh_path, image_path, shell_path}) {
@@ -254,7 +256,8 @@ int run_info_folder(const std::string &dir) {
 // A file name that begins with a dash reads as an option: before CLI11
 // takes it for something else, say how to give it (after --).
 bool dash_name_before_end(int argc, char **argv) {
-    static const char *const known[] = {"--help", "-h", "--version", "--keep-units", "--no-simplify", "--for", "--as", "--data"};
+    static const char *const known[] = {"--help",        "-h",    "--version", "--keep-units",
+                                        "--no-simplify", "--for", "--as",      "--data"};
     for (int i = 1; i < argc; ++i) {
         std::string word = argv[i];
         if (word == "--") return false;
@@ -263,8 +266,10 @@ bool dash_name_before_end(int argc, char **argv) {
         bool is_option = false;
         for (const char *k : known) is_option |= name == k;
         if (is_option) continue;
-        std::fprintf(stderr, "shellwave-assets: unknown option %s; a file whose name begins with - goes after --, "
-                             "as in: shellwave-assets import -- %s DIR\n", word.c_str(), word.c_str());
+        std::fprintf(stderr,
+                     "shellwave-assets: unknown option %s; a file whose name begins with - goes after --, "
+                     "as in: shellwave-assets import -- %s DIR\n",
+                     word.c_str(), word.c_str());
         return true;
     }
     return false;
@@ -304,8 +309,9 @@ int main(int argc, char **argv) {
     std::string import_in, import_dir;
     bool import_keep_units = false, import_no_simplify = false;
     auto *import = app.add_subcommand(
-        "import", "Turn a 3D model (glTF, OBJ, FBX, Collada, 3DS, PLY, STL, Blender, ...) into a data folder: "
-                  "kar1.3d, kar.raw from its texture, and the default sp_txt1.raw unless DIR has one");
+        "import",
+        "Turn a 3D model (glTF, OBJ, FBX, Collada, 3DS, PLY, STL, Blender, ...) into a data folder: "
+        "kar1.3d, kar.raw from its texture, and the default sp_txt1.raw unless DIR has one");
     import->add_option("MODEL", import_in, "Model file")->required();
     import->add_option("DIR", import_dir, "Folder to write into (created if missing)")->required();
     import->add_flag("--keep-units", import_keep_units,
@@ -316,7 +322,8 @@ int main(int argc, char **argv) {
 
     std::string mesh_in, mesh_out;
     bool keep_units = false, no_simplify = false;
-    auto *mesh = app.add_subcommand("mesh", "Turn a 3D model into a mesh file only (the mesh part of import)");
+    auto *mesh =
+        app.add_subcommand("mesh", "Turn a 3D model into a mesh file only (the mesh part of import)");
     mesh->add_option("IN", mesh_in, "Model file (any format import reads)")->required();
     mesh->add_option("OUT", mesh_out, "Mesh file to write (.3d)")->required();
     mesh->add_flag("--keep-units", keep_units,
@@ -327,8 +334,9 @@ int main(int argc, char **argv) {
 
     std::string info_file, info_as, info_data;
     auto *info = app.add_subcommand(
-        "info", "Report what a .raw or .3d file holds and whether the program would accept it (exit 1 if not); "
-                "without FILE, the three data files of a folder");
+        "info",
+        "Report what a .raw or .3d file holds and whether the program would accept it (exit 1 if not); "
+        "without FILE, the three data files of a folder");
     auto *info_file_option = info->add_option("FILE", info_file, "Image (.raw) or mesh (.3d) file");
     info->add_option("--data", info_data,
                      "Without FILE: the folder whose data files to report (default: the current folder; an "
@@ -348,7 +356,8 @@ int main(int argc, char **argv) {
     if (*import) return run_import(import_in, import_dir, import_keep_units, !import_no_simplify);
     if (*mesh) return run_mesh(mesh_in, mesh_out, keep_units, !no_simplify);
     if (*info && !info_file.empty()) return assets::report_file(info_file, info_as);
-    if (*info) return run_info_folder(info_data.empty() ? default_data_folder("shellwave-assets") : info_data);
+    if (*info)
+        return run_info_folder(info_data.empty() ? default_data_folder("shellwave-assets") : info_data);
     if (*preview) return run_preview(preview_in, preview_out, preview_role);
     return 1;
 }

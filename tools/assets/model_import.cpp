@@ -168,13 +168,13 @@ bool walk_nodes(Walk &walk, const aiNode *node, const double parent[3][4], int d
         return false;
     }
     const aiMatrix4x4 &m = node->mTransformation;
-    const double local[4][4] = {{m.a1, m.a2, m.a3, m.a4}, {m.b1, m.b2, m.b3, m.b4},
-                                {m.c1, m.c2, m.c3, m.c4}, {0, 0, 0, 1}};
+    const double local[4][4] = {
+        {m.a1, m.a2, m.a3, m.a4}, {m.b1, m.b2, m.b3, m.b4}, {m.c1, m.c2, m.c3, m.c4}, {0, 0, 0, 1}};
     double matrix[3][4];
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 4; ++c)
-            matrix[r][c] = parent[r][0] * local[0][c] + parent[r][1] * local[1][c] + parent[r][2] * local[2][c] +
-                           (c == 3 ? parent[r][3] : 0.0);
+            matrix[r][c] = parent[r][0] * local[0][c] + parent[r][1] * local[1][c] +
+                           parent[r][2] * local[2][c] + (c == 3 ? parent[r][3] : 0.0);
     if (node->mNumMeshes && !node->mMeshes) {
         walk.error = "a node names meshes that are not there";
         return false;
@@ -220,13 +220,13 @@ bool walk_nodes(Walk &walk, const aiNode *node, const double parent[3][4], int d
 // What one material shows: a picture, or a colour.
 struct Look {
     bool textured = false;
-    std::string key;  // same key, same look
+    std::string key;               // same key, same look
     std::vector<uint8_t> picture;  // the texture resampled to its cell (RGBA, side x side of the pass)
     int width = 0, height = 0;     // the texture's own size
     uint8_t colour[3] = {153, 153, 153};
     bool has_colour = false;
     unsigned uv_channel = 0;
-    std::string what;  // for the report
+    std::string what;             // for the report
     bool decoded_before = false;  // the picture of key was decoded for an earlier material
 };
 
@@ -252,7 +252,8 @@ struct Pictures {
 
 // Decodes the picture of look.key unless it was, by decode(decoding, why),
 // and keeps it resampled to the pass's side.
-template <typename Decode> bool decode_once(Pictures &pictures, Look &look, std::string &why, Decode decode) {
+template <typename Decode>
+bool decode_once(Pictures &pictures, Look &look, std::string &why, Decode decode) {
     auto found = pictures.outcome.find(look.key);
     if (found != pictures.outcome.end()) {
         why = found->second;
@@ -265,7 +266,8 @@ template <typename Decode> bool decode_once(Pictures &pictures, Look &look, std:
         ok = decode(full, why);
         isolation_progress();  // a model of many large textures has much to do, and is not hung
         progress::stage_advance();
-        if (ok && !(full.width > 0 && full.height > 0 && full.rgba.size() == (size_t)full.width * full.height * 4)) {
+        if (ok && !(full.width > 0 && full.height > 0 &&
+                    full.rgba.size() == (size_t)full.width * full.height * 4)) {
             why = "the picture decoded to no pixels";
             ok = false;
         }
@@ -287,14 +289,15 @@ uint8_t colour_byte(float v) {
 
 // The picture of an embedded texture: a PNG or JPEG file's bytes, or raw
 // texels (B, G, R, A).
-bool embedded_picture(const aiTexture *texture, const std::string &name, Decoding &picture, std::string &why) {
+bool embedded_picture(const aiTexture *texture, const std::string &name, Decoding &picture,
+                      std::string &why) {
     if (!texture->pcData) {
         why = name + ": the embedded texture has no data";
         return false;
     }
     if (texture->mHeight == 0)
-        return decode_picture(reinterpret_cast<const uint8_t *>(texture->pcData), texture->mWidth, name, picture.rgba,
-                              picture.width, picture.height, why);
+        return decode_picture(reinterpret_cast<const uint8_t *>(texture->pcData), texture->mWidth, name,
+                              picture.rgba, picture.width, picture.height, why);
     if (!picture_size_allowed(texture->mWidth, texture->mHeight, name, why)) return false;
     picture.width = (int)texture->mWidth;
     picture.height = (int)texture->mHeight;
@@ -302,7 +305,10 @@ bool embedded_picture(const aiTexture *texture, const std::string &name, Decodin
     for (size_t i = 0; i < (size_t)picture.width * picture.height; ++i) {
         const aiTexel &t = texture->pcData[i];
         uint8_t *p = &picture.rgba[4 * i];
-        p[0] = t.r; p[1] = t.g; p[2] = t.b; p[3] = t.a;
+        p[0] = t.r;
+        p[1] = t.g;
+        p[2] = t.b;
+        p[3] = t.a;
     }
     return true;
 }
@@ -407,8 +413,8 @@ struct MaterialLooks {
     std::vector<std::string> dropped;
 };
 
-MaterialLooks find_looks(const aiScene *scene, const std::map<unsigned, bool> &used, const ModelFolder *folder,
-                         Pictures &pictures) {
+MaterialLooks find_looks(const aiScene *scene, const std::map<unsigned, bool> &used,
+                         const ModelFolder *folder, Pictures &pictures) {
     MaterialLooks found;
     found.look_of_material.assign(scene->mNumMaterials + 1, 0);
     found.uv_channel.assign(scene->mNumMaterials + 1, 0);
@@ -491,7 +497,8 @@ void into_cell(float uv[3][2], const Cell &cell) {
 }
 
 bool gather(const Walk &walk, const std::vector<int> &cell_of_material, const std::vector<Cell> &cells,
-            const std::vector<unsigned> &uv_channel_of_material, Layout layout, Gathered &out, std::string &error) {
+            const std::vector<unsigned> &uv_channel_of_material, Layout layout, Gathered &out,
+            std::string &error) {
     std::unordered_map<Vertex, uint32_t, VertexHash> records;
     records.reserve(std::min<size_t>(walk.triangles * 2, 1u << 24));
     std::vector<float> placed;
@@ -508,8 +515,9 @@ bool gather(const Walk &walk, const std::vector<int> &cell_of_material, const st
                 const double *m = instance.matrix[r];
                 double value = m[0] * p.x + m[1] * p.y + m[2] * p.z + m[3];
                 if (!std::isfinite(value) || !std::isfinite((float)value)) {
-                    error = "the model has non-finite coordinates (infinite or NaN, or beyond single precision "
-                            "once placed)";
+                    error =
+                        "the model has non-finite coordinates (infinite or NaN, or beyond single precision "
+                        "once placed)";
                     return false;
                 }
                 placed[3 * (size_t)v + r] = clean_zero((float)value);
@@ -632,8 +640,9 @@ bool simplify(const Gathered &in, std::vector<uint32_t> &result, double &relativ
             float error = 0.0f;
             size_t n;
             if (mode < 2)
-                n = meshopt_simplify(out.data(), source.data(), source.size(), positions, count, sizeof(Vertex),
-                                     goal * 3, 1.0f, mode == 0 ? meshopt_SimplifyLockBorder : 0, &error);
+                n = meshopt_simplify(out.data(), source.data(), source.size(), positions, count,
+                                     sizeof(Vertex), goal * 3, 1.0f,
+                                     mode == 0 ? meshopt_SimplifyLockBorder : 0, &error);
             else
                 n = meshopt_simplifySloppy(out.data(), source.data(), source.size(), positions, count,
                                            sizeof(Vertex), goal * 3, 1.0f, &error);
@@ -724,7 +733,8 @@ void project_texcoords(Mesh &mesh, const std::vector<char> &projected) {
     for (int v = 0; v < mesh.vertex_count(); ++v) {
         if (!projected[v]) continue;
         for (int k = 0; k < 2; ++k)
-            mesh.texcoords[2 * v + k] = (float)(2.0 * (mesh.positions[3 * v + axes[k]] - lo[axes[k]]) / extent);
+            mesh.texcoords[2 * v + k] =
+                (float)(2.0 * (mesh.positions[3 * v + axes[k]] - lo[axes[k]]) / extent);
     }
 }
 
@@ -744,7 +754,8 @@ std::string plain_name(std::string name) {
 // The format the model was read as: from the scene's own record where the
 // importer leaves one (with the format's version), else the importer that
 // claims the file's extension.
-std::string format_name(const Assimp::Importer &importer, const aiScene *scene, const std::string &extension) {
+std::string format_name(const Assimp::Importer &importer, const aiScene *scene,
+                        const std::string &extension) {
     aiString format, version;
     if (scene->mMetaData && scene->mMetaData->Get(AI_METADATA_SOURCE_FORMAT, format) && format.length) {
         std::string name = plain_name(format.C_Str());
@@ -762,7 +773,8 @@ std::string format_name(const Assimp::Importer &importer, const aiScene *scene, 
 // ---- The stages of a conversion -----------------------------------------
 
 // Stage 1: the placed meshes, and what of the scene is dropped.
-bool walk_scene(const aiScene *scene, size_t animations, Walk &walk, ImportReport &report, std::string &error) {
+bool walk_scene(const aiScene *scene, size_t animations, Walk &walk, ImportReport &report,
+                std::string &error) {
     if (!scene || !scene->mRootNode) {
         error = "the model has no scene";
         return false;
@@ -777,7 +789,8 @@ bool walk_scene(const aiScene *scene, size_t animations, Walk &walk, ImportRepor
     if (walk.points) report.dropped.push_back(count_text(walk.points, "point", "points"));
     if (walk.lines) report.dropped.push_back(count_text(walk.lines, "line", "lines"));
     if (walk.triangles == 0) {
-        error = "the model has no faces" + std::string(walk.points || walk.lines ? " (only points or lines)" : "");
+        error = "the model has no faces" +
+                std::string(walk.points || walk.lines ? " (only points or lines)" : "");
         return false;
     }
     if (animations) report.dropped.push_back(count_text(animations, "animation", "animations"));
@@ -788,7 +801,9 @@ bool walk_scene(const aiScene *scene, size_t animations, Walk &walk, ImportRepor
         skinned += i.mesh->mNumBones > 0;
         coloured += i.mesh->mColors[0] != nullptr;
     }
-    if (skinned) report.dropped.push_back("the skinning of " + count_text(skinned, "mesh", "meshes") + " (bind pose kept)");
+    if (skinned)
+        report.dropped.push_back("the skinning of " + count_text(skinned, "mesh", "meshes") +
+                                 " (bind pose kept)");
     if (coloured) report.dropped.push_back("the vertex colours of " + count_text(coloured, "mesh", "meshes"));
     return true;
 }
@@ -823,7 +838,8 @@ void find_materials(const aiScene *scene, const Walk &walk, const ModelFolder *f
         progress::stage_step(0, count_only.outcome.size());
     }
     MaterialLooks found = find_looks(scene, used, folder, pictures);
-    for (int side = cell_side(found.looks.size()); side != pictures.side; side = cell_side(found.looks.size())) {
+    for (int side = cell_side(found.looks.size()); side != pictures.side;
+         side = cell_side(found.looks.size())) {
         pictures.side = side;
         for (auto at = pictures.outcome.begin(); at != pictures.outcome.end();)
             at = at->second.empty() ? pictures.outcome.erase(at) : std::next(at);
@@ -836,9 +852,12 @@ void find_materials(const aiScene *scene, const Walk &walk, const ModelFolder *f
     report.dropped.insert(report.dropped.end(), found.dropped.begin(), found.dropped.end());
     bool any_look = false;
     for (const Look &l : plan.looks) any_look |= l.textured || l.has_colour;
-    if (!any_look) plan.layout = Layout::default_image;
-    else if (plan.looks.size() == 1) plan.layout = plan.looks[0].textured ? Layout::whole : Layout::flat;
-    else plan.layout = Layout::atlas;
+    if (!any_look)
+        plan.layout = Layout::default_image;
+    else if (plan.looks.size() == 1)
+        plan.layout = plan.looks[0].textured ? Layout::whole : Layout::flat;
+    else
+        plan.layout = Layout::atlas;
 }
 
 // Stage 3: the cells of a flat or atlas image, each filled with its
@@ -849,9 +868,9 @@ void fill_cells(MaterialPlan &plan, ImportReport &report) {
     size_t shown = std::min<size_t>(looks.size(), ATLAS_CELLS_LIMIT);
     int n = grid_of(looks.size()), size = cell_side(looks.size());
     if (looks.size() > shown) {
-        report.dropped.push_back("the looks of " + count_text(looks.size() - shown + 1, "material", "materials") +
-                                 " beyond the image's " + std::to_string(ATLAS_CELLS_LIMIT - 1) +
-                                 " cells (drawn grey)");
+        report.dropped.push_back(
+            "the looks of " + count_text(looks.size() - shown + 1, "material", "materials") +
+            " beyond the image's " + std::to_string(ATLAS_CELLS_LIMIT - 1) + " cells (drawn grey)");
         Look grey;
         looks[shown - 1] = grey;
         for (int &c : plan.cell_of_material) c = std::min<int>(c, (int)shown - 1);
@@ -866,9 +885,13 @@ void fill_cells(MaterialPlan &plan, ImportReport &report) {
         for (int y = 0; y < size; ++y)
             for (int x = 0; x < size; ++x) {
                 uint8_t *p = &plan.atlas[4 * ((size_t)(cell.y + y) * IMAGE_SIZE + cell.x + x)];
-                if (cell.textured) std::memcpy(p, &picture[4 * ((size_t)y * size + x)], 4);
+                if (cell.textured)
+                    std::memcpy(p, &picture[4 * ((size_t)y * size + x)], 4);
                 else {
-                    p[0] = looks[c].colour[0]; p[1] = looks[c].colour[1]; p[2] = looks[c].colour[2]; p[3] = 255;
+                    p[0] = looks[c].colour[0];
+                    p[1] = looks[c].colour[1];
+                    p[2] = looks[c].colour[2];
+                    p[3] = 255;
                 }
             }
         plan.cells.push_back(cell);
@@ -877,18 +900,22 @@ void fill_cells(MaterialPlan &plan, ImportReport &report) {
 
 // Stage 4: the corners gathered into vertex records and triangles, and
 // simplified where they do not fit the store.
-bool gather_to_fit(const Walk &walk, const MaterialPlan &plan, const ImportOptions &options, Gathered &gathered,
-                   std::vector<uint32_t> &indices, ImportReport &report, std::string &error) {
+bool gather_to_fit(const Walk &walk, const MaterialPlan &plan, const ImportOptions &options,
+                   Gathered &gathered, std::vector<uint32_t> &indices, ImportReport &report,
+                   std::string &error) {
     progress::begin_stage("gathering", count_text(walk.triangles, "triangle", "triangles"));
-    bool gathered_all = gather(walk, plan.cell_of_material, plan.cells, plan.uv_channel, plan.layout, gathered, error);
+    bool gathered_all =
+        gather(walk, plan.cell_of_material, plan.cells, plan.uv_channel, plan.layout, gathered, error);
     progress::end_stage();
     if (!gathered_all) return false;
     if (gathered.degenerate)
-        report.dropped.push_back(count_text(gathered.degenerate, "degenerate triangle", "degenerate triangles") +
-                                 " (corners that coincide)");
+        report.dropped.push_back(
+            count_text(gathered.degenerate, "degenerate triangle", "degenerate triangles") +
+            " (corners that coincide)");
     if (gathered.bad_texcoords)
         report.dropped.push_back(count_text(gathered.bad_texcoords, "non-finite texture coordinate",
-                                            "non-finite texture coordinates") + " (set to 0)");
+                                            "non-finite texture coordinates") +
+                                 " (set to 0)");
     if (gathered.indices.empty()) {
         error = "the model has no faces with an area (every triangle is degenerate)";
         return false;
@@ -896,7 +923,8 @@ bool gather_to_fit(const Walk &walk, const MaterialPlan &plan, const ImportOptio
     report.vertices_before = (int)std::min<size_t>(gathered.vertices.size(), 1u << 30);
     report.triangles_before = (int)(gathered.indices.size() / 3);
     indices = gathered.indices;
-    if (gathered.vertices.size() <= (size_t)MESH_LIMIT && indices.size() / 3 <= (size_t)MESH_LIMIT) return true;
+    if (gathered.vertices.size() <= (size_t)MESH_LIMIT && indices.size() / 3 <= (size_t)MESH_LIMIT)
+        return true;
     if (!options.simplify) {
         error = "the mesh would have " + std::to_string(report.vertices_before) +
                 " vertices (one per distinct position and texture coordinate pair) and " +
@@ -906,8 +934,8 @@ bool gather_to_fit(const Walk &walk, const MaterialPlan &plan, const ImportOptio
     }
     double relative = 0.0;
     std::string how;
-    progress::begin_stage("simplifying", count_text(report.triangles_before, "triangle", "triangles") + " to fit " +
-                                             std::to_string(MESH_LIMIT));
+    progress::begin_stage("simplifying", count_text(report.triangles_before, "triangle", "triangles") +
+                                             " to fit " + std::to_string(MESH_LIMIT));
     bool simplified = simplify(gathered, indices, relative, how);
     progress::end_stage();
     if (!simplified) {
@@ -926,8 +954,8 @@ bool gather_to_fit(const Walk &walk, const MaterialPlan &plan, const ImportOptio
 
 // Stage 5: the mesh file's records, the vertices in use in order of first
 // use, placed and given projected texture coordinates where they had none.
-bool build_mesh(const Gathered &gathered, std::vector<uint32_t> &indices, const ImportOptions &options, Mesh &mesh,
-                ImportReport &report, std::string &error) {
+bool build_mesh(const Gathered &gathered, std::vector<uint32_t> &indices, const ImportOptions &options,
+                Mesh &mesh, ImportReport &report, std::string &error) {
     mesh = Mesh{};
     std::vector<int> remap(gathered.vertices.size(), -1);
     std::vector<char> projected;
@@ -955,30 +983,32 @@ bool build_mesh(const Gathered &gathered, std::vector<uint32_t> &indices, const 
 void make_image(const MaterialPlan &plan, std::vector<uint8_t> &mesh_image, ImportReport &report) {
     const std::vector<Look> &looks = plan.looks;
     switch (plan.layout) {
-    case Layout::whole:
-        mesh_image = resampled_to_image(looks[0].picture, Role::mesh);
-        report.texture_used = looks[0].what + " (" + std::to_string(looks[0].width) + "x" +
-                              std::to_string(looks[0].height) + ")";
-        break;
-    case Layout::flat:
-    case Layout::atlas: {
-        // The cells are already resampled and composited over black: only
-        // the bytes are placed, so a texture with partial alpha is darkened
-        // once, as in a single-texture model.
-        mesh_image = resampled_to_image(plan.atlas, Role::mesh);
-        int textured = 0;
-        for (const Cell &c : plan.cells) textured += c.textured;
-        report.texture_used = plan.layout == Layout::flat
-                                  ? "the material's colour"
-                                  : "an atlas of " + count_text(plan.cells.size(), "look", "looks") + " (" +
-                                        count_text(textured, "texture", "textures") + ", " +
-                                        count_text(plan.cells.size() - textured, "colour", "colours") + ") in cells of " +
-                                        std::to_string(plan.cells[0].size) + "x" + std::to_string(plan.cells[0].size);
-        break;
-    }
-    default:
-        mesh_image = default_image(Role::mesh);
-        report.texture_used = "the default mesh texture, since the model has no texture or material colour";
+        case Layout::whole:
+            mesh_image = resampled_to_image(looks[0].picture, Role::mesh);
+            report.texture_used = looks[0].what + " (" + std::to_string(looks[0].width) + "x" +
+                                  std::to_string(looks[0].height) + ")";
+            break;
+        case Layout::flat:
+        case Layout::atlas: {
+            // The cells are already resampled and composited over black: only
+            // the bytes are placed, so a texture with partial alpha is darkened
+            // once, as in a single-texture model.
+            mesh_image = resampled_to_image(plan.atlas, Role::mesh);
+            int textured = 0;
+            for (const Cell &c : plan.cells) textured += c.textured;
+            report.texture_used = plan.layout == Layout::flat
+                                      ? "the material's colour"
+                                      : "an atlas of " + count_text(plan.cells.size(), "look", "looks") +
+                                            " (" + count_text(textured, "texture", "textures") + ", " +
+                                            count_text(plan.cells.size() - textured, "colour", "colours") +
+                                            ") in cells of " + std::to_string(plan.cells[0].size) + "x" +
+                                            std::to_string(plan.cells[0].size);
+            break;
+        }
+        default:
+            mesh_image = default_image(Role::mesh);
+            report.texture_used =
+                "the default mesh texture, since the model has no texture or material colour";
     }
 }
 
@@ -1042,8 +1072,8 @@ std::string one_line(std::string text) {
     return text;
 }
 
-bool finish(Assimp::Importer &importer, const aiScene *scene, size_t animations, const std::string &name, const ModelFolder *folder,
-            const std::string &extension, const ImportOptions &options, Mesh &mesh,
+bool finish(Assimp::Importer &importer, const aiScene *scene, size_t animations, const std::string &name,
+            const ModelFolder *folder, const std::string &extension, const ImportOptions &options, Mesh &mesh,
             std::vector<uint8_t> &mesh_image, ImportReport &report, std::string &error) {
     if (!scene) {
         std::string why = one_line(importer.GetErrorString());
@@ -1094,10 +1124,12 @@ bool import_model(const std::string &path, const ImportOptions &options, Mesh &m
         const aiScene *scene = stepped(importer, importer.ReadFile(real, 0), animations);
         progress::end_stage();
         for (const std::string &r : refused)
-            report.dropped.push_back("'" + r + "', named by the model, lies outside its folder and is not read");
+            report.dropped.push_back("'" + r +
+                                     "', named by the model, lies outside its folder and is not read");
         for (const std::string &m : missing)
             report.dropped.push_back("'" + m + "', named by the model, is not in its folder");
-        return finish(importer, scene, animations, path, &folder, lower_extension(real), options, mesh, mesh_image, report, error);
+        return finish(importer, scene, animations, path, &folder, lower_extension(real), options, mesh,
+                      mesh_image, report, error);
     } catch (const std::bad_alloc &) {
         error = path + ": out of memory reading the model";
     } catch (const std::exception &e) {
@@ -1124,8 +1156,10 @@ bool import_model_from_memory(const uint8_t *data, size_t size, const char *form
         set_up(importer);
         importer.SetIOHandler(new NoFilesIO);
         size_t animations = 0;
-        const aiScene *scene = stepped(importer, importer.ReadFileFromMemory(data, size, 0, hint.c_str()), animations);
-        return finish(importer, scene, animations, name, nullptr, hint, options, mesh, mesh_image, report, error);
+        const aiScene *scene =
+            stepped(importer, importer.ReadFileFromMemory(data, size, 0, hint.c_str()), animations);
+        return finish(importer, scene, animations, name, nullptr, hint, options, mesh, mesh_image, report,
+                      error);
     } catch (const std::bad_alloc &) {
         error = name + ": out of memory reading the model";
     } catch (const std::exception &e) {

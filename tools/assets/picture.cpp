@@ -58,11 +58,13 @@ JpegMarkers read_markers(const uint8_t *d, size_t n) {
         }
         size_t length = (size_t)d[i + 2] << 8 | d[i + 3];
         if (length < 2) break;
-        if (marker == 0xEE && length >= 7 && i + 9 <= n && std::memcmp(d + i + 4, "Adobe", 5) == 0) found.adobe = true;
+        if (marker == 0xEE && length >= 7 && i + 9 <= n && std::memcmp(d + i + 4, "Adobe", 5) == 0)
+            found.adobe = true;
         i += 2 + length;
         if (marker != 0xDA) continue;
         ++found.scans;
-        while (i + 1 < n && !(d[i] == 0xFF && d[i + 1] != 0 && d[i + 1] != 0xFF && !(d[i + 1] >= 0xD0 && d[i + 1] <= 0xD7)))
+        while (i + 1 < n && !(d[i] == 0xFF && d[i + 1] != 0 && d[i + 1] != 0xFF &&
+                              !(d[i + 1] >= 0xD0 && d[i + 1] <= 0xD7)))
             ++i;
     }
     return found;
@@ -108,8 +110,10 @@ bool decode_jpeg(const uint8_t *data, size_t size, const std::string &name, std:
         rgba.assign((size_t)width * height * 4, 0);
         ok = tjDecompress2(handle, data, (unsigned long)size, rgba.data(), width, 0, height,
                            cmyk ? TJPF_CMYK : TJPF_RGBA, TJFLAG_LIMITSCANS) == 0;
-        if (!ok) error = name + ": JPEG decoding failed: " + tjGetErrorStr2(handle);
-        else if (cmyk) cmyk_to_rgba(rgba, markers.adobe);
+        if (!ok)
+            error = name + ": JPEG decoding failed: " + tjGetErrorStr2(handle);
+        else if (cmyk)
+            cmyk_to_rgba(rgba, markers.adobe);
     }
     tjDestroy(handle);
     return ok;

@@ -61,8 +61,8 @@ uint8_t byte_of(double v) {
 // the picture and the result only a few target-wide rows are held however
 // large the picture is, and there are no large planes to clear and fault
 // in.  The sums are formed in the same order as a whole-plane pass would.
-std::vector<uint8_t> resample_picture(const std::vector<uint8_t> &rgba, int width, int height, int target_width,
-                                      int target_height) {
+std::vector<uint8_t> resample_picture(const std::vector<uint8_t> &rgba, int width, int height,
+                                      int target_width, int target_height) {
     Taps tx = tent_taps(width, target_width), ty = tent_taps(height, target_height);
     size_t ring_rows = 1;
     for (const std::vector<double> &w : ty.weights) ring_rows = std::max(ring_rows, w.size());
@@ -108,9 +108,15 @@ std::vector<uint8_t> resampled_to_image(const std::vector<uint8_t> &small, Role 
         uint8_t r = small[4 * i], g = small[4 * i + 1], b = small[4 * i + 2], a = small[4 * i + 3];
         uint8_t *p = &bytes[4 * i];
         if (role == Role::shell) {  // texel (0, p2, p1, 255)
-            p[0] = r; p[1] = b; p[2] = g; p[3] = a;
+            p[0] = r;
+            p[1] = b;
+            p[2] = g;
+            p[3] = a;
         } else {  // texel (p1, p0, 0, 255)
-            p[0] = g; p[1] = r; p[2] = b; p[3] = a;
+            p[0] = g;
+            p[1] = r;
+            p[2] = b;
+            p[3] = a;
         }
     }
     return bytes;

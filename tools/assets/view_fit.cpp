@@ -32,16 +32,22 @@ std::vector<std::string> keep_units_report(const Mesh &mesh) {
     double usual = default_reach(), times = reach / usual;
     std::vector<std::string> lines{"model units kept as scene units: the model is " + number(across) +
                                    " units across and reaches " + number(reach) +
-                                   " units from the centre of the scene (the default mesh reaches " + number(usual) +
-                                   ")"};
+                                   " units from the centre of the scene (the default mesh reaches " +
+                                   number(usual) + ")"};
     const std::string advice = "; drop --keep-units to have it centred and scaled to fit";
     if (times > FIT_LARGEST)
-        lines.push_back("that is " + number(times) + " times as far as the default mesh, more than the view shows "
-                        "whole (about " + number(FIT_LARGEST * usual) + "): expect the screen filled with one "
-                        "colour, or an empty view" + advice);
+        lines.push_back("that is " + number(times) +
+                        " times as far as the default mesh, more than the view shows "
+                        "whole (about " +
+                        number(FIT_LARGEST * usual) +
+                        "): expect the screen filled with one "
+                        "colour, or an empty view" +
+                        advice);
     else if (times < FIT_SMALLEST)
-        lines.push_back("that is " + number(times) + " of the default mesh's reach, under a tenth of it: it will "
-                        "show as a speck" + advice);
+        lines.push_back("that is " + number(times) +
+                        " of the default mesh's reach, under a tenth of it: it will "
+                        "show as a speck" +
+                        advice);
     return lines;
 }
 

@@ -11,6 +11,8 @@ inline std::string count_of(unsigned long long n, const char *one, const char *m
 }
 
 // The word that agrees with a count (a verb, a noun without the number).
-inline const char *agreeing(unsigned long long n, const char *one, const char *many) { return n == 1 ? one : many; }
+inline const char *agreeing(unsigned long long n, const char *one, const char *many) {
+    return n == 1 ? one : many;
+}
 
 #endif

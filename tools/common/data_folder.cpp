@@ -9,7 +9,8 @@ std::string default_data_folder(const char *tool) {
     bool installed = false;
     tool_data_folder(folder, sizeof folder, &installed);
     if (installed)
-        std::fprintf(stderr, "%s: no data files in the current folder; using the installed default data in %s\n",
+        std::fprintf(stderr,
+                     "%s: no data files in the current folder; using the installed default data in %s\n",
                      tool, folder);
     return folder;
 }

@@ -37,8 +37,10 @@ void remove_temporaries_and_die(int sig) {
     for (int pass = 0; pass < 2; ++pass)
         for (Slot &slot : slots)
             if (slot.used && slot.folder == (pass == 1)) {
-                if (slot.folder) rmdir(slot.path);
-                else unlink(slot.path);
+                if (slot.folder)
+                    rmdir(slot.path);
+                else
+                    unlink(slot.path);
                 slot.used = 0;
             }
     signal(sig, SIG_DFL);
@@ -189,6 +191,4 @@ void hold_signals() {
     sigprocmask(SIG_BLOCK, &set, &mask_before_hold);
 }
 
-void release_signals() {
-    sigprocmask(SIG_SETMASK, &mask_before_hold, nullptr);
-}
+void release_signals() { sigprocmask(SIG_SETMASK, &mask_before_hold, nullptr); }

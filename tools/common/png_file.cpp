@@ -10,9 +10,8 @@
 #include <cstdio>
 #include <cstring>
 
-bool write_png_file(const std::string &path, int width, int height, int channels,
-                    const uint8_t *pixels, std::string &error)
-{
+bool write_png_file(const std::string &path, int width, int height, int channels, const uint8_t *pixels,
+                    std::string &error) {
     // The file is opened here rather than by libpng, which removes the file
     // it was writing when a write fails: a device such as /dev/full named as
     // the output must stay what it is.
@@ -75,8 +74,7 @@ void read_source(png_structp png, png_bytep out, png_size_t length) {
 // sRGB-like default (a file without colour chunks is taken as sRGB-like, as
 // PNG viewers take it, whatever its bit depth).
 bool decode(Source &source, const std::string &name, PngSizeCheck size_allowed, int &width, int &height,
-            std::vector<uint8_t> &rgba, std::string &error)
-{
+            std::vector<uint8_t> &rgba, std::string &error) {
     static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     uint8_t head[8] = {0};
     if (source.file) {
@@ -146,8 +144,7 @@ bool decode(Source &source, const std::string &name, PngSizeCheck size_allowed, 
 }  // namespace
 
 bool read_png_file(const std::string &path, int &width, int &height, std::vector<uint8_t> &rgba,
-                   std::string &error)
-{
+                   std::string &error) {
     Source source;
     source.file = std::fopen(path.c_str(), "rb");
     if (!source.file) {
@@ -160,8 +157,7 @@ bool read_png_file(const std::string &path, int &width, int &height, std::vector
 }
 
 bool read_png_memory(const uint8_t *data, size_t size, const std::string &name, int &width, int &height,
-                     std::vector<uint8_t> &rgba, std::string &error, PngSizeCheck size_allowed)
-{
+                     std::vector<uint8_t> &rgba, std::string &error, PngSizeCheck size_allowed) {
     Source source;
     source.data = data;
     source.size = data ? size : 0;

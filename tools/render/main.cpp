@@ -56,8 +56,10 @@ bool check_writable(const std::string &name, std::string &error) {
     OutputTarget target;
     if (!resolve_output(name, target, error)) return false;
     std::string trial = target.through ? target.path : temporary_beside(target.path);
-    int fd = open(trial.c_str(), target.through ? O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC
-                                                : O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    int fd = open(trial.c_str(),
+                  target.through ? O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC
+                                 : O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                  0666);
     if (fd < 0) {
         error = "cannot write " + name + ": " + std::strerror(errno == ENXIO ? EPIPE : errno);
         return false;
@@ -127,15 +129,17 @@ bool jobs_for(const Options &o, Plan &plan, uint64_t parent_bytes, std::string &
     uint64_t budget = o.max_memory > 0 ? (uint64_t)o.max_memory : default_memory_budget(), each = 0;
     int fit = workers_within(budget, plan.width, plan.height, parent_bytes, wanted, each);
     if (fit < 1) {
-        error = "--size " + std::to_string(plan.width) + "x" + std::to_string(plan.height) + ": one frame needs about " +
-                std::to_string((each + parent_bytes) >> 20) + " MiB, more than the memory budget of " +
-                std::to_string(budget) + " MiB (--max-memory)";
+        error = "--size " + std::to_string(plan.width) + "x" + std::to_string(plan.height) +
+                ": one frame needs about " + std::to_string((each + parent_bytes) >> 20) +
+                " MiB, more than the memory budget of " + std::to_string(budget) + " MiB (--max-memory)";
         return false;
     }
     if (fit < wanted)
-        std::fprintf(stderr, "shellwave-render: %d worker%s instead of %d: each takes about %llu MiB at %dx%d, "
-                     "within the memory budget of %llu MiB (--max-memory)\n", fit, fit == 1 ? "" : "s", wanted,
-                     (unsigned long long)(each >> 20), plan.width, plan.height, (unsigned long long)budget);
+        std::fprintf(stderr,
+                     "shellwave-render: %d worker%s instead of %d: each takes about %llu MiB at %dx%d, "
+                     "within the memory budget of %llu MiB (--max-memory)\n",
+                     fit, fit == 1 ? "" : "s", wanted, (unsigned long long)(each >> 20), plan.width,
+                     plan.height, (unsigned long long)budget);
     plan.jobs = fit;
     return true;
 }
@@ -146,8 +150,8 @@ int run_pngs(const Options &o, Plan &plan) {
     plan.pattern = o.out.empty() ? "shellwave-%05d.png" : o.out;
     if (!check_pattern(plan.pattern, numbered, error)) return fail(error);
     if (!numbered && plan.clocks.size() > 1)
-        return fail("--out " + plan.pattern + " names one file, but " +
-                    std::to_string(plan.clocks.size()) + " frames were asked for: add a number such as %05d");
+        return fail("--out " + plan.pattern + " names one file, but " + std::to_string(plan.clocks.size()) +
+                    " frames were asked for: add a number such as %05d");
     // Two clock values that give one file name would overwrite each other.
     std::map<std::string, double> names;
     for (double clock : plan.clocks) {
@@ -157,7 +161,8 @@ int run_pngs(const Options &o, Plan &plan) {
             char a[32], b[32];
             std::snprintf(a, sizeof a, "%.9g", at.first->second);
             std::snprintf(b, sizeof b, "%.9g", clock);
-            return fail("--out " + plan.pattern + ": frames " + a + " and " + b + " would both be written to " + first);
+            return fail("--out " + plan.pattern + ": frames " + a + " and " + b +
+                        " would both be written to " + first);
         }
     }
     output_name(plan.pattern, plan.clocks[0], first, error);
@@ -207,12 +212,14 @@ int run_sheet(const Options &o, Plan &plan) {
     const uint64_t gap = 4;
     uint64_t frames = plan.clocks.size(), columns = std::min<uint64_t>((uint64_t)o.sheet_columns, frames);
     uint64_t rows = (frames + columns - 1) / columns;
-    uint64_t wide = columns * ((uint64_t)plan.width + gap) + gap, high = rows * ((uint64_t)plan.height + gap) + gap;
+    uint64_t wide = columns * ((uint64_t)plan.width + gap) + gap,
+             high = rows * ((uint64_t)plan.height + gap) + gap;
     if (wide > SHEET_PIXEL_BUDGET || high > SHEET_PIXEL_BUDGET || wide * high > SHEET_PIXEL_BUDGET)
         return fail("--sheet " + o.sheet + ": " + std::to_string(columns) + " x " + std::to_string(rows) +
-                    " tiles of " + std::to_string(plan.width) + "x" + std::to_string(plan.height) + " make a sheet of " +
-                    std::to_string(wide) + " x " + std::to_string(high) + " pixels; at most " +
-                    std::to_string(SHEET_PIXEL_BUDGET >> 20) + " Mi pixels (8192 x 8192) are made");
+                    " tiles of " + std::to_string(plan.width) + "x" + std::to_string(plan.height) +
+                    " make a sheet of " + std::to_string(wide) + " x " + std::to_string(high) +
+                    " pixels; at most " + std::to_string(SHEET_PIXEL_BUDGET >> 20) +
+                    " Mi pixels (8192 x 8192) are made");
     if (!check_writable(o.sheet, error)) return fail(error);
     int sheet_w = (int)wide, sheet_h = (int)high;
     uint64_t sheet_bytes = wide * high * 3, frame_bytes = (uint64_t)plan.width * plan.height * 3;
@@ -226,7 +233,8 @@ int run_sheet(const Options &o, Plan &plan) {
                         (size_t)plan.width * 3);
         return true;
     };
-    if (!run_workers(plan, done, nullptr, error) || !write_png_output(o.sheet, sheet_w, sheet_h, sheet.data(), error))
+    if (!run_workers(plan, done, nullptr, error) ||
+        !write_png_output(o.sheet, sheet_w, sheet_h, sheet.data(), error))
         return fail(error);
     return 0;
 }
@@ -244,8 +252,9 @@ int run_bench(const Options &o, Plan &plan) {
     double wall = (double)(b.tv_sec - a.tv_sec) + (double)(b.tv_nsec - a.tv_nsec) * 1e-9;
     double total = times.deform + times.submit + times.raster + times.readback;
     size_t n = plan.clocks.size();
-    std::printf("%s at %dx%d in %s: %.1f frames/s (%.2f s, setup included)\n", count_of(n, "frame", "frames").c_str(),
-                plan.width, plan.height, count_of(plan.jobs, "job", "jobs").c_str(), (double)n / wall, wall);
+    std::printf("%s at %dx%d in %s: %.1f frames/s (%.2f s, setup included)\n",
+                count_of(n, "frame", "frames").c_str(), plan.width, plan.height,
+                count_of(plan.jobs, "job", "jobs").c_str(), (double)n / wall, wall);
     std::printf("per frame and job, %.2f ms of work:\n", total / (double)n * 1e3);
     const char *names[4] = {"deformation", "GL submission", "rasteriser wait", "read-back"};
     double parts[4] = {times.deform, times.submit, times.raster, times.readback};
@@ -256,22 +265,29 @@ int run_bench(const Options &o, Plan &plan) {
 }
 
 void add_options(CLI::App &app, Options &o) {
-    app.add_option("--data", o.data, "Folder with sp_txt1.raw, kar.raw and kar1.3d (default: the current folder; "
-                                     "an installed copy uses its default data where the current folder has none)");
-    app.add_option("--size", o.size, "Frame size WIDTHxHEIGHT (default 1920x1080; 320x180 tiles for --sheet)");
+    app.add_option("--data", o.data,
+                   "Folder with sp_txt1.raw, kar.raw and kar1.3d (default: the current folder; "
+                   "an installed copy uses its default data where the current folder has none)");
+    app.add_option("--size", o.size,
+                   "Frame size WIDTHxHEIGHT (default 1920x1080; 320x180 tiles for --sheet)");
     app.add_option("--frames", o.frames, "Clock values A..B, inclusive, whole numbers");
     app.add_option("--frame", o.frame, "One clock value T, or a comma list T1,T2,...");
-    app.add_option("--out", o.out, "PNG file pattern, printf-style, e.g. frames/%05d.png (numbered by clock "
-                                   "value); a plain name for one frame (default shellwave-%05d.png)");
+    app.add_option("--out", o.out,
+                   "PNG file pattern, printf-style, e.g. frames/%05d.png (numbered by clock "
+                   "value); a plain name for one frame (default shellwave-%05d.png)");
     app.add_option("--video", o.video, "Write a video (H.264) through the ffmpeg command instead of PNGs");
     app.add_option("--fps", o.fps, "Frames per second of the video (default 60)");
     app.add_option("--jobs", o.jobs, "Worker processes (default: one per core)")->check(CLI::Range(1, 256));
-    app.add_option("--max-memory", o.max_memory, "Memory the render may take in MiB (default 4096, or half the "
-                                                 "machine's): fewer workers for large frames")
+    app.add_option("--max-memory", o.max_memory,
+                   "Memory the render may take in MiB (default 4096, or half the "
+                   "machine's): fewer workers for large frames")
         ->check(CLI::Range(64, 1 << 30));
-    app.add_flag("--bench", o.bench, "Time the frames (default 0..119) and print frames/s and where the time goes");
-    app.add_option("--export-obj", o.obj, "With --frame T: write frame T's three deformed mesh copies as OBJ");
-    app.add_option("--sheet", o.sheet, "Write a contact sheet: a grid of small frames across the range, one PNG");
+    app.add_flag("--bench", o.bench,
+                 "Time the frames (default 0..119) and print frames/s and where the time goes");
+    app.add_option("--export-obj", o.obj,
+                   "With --frame T: write frame T's three deformed mesh copies as OBJ");
+    app.add_option("--sheet", o.sheet,
+                   "Write a contact sheet: a grid of small frames across the range, one PNG");
     app.add_option("--sheet-columns", o.sheet_columns, "Tiles across the contact sheet (default 4)");
     app.add_option("--sheet-count", o.sheet_count, "Tiles on the contact sheet, evenly spread (default 12)");
 }
@@ -294,10 +310,14 @@ int run(const Options &o) {
         for (size_t at; (at = error.find(plan.data_dir)) != std::string::npos;)
             error.replace(at, plan.data_dir.size(), absolute);
         if (status) fail(error);
-    } else if (o.bench) status = run_bench(o, plan);
-    else if (!o.video.empty()) status = run_video(o, plan);
-    else if (!o.sheet.empty()) status = run_sheet(o, plan);
-    else status = run_pngs(o, plan);
+    } else if (o.bench)
+        status = run_bench(o, plan);
+    else if (!o.video.empty())
+        status = run_video(o, plan);
+    else if (!o.sheet.empty())
+        status = run_sheet(o, plan);
+    else
+        status = run_pngs(o, plan);
     remove_snapshot();
     return status;
 }
@@ -305,8 +325,9 @@ int run(const Options &o) {
 }  // namespace
 
 int main(int argc, char **argv) {
-    CLI::App app{"shellwave-render: renders shellwave frames headlessly to PNGs, a video, a contact sheet "
-                 "or an OBJ export; no display needed"};
+    CLI::App app{
+        "shellwave-render: renders shellwave frames headlessly to PNGs, a video, a contact sheet "
+        "or an OBJ export; no display needed"};
     Options o;
     add_options(app, o);
     app.set_version_flag("--version", "shellwave-render " SHELLWAVE_VERSION);

@@ -58,7 +58,8 @@ void progress_step(size_t done) {
 
 void progress_end() { progress::keep_line(); }
 
-bool write_png_output(const std::string &name, int width, int height, const uint8_t *rgb, std::string &error) {
+bool write_png_output(const std::string &name, int width, int height, const uint8_t *rgb,
+                      std::string &error) {
     OutputTarget target;
     if (!resolve_output(name, target, error)) return false;
     if (target.through) return write_png_file(target.path, width, height, 3, rgb, error);
@@ -71,7 +72,8 @@ bool write_png_output(const std::string &name, int width, int height, const uint
     }
     if (!ok) {
         unlink(temporary.c_str());
-        for (size_t at; (at = error.find(temporary)) != std::string::npos;) error.replace(at, temporary.size(), name);
+        for (size_t at; (at = error.find(temporary)) != std::string::npos;)
+            error.replace(at, temporary.size(), name);
     }
     forget_temporary(temporary);
     return ok;
@@ -100,7 +102,8 @@ bool find_program(const std::string &name, std::string &path) {
 bool video_open(const std::string &file, int width, int height, int fps, std::string &error) {
     std::string ffmpeg;
     if (!find_program("ffmpeg", ffmpeg)) {
-        error = "--video " + file + ": the ffmpeg command is not installed (on Debian: apt-get install ffmpeg)";
+        error =
+            "--video " + file + ": the ffmpeg command is not installed (on Debian: apt-get install ffmpeg)";
         return false;
     }
     int ends[2];
@@ -115,12 +118,15 @@ bool video_open(const std::string &file, int width, int height, int fps, std::st
     pid_t pid = fork();
     if (pid == 0) {
         dup2(ends[0], STDIN_FILENO);
-        const char *argv[] = {ffmpeg.c_str(), "-nostdin", "-hide_banner", "-loglevel", "error", "-y",
-                              "-f", "rawvideo", "-pix_fmt", "rgb24", "-s", size.c_str(),
-                              "-framerate", rate.c_str(), "-i", "pipe:0",
-                              "-vf", "pad=ceil(iw/2)*2:ceil(ih/2)*2",
-                              "-c:v", "libx264", "-pix_fmt", "yuv420p", "-movflags", "+faststart",
-                              file.c_str(), nullptr};
+        const char *argv[] = {ffmpeg.c_str(), "-nostdin",   "-hide_banner",
+                              "-loglevel",    "error",      "-y",
+                              "-f",           "rawvideo",   "-pix_fmt",
+                              "rgb24",        "-s",         size.c_str(),
+                              "-framerate",   rate.c_str(), "-i",
+                              "pipe:0",       "-vf",        "pad=ceil(iw/2)*2:ceil(ih/2)*2",
+                              "-c:v",         "libx264",    "-pix_fmt",
+                              "yuv420p",      "-movflags",  "+faststart",
+                              file.c_str(),   nullptr};
         // -nostdin keeps ffmpeg from reading keys; the frames still come on
         // standard input as the "pipe:0" input.
         execv(ffmpeg.c_str(), const_cast<char **>(argv));

@@ -51,11 +51,11 @@ int workers_within(uint64_t budget_mib, int width, int height, uint64_t parent_b
 enum class Mode { png, raw, bench };
 
 struct Plan {
-    std::string data_dir;      // absolute
+    std::string data_dir;  // absolute
     int width = 0, height = 0;
     std::vector<double> clocks;
     Mode mode = Mode::png;
-    std::string pattern;       // Mode::png
+    std::string pattern;  // Mode::png
     int jobs = 1;
 };
 
@@ -91,8 +91,7 @@ bool video_write(const uint8_t *rgb, std::string &error);
 bool video_close(std::string &error);
 
 // The three deformed copies of frame `clock` as an OBJ file.
-bool export_obj(const std::string &data_dir, double clock, const std::string &file,
-                std::string &error);
+bool export_obj(const std::string &data_dir, double clock, const std::string &file, std::string &error);
 
 }  // namespace render
 

@@ -26,7 +26,8 @@ const size_t DATA_MOST[DATA_FILE_COUNT] = {262144, 262144, 4 + 20 * 65535 + 8 * 
 
 std::string snapshot_folder;
 
-bool read_all_three(const std::string &dir, std::vector<uint8_t> (&bytes)[DATA_FILE_COUNT], std::string &error) {
+bool read_all_three(const std::string &dir, std::vector<uint8_t> (&bytes)[DATA_FILE_COUNT],
+                    std::string &error) {
     for (int i = 0; i < DATA_FILE_COUNT; ++i) {
         uint64_t size = 0;
         if (!read_prefix(dir + "/" + DATA_FILE_NAMES[i], DATA_MOST[i], bytes[i], size, error)) return false;

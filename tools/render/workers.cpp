@@ -62,7 +62,8 @@ void worker_setup(const Plan &plan, int fd) {
         worker_fail(fd, "cannot enter " + plan.data_dir + ": " + std::strerror(errno));
     glClearColor(0, 0, 0, 1);
     setup_scene();
-    if (fchdir(here) != 0) worker_fail(fd, std::string("cannot return to the start folder: ") + std::strerror(errno));
+    if (fchdir(here) != 0)
+        worker_fail(fd, std::string("cannot return to the start folder: ") + std::strerror(errno));
     close(here);
 }
 
@@ -72,8 +73,7 @@ void worker_setup(const Plan &plan, int fd) {
 void bench_frame(double clock, uint8_t *rgb, BenchTimes &times) {
     frame_clock = (float)clock;
     double t0 = now();
-    for (int copy = 1; copy <= 3; ++copy)
-        deform_mesh(copy_deform_amount(copy));
+    for (int copy = 1; copy <= 3; ++copy) deform_mesh(copy_deform_amount(copy));
     double t1 = now();
     render_frame();
     double t2 = now();
@@ -110,8 +110,7 @@ void bench_frame(double clock, uint8_t *rgb, BenchTimes &times) {
                 worker_fail(fd, error);
         }
         if (plan.mode == Mode::raw) type = 'F';
-        if (!write_all(fd, &type, 1) || (type == 'F' && !write_all(fd, rgb.data(), rgb.size())))
-            _exit(1);
+        if (!write_all(fd, &type, 1) || (type == 'F' && !write_all(fd, rgb.data(), rgb.size()))) _exit(1);
     }
     if (plan.mode == Mode::bench) {
         char type = 'B';
@@ -172,7 +171,8 @@ bool receive(Worker &worker, char expected, uint8_t *data, size_t size, std::str
         int status = 0;
         waitpid(worker.pid, &status, 0);
         worker.pid = -1;
-        error = "a worker process ended early (status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + ")";
+        error = "a worker process ended early (status " +
+                std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + ")";
         return false;
     }
     if (type == 'E') {
