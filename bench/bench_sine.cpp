@@ -2,7 +2,7 @@
 // rounded to float, over the same argument arrays: small arguments such as
 // the mesh ripples use (0 to 100 radians), large ones (up to 1e7) and huge
 // ones (up to 1e18, where fsin reduces from the integer bits).
-#include "common/shellwave.h"
+#include "src/common/shellwave.h"
 
 #include <benchmark/benchmark.h>
 
@@ -10,7 +10,8 @@
 #include <cstdint>
 #include <vector>
 
-namespace {
+namespace
+{
 
 const int ARGUMENT_COUNT = 4096;
 
@@ -34,14 +35,28 @@ const std::vector<float> &argument_set(int which)
     return which == 0 ? small : which == 1 ? large : huge;
 }
 
-float own_sine(float x) { return fsin(x); }
-float own_cosine(float x) { return fcos(x); }
-float library_sinf(float x) { return sinf(x); }
-float library_cosf(float x) { return cosf(x); }
-float double_sine(float x) { return (float)std::sin((double)x); }
+float own_sine(float x)
+{
+    return fsin(x);
+}
+float own_cosine(float x)
+{
+    return fcos(x);
+}
+float library_sinf(float x)
+{
+    return sinf(x);
+}
+float library_cosf(float x)
+{
+    return cosf(x);
+}
+float double_sine(float x)
+{
+    return (float)std::sin((double)x);
+}
 
-template <float (*F)(float)>
-void run(benchmark::State &state)
+template <float (*F)(float)> void run(benchmark::State &state)
 {
     const std::vector<float> &v = argument_set((int)state.range(0));
     for (auto _ : state) {

@@ -9,8 +9,8 @@
 
 #include <unistd.h>
 
-#include "common/shellwave.h"
-#include "display/headless.h"
+#include "src/common/shellwave.h"
+#include "src/display/headless.h"
 
 static long resident_kib()
 {
@@ -59,8 +59,10 @@ int main(int argc, char **argv)
             fprintf(stderr, "from %.0f, frame %ld: resident %ld KiB\n", first, n, resident_kib());
         frame_clock = (float)((double)frame_clock + 1.0);
     }
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    printf("clock %.0f to %.0f: %ld frames in %.0f s, resident %ld KiB after 10000 frames, %ld KiB at the end\n",
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    printf("clock %.0f to %.0f: %ld frames in %.0f s, resident %ld KiB after 10000 frames, %ld KiB "
+           "at the end\n",
            first, frame_clock, frames, seconds, start_kib, resident_kib());
     return 0;
 }

@@ -54,13 +54,11 @@ target_link_libraries(shellwave_headless PUBLIC shellwave_core OpenGL::EGL)
 
 # The program users start.
 add_executable(shellwave src/frontends/shellwave.cpp src/display/platform_glfw.cpp ${SHELLWAVE_LOOP_SOURCES})
-target_include_directories(shellwave PRIVATE src/display)
 target_link_libraries(shellwave PRIVATE shellwave_core glfw)
 
 # The launcher's editing of the user's XScreenSaver programs list
 # (--add-to-xscreensaver, --remove-from-xscreensaver).
 add_library(shellwave_xscreensaver_list STATIC src/frontends/xscreensaver_list.cpp)
-target_include_directories(shellwave_xscreensaver_list PUBLIC src)
 
 # shellwave: the launcher users start once it is installed.  It checks the
 # data folder and runs the program from it (installed in libexec).

@@ -65,7 +65,6 @@ enable_testing()
 # build's: bit for bit; and the page in headless Chromium (tests/web).
 add_executable(numbers_digest_wasm tests/wine/numbers_digest.cpp tests/wine/digest_gl.cpp
   ${SHELLWAVE_LOOP_SOURCES})
-target_include_directories(numbers_digest_wasm PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 # The stand-ins are declared by the layer's header, which has no calling
 # convention macro.
 target_compile_definitions(numbers_digest_wasm PRIVATE APIENTRY=)

@@ -35,7 +35,6 @@ set(SHELLWAVE_WIN32_CONTEXT_SOURCES
 # The program users start: a console program whose main opens the window.
 add_executable(shellwave src/frontends/shellwave.cpp src/display/platform_win32.cpp
   ${SHELLWAVE_WIN32_CONTEXT_SOURCES} ${SHELLWAVE_LOOP_SOURCES})
-target_include_directories(shellwave PRIVATE ${PROJECT_SOURCE_DIR}/src/display)
 target_link_libraries(shellwave PRIVATE shellwave_core gdi32 user32)
 
 # GoogleTest from Debian's source package, built with this toolchain.
@@ -54,7 +53,6 @@ target_compile_options(gtest PUBLIC
 # the deformation.  They need no rendering context.
 function(shellwave_wine_test name)
   add_executable(${name} ${ARGN})
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE shellwave_core GTest::gtest GTest::gtest_main)
 endfunction()
 shellwave_wine_test(test_assets tests/test_assets.cpp tests/test_files.cpp)
@@ -64,14 +62,12 @@ shellwave_wine_test(test_deform tests/test_deform.cpp tests/test_files.cpp)
 # host build's tests/numbers_digest.
 add_executable(numbers_digest tests/wine/numbers_digest.cpp tests/wine/digest_gl.cpp
   ${SHELLWAVE_LOOP_SOURCES})
-target_include_directories(numbers_digest PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 target_link_libraries(numbers_digest PRIVATE shellwave_core)
 
 # The x87 control word at start-up, around the driver's calls and through
 # the Win32 platform layer (tests/wine/fpu_check.cpp).
 add_executable(fpu_check tests/wine/fpu_check.cpp src/display/platform_win32.cpp
   ${SHELLWAVE_WIN32_CONTEXT_SOURCES})
-target_include_directories(fpu_check PRIVATE ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(fpu_check PRIVATE shellwave_core gdi32 user32)
 
 # The default data for the zip: copied from a build that made it (a Linux

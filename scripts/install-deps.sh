@@ -31,6 +31,8 @@ lintian xscreensaver nsis assimp-testmodels"
 TEST_PKGS="$TEST_PKGS groff-base"
 # ps and pgrep, which the screen saver's daemon test watches the hack with.
 TEST_PKGS="$TEST_PKGS procps"
+# assimp info, which the import benchmark (bench/import_speed.sh) runs beside it.
+TEST_PKGS="$TEST_PKGS assimp-utils"
 # The web page: Emscripten builds it, node runs the wasm numbers digest,
 # npm brings the browser tests' modules and Chromium runs the page.
 TEST_PKGS="$TEST_PKGS emscripten nodejs npm chromium"

@@ -28,6 +28,12 @@ echo "== import over the test models (assimp-testmodels): no crash, no hang"
 ./scripts/sweep-testmodels.sh build build/sweep || status=1
 
 echo "== sanitizer build, tests and fuzzing"
+# The sanitizers' run-times cannot work under an address-space limit, so
+# memory is bounded by resident size instead: the asset tool watches its
+# isolated children itself (2 GiB), and every other process is ended by
+# AddressSanitizer past 3.5 GiB, so that no run of this suite can take a
+# machine's memory.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}hard_rss_limit_mb=3584"
 CC=clang CXX=clang++ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DSHELLWAVE_SANITIZE=ON -DSHELLWAVE_FUZZ=ON >/dev/null
 ninja -C build-sanitize

@@ -32,3 +32,14 @@ shellwave_test(test_hostile_files tools test_hostile_files.cpp)
 target_link_libraries(test_hostile_files PRIVATE shellwave_assets_tool shellwave_tool_run)
 target_compile_definitions(test_hostile_files PRIVATE SHELLWAVE_ASSETS_TOOL="$<TARGET_FILE:shellwave-assets>")
 add_dependencies(test_hostile_files shellwave-assets)
+
+# What the tools show around an import: the status line on a terminal only,
+# the render's bar likewise, the default images from the default data, the
+# --keep-units report, count words.
+shellwave_test(test_import_output tools test_import_output.cpp)
+target_link_libraries(test_import_output PRIVATE shellwave_assets_tool shellwave_tool_run)
+target_compile_definitions(test_import_output PRIVATE
+  SHELLWAVE_ASSETS_TOOL="$<TARGET_FILE:shellwave-assets>"
+  RENDER_TOOL="$<TARGET_FILE:shellwave-render>"
+  DEFAULT_DATA_DIR="${SHELLWAVE_DATA_DIR}")
+add_dependencies(test_import_output shellwave-assets shellwave-render default_data)

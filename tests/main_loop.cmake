@@ -7,7 +7,6 @@
 # scenario, in the default data folder.
 add_executable(shellwave_scripted ${PROJECT_SOURCE_DIR}/src/frontends/shellwave.cpp ${SHELLWAVE_LOOP_SOURCES}
   scripted_platform.cpp)
-target_include_directories(shellwave_scripted PRIVATE ${PROJECT_SOURCE_DIR}/src/display)
 target_link_libraries(shellwave_scripted PRIVATE shellwave_headless)
 
 shellwave_test(test_main_loop gl test_main_loop.cpp scripted_run.cpp)
@@ -19,7 +18,6 @@ add_dependencies(test_main_loop shellwave_scripted default_data)
 # The GLFW platform layer against a real X server, on screens of different
 # proportions, one of them scaled by 2 as a HiDPI desktop announces it.
 add_executable(test_glfw_platform e2e/test_glfw_platform.cpp ${PROJECT_SOURCE_DIR}/src/display/platform_glfw.cpp)
-target_include_directories(test_glfw_platform PRIVATE ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(test_glfw_platform PRIVATE GTest::gtest GTest::gtest_main glfw OpenGL::GL X11::X11)
 function(glfw_platform_test name)
   shellwave_script_test(glfw_platform_${name} e2e 300 e2e/with_xvfb.sh ${ARGN}

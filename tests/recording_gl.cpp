@@ -1,6 +1,6 @@
 // The recording stand-in for GL and GLU.  Floats are written with 9
 // significant digits and doubles with 17, so a line identifies the bits.
-#include "recording_gl.h"
+#include "tests/recording_gl.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -192,7 +192,8 @@ GLUquadric *APIENTRY gluNewQuadric()
 
 void APIENTRY gluQuadricOrientation(GLUquadric *quadric, GLenum orientation)
 {
-    record(format("gluQuadricOrientation(%s, %u)", quadric == the_quadric ? "q" : "?", orientation));
+    record(
+        format("gluQuadricOrientation(%s, %u)", quadric == the_quadric ? "q" : "?", orientation));
 }
 
 void APIENTRY gluQuadricTexture(GLUquadric *quadric, GLboolean texture)
@@ -209,8 +210,9 @@ void APIENTRY gluSphere(GLUquadric *quadric, GLdouble radius, GLint slices, GLin
 void APIENTRY gluLookAt(GLdouble ex, GLdouble ey, GLdouble ez, GLdouble cx, GLdouble cy,
                         GLdouble cz, GLdouble ux, GLdouble uy, GLdouble uz)
 {
-    std::string line = format("gluLookAt(%.17g, %.17g, %.17g, %.17g, %.17g, %.17g, %.17g, %.17g, %.17g)",
-                              ex, ey, ez, cx, cy, cz, ux, uy, uz);
+    std::string line =
+        format("gluLookAt(%.17g, %.17g, %.17g, %.17g, %.17g, %.17g, %.17g, %.17g, %.17g)", ex, ey,
+               ez, cx, cy, cz, ux, uy, uz);
     record(line);
     multiply(line);
 }

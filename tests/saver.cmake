@@ -6,7 +6,7 @@ set(SHELLWAVE_SAVER_SHOTS ${CMAKE_BINARY_DIR}/tests/saver-shots)
 shellwave_script_test(saver_refusals saver 300 e2e/saver_refusals.sh
   $<TARGET_FILE:shellwave-saver> ${SHELLWAVE_DATA_DIR}
   ${PROJECT_SOURCE_DIR}/packaging/xscreensaver/shellwave-saver.xml ${PROJECT_VERSION})
-foreach(case stops goes_away)
+foreach(case stops goes_away hostile)
   shellwave_script_test(saver_own_window_${case} "saver;e2e" 300 e2e/saver_own_window.sh ${case}
     $<TARGET_FILE:shellwave-saver> ${SHELLWAVE_DATA_DIR} $<TARGET_FILE:x11_tool> ${SHELLWAVE_SAVER_SHOTS})
 endforeach()

@@ -25,9 +25,9 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "common/shellwave.h"
-#include "display/headless.h"
-#include "display/platform.h"
+#include "src/common/shellwave.h"
+#include "src/display/headless.h"
+#include "src/display/platform.h"
 
 static const int WIDTH = 64;
 static const int HEIGHT = 48;
@@ -112,9 +112,8 @@ bool platform_poll_stop()
         fprintf(stderr, "scripted platform: the loop did not end\n");
         exit(3);
     }
-    printf("poll %d clock %.1f vertices %d textures %u %u quadric %d\n", polls,
-           (double)frame_clock, vertex_count, texture_names[0], texture_names[1],
-           sphere_quadric != NULL);
+    printf("poll %d clock %.1f vertices %d textures %u %u quadric %d\n", polls, (double)frame_clock,
+           vertex_count, texture_names[0], texture_names[1], sphere_quadric != NULL);
     apply_key_events(polls++);
     bool escape = escape_down || escape_pressed_since_poll;
     escape_pressed_since_poll = false;

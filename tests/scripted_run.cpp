@@ -1,6 +1,6 @@
 // The scripted program as a child process, its stdout read through a pipe
 // and its stderr through a temporary file.
-#include "scripted_run.h"
+#include "tests/scripted_run.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -6,8 +6,8 @@
 #include <string>
 
 struct scripted_run {
-    int status;          // exit status, -1 if it did not exit
-    std::string out;     // what the scripted platform reported, a line an event
+    int status;       // exit status, -1 if it did not exit
+    std::string out;  // what the scripted platform reported, a line an event
     std::string err;
 };
 

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "assets/load_checks.h"
-#include "common/shellwave.h"
-#include "test_files.h"
+#include "src/assets/load_checks.h"
+#include "src/common/shellwave.h"
+#include "tests/test_files.h"
 
 #ifdef _WIN32
 #include <direct.h>
@@ -134,12 +134,11 @@ TEST(MeshLoad, ShortFilesLeaveTheRestZero)
     bytes full = mesh_file(mesh);  // 2 + 36 + 24 + 2 + 16 = 80 bytes
     ASSERT_EQ(full.size(), 80u);
     const short_case cases[] = {
-        {0, 0, 0},
-        {1, 3, 0},     // one count byte: V is that byte
-        {38, 3, 0},    // ends right after the positions
-        {51, 3, 0},    // ends inside the texture coordinates
-        {64, 3, 2},    // counts complete, no triangle records
-        {73, 3, 2},    // ends inside the second triangle record
+        {0, 0, 0},  {1, 3, 0},  // one count byte: V is that byte
+        {38, 3, 0},             // ends right after the positions
+        {51, 3, 0},             // ends inside the texture coordinates
+        {64, 3, 2},             // counts complete, no triangle records
+        {73, 3, 2},             // ends inside the second triangle record
         {80, 3, 2},
     };
     for (const short_case &c : cases) {
@@ -229,7 +228,8 @@ TEST(LoadFailureDeathTest, EndsTheProcessNamingTheFile)
     std::string empty = test_dir() + "empty-folder";
     mkdir(empty.c_str(), 0700);
     ASSERT_EQ(chdir(empty.c_str()), 0);
-    EXPECT_EXIT(load_mesh(), testing::ExitedWithCode(1), "^shellwave: cannot open kar1\\.3d: .+\n$");
+    EXPECT_EXIT(load_mesh(), testing::ExitedWithCode(1),
+                "^shellwave: cannot open kar1\\.3d: .+\n$");
     EXPECT_EXIT(load_raw_file("kar.raw", image, TEXTURE_BYTES), testing::ExitedWithCode(1),
                 "^shellwave: cannot open kar\\.raw: .+\n$");
     write_file("empty-folder/kar1.3d", counts_only(6000, 0));

@@ -11,9 +11,10 @@
 
 #include <string>
 
-#include "common/data_location.h"
+#include "src/common/data_location.h"
 
-namespace {
+namespace
+{
 
 std::string make_folder(const std::string &name)
 {
@@ -30,7 +31,7 @@ void touch(const std::string &path)
     fclose(file);
 }
 
-} // namespace
+}  // namespace
 
 // Which entries a folder holds; a folder in a file's place is an entry (the
 // load check refuses it later, naming it).

@@ -7,15 +7,16 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "assets/load_checks.h"
-#include "common/shellwave.h"
-#include "scripted_run.h"
-#include "test_files.h"
+#include "src/assets/load_checks.h"
+#include "src/common/shellwave.h"
+#include "tests/scripted_run.h"
+#include "tests/test_files.h"
 
 // Runs the scripted program in folder with Escape going down after frames passes.
 static scripted_run run_in(const std::string &folder, int frames)
@@ -78,25 +79,51 @@ static bytes counts_file(unsigned v, unsigned t, unsigned corner)
 // and message as the set-up gives, from the folder it runs in.
 TEST(Faults, TheDataCheckGivesTheSetUpsVerdictWithoutAWindow)
 {
-    struct { const char *name; const char *remove; bytes mesh; const char *says; } cases[] = {
-        {"check-complete", nullptr, {}, nullptr},
-        {"check-no-image", "sp_txt1.raw", {}, "cannot open sp_txt1.raw"},
-        {"check-no-mesh-image", "kar.raw", {}, "cannot open kar.raw"},
-        {"check-no-mesh", "kar1.3d", {}, "cannot open kar1.3d"},
-        {"check-beyond", nullptr, counts_file(5001, 1, 2), "kar1.3d: vertex count 5001"},
+    // A FIFO in a file's place used to block the open for ever.
+    struct {
+        const char *name;
+        const char *remove;
+        bytes mesh;
+        const char *says;
+        bool fifo;
+    } cases[] = {
+        {"check-complete", nullptr, {}, nullptr, false},
+        {"check-no-image", "sp_txt1.raw", {}, "cannot open sp_txt1.raw", false},
+        {"check-no-mesh-image", "kar.raw", {}, "cannot open kar.raw", false},
+        {"check-no-mesh", "kar1.3d", {}, "cannot open kar1.3d", false},
+        {"check-beyond", nullptr, counts_file(5001, 1, 2), "kar1.3d: vertex count 5001", false},
+        {"check-fifo-image",
+         "sp_txt1.raw",
+         {},
+         "cannot open sp_txt1.raw: not a regular file",
+         true},
+        {"check-fifo-mesh", "kar1.3d", {}, "cannot open kar1.3d: not a regular file", true},
+        {"check-folder-mesh-image",
+         "kar.raw",
+         {},
+         "cannot open kar.raw: a folder, not a file",
+         false},
     };
     char here[4096];
     ASSERT_NE(getcwd(here, sizeof here), nullptr);
     for (auto &c : cases) {
         SCOPED_TRACE(c.name);
         std::string folder = data_folder(c.name);
-        if (c.remove)
-            remove((folder + "/" + c.remove).c_str());
+        if (c.remove) {
+            std::string path = folder + "/" + c.remove;
+            remove(path.c_str());
+            if (c.fifo)
+                ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+            else if (strstr(c.name, "folder"))
+                ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+        }
         if (!c.mesh.empty())
             write_file(std::string(c.name) + "/kar1.3d", c.mesh);
         ASSERT_EQ(chdir(folder.c_str()), 0);
         load_failure[0] = 0;
+        alarm(20);  // a check that blocks ends the test instead of hanging it
         bool ok = try_load_data_files();
+        alarm(0);
         ASSERT_EQ(chdir(here), 0);
         EXPECT_EQ(ok, c.says == nullptr) << load_failure;
         if (c.says)
@@ -107,7 +134,11 @@ TEST(Faults, TheDataCheckGivesTheSetUpsVerdictWithoutAWindow)
 
 TEST(Faults, AMeshBeyondTheStoreIsRefused)
 {
-    struct { const char *name; bytes mesh; const char *says; } cases[] = {
+    struct {
+        const char *name;
+        bytes mesh;
+        const char *says;
+    } cases[] = {
         {"vertices", counts_file(5001, 1, 2), "vertex count 5001"},
         {"triangles", counts_file(3, 5001, 2), "triangle count 5001"},
         {"corner", counts_file(3, 2, 5000), "corner index 5000"},

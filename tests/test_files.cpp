@@ -1,12 +1,12 @@
 // Fixture helpers shared by the test programs.
-#include "test_files.h"
+#include "tests/test_files.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
-#include "common/shellwave.h"
+#include "src/common/shellwave.h"
 
 #ifdef _WIN32
 #include <direct.h>

@@ -14,9 +14,9 @@ std::string write_file(const std::string &name, const bytes &content);
 bytes read_file(const std::string &path);
 
 struct mesh_fixture {
-    std::vector<float> positions;            // 3 per vertex
-    std::vector<float> texcoords;            // 2 per vertex
-    std::vector<unsigned short> triangles;   // 4 per triangle
+    std::vector<float> positions;           // 3 per vertex
+    std::vector<float> texcoords;           // 2 per vertex
+    std::vector<unsigned short> triangles;  // 4 per triangle
 };
 // The mesh file bytes of a fixture, counts taken from its vectors.
 bytes mesh_file(const mesh_fixture &mesh);

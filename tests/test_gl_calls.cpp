@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "assets/load_checks.h"
-#include "common/shellwave.h"
-#include "recording_gl.h"
-#include "test_files.h"
+#include "src/assets/load_checks.h"
+#include "src/common/shellwave.h"
+#include "tests/recording_gl.h"
+#include "tests/test_files.h"
 
 #include <unistd.h>
 
@@ -80,9 +80,10 @@ static void vertex_lines(lines &out)
     for (int j = 0; j < triangle_count; j++) {
         for (int c = 0; c < 3; c++) {
             int k = mesh_triangles[j][c];
-            out.push_back(format("glTexCoord2fv(%.9g, %.9g)", mesh_texcoords[k][0], mesh_texcoords[k][1]));
+            out.push_back(
+                format("glTexCoord2fv(%.9g, %.9g)", mesh_texcoords[k][0], mesh_texcoords[k][1]));
             out.push_back(format("glVertex3fv(%.9g, %.9g, %.9g)", deformed_positions[k][0],
-                               deformed_positions[k][1], deformed_positions[k][2]));
+                                 deformed_positions[k][1], deformed_positions[k][2]));
         }
     }
     out.push_back("glEnd()");
@@ -114,15 +115,18 @@ TEST(DrawCalls, EveryCornerInStoredOrder)
 struct frame_case {
     float clock;
     float shell_angles[4];
-    double eye[3];       // to two decimals
+    double eye[3];  // to two decimals
     float amounts[3];
     float copy_angles[3];
 };
 
 static const frame_case frames[] = {
     {0.0f, {0, 90, 54, 0}, {0, 0, 50}, {3.0f, 0.0f, 0.0f}, {-20, 30, -28}},
-    {100.0f, {50, 160, 124, 100}, {109.39, 96.22, 33.62},
-     {3.0f, 0.909090936f, 0.555555582f}, {80, 130, 72}},
+    {100.0f,
+     {50, 160, 124, 100},
+     {109.39, 96.22, 33.62},
+     {3.0f, 0.909090936f, 0.555555582f},
+     {80, 130, 72}},
 };
 
 static lines expected_frame(const frame_case &f, const std::string &look_at)
@@ -130,10 +134,18 @@ static lines expected_frame(const frame_case &f, const std::string &look_at)
     const char *axes[4] = {"1, 0, 0", "0, 1, 0", "0, 0, 1", "1, 0, 0"};
     const int radii[4] = {200, 240, 280, 320};
     lines out = {
-        "glClear(0x4100)", "glMatrixMode(0x1701)", "glLoadIdentity()",
-        "glFrustum(-1, 1, -1, 1, 1, 1500)", "glScalef(1, 1.33000004, 1)",
-        "glMatrixMode(0x1700)", "glLoadIdentity()", "glEnable(0xde1)", "glEnable(0xbe2)",
-        "glBlendFunc(0x302, 0x1)", "glColor4f(1, 1, 1, 0.300000012)", "glBindTexture(0xde1, 1)",
+        "glClear(0x4100)",
+        "glMatrixMode(0x1701)",
+        "glLoadIdentity()",
+        "glFrustum(-1, 1, -1, 1, 1, 1500)",
+        "glScalef(1, 1.33000004, 1)",
+        "glMatrixMode(0x1700)",
+        "glLoadIdentity()",
+        "glEnable(0xde1)",
+        "glEnable(0xbe2)",
+        "glBlendFunc(0x302, 0x1)",
+        "glColor4f(1, 1, 1, 0.300000012)",
+        "glBindTexture(0xde1, 1)",
     };
     for (int s = 0; s < 4; s++) {
         out.push_back("glPushMatrix()");
@@ -181,7 +193,8 @@ TEST(FrameCalls, ShellsCameraAndCopiesAtTwoClocks)
         double eye[3], rest[6];
         ASSERT_EQ(sscanf(look_at.c_str(), "gluLookAt(%lf, %lf, %lf, %lf, %lf, %lf, %lf, %lf, %lf)",
                          &eye[0], &eye[1], &eye[2], &rest[0], &rest[1], &rest[2], &rest[3],
-                         &rest[4], &rest[5]), 9);
+                         &rest[4], &rest[5]),
+                  9);
         for (int i = 0; i < 3; i++) {
             EXPECT_NEAR(eye[i], f.eye[i], 0.005);
             EXPECT_EQ(eye[i], (double)(float)eye[i]);
@@ -228,13 +241,13 @@ TEST(FrameState, AtEachPointOfTheFrame)
     size_t look = find_call("gluLookAt");
     const lines view = {recorded_calls[look]};
     size_t colour = find_call("glColor4f(1, 1, 1, 0.8");
-    expect_state(colour, view, add, 0.3f, shell);                     // after step 6
+    expect_state(colour, view, add, 0.3f, shell);  // after step 6
     size_t copy1 = find_call("glPushMatrix()", colour);
-    expect_state(copy1, view, over, 0.8f, shell);                     // after step 7
+    expect_state(copy1, view, over, 0.8f, shell);  // after step 7
     size_t copy2 = find_call("glPushMatrix()", copy1 + 1);
-    expect_state(copy2, view, over, 0.8f, mesh);                      // after copy 1
+    expect_state(copy2, view, over, 0.8f, mesh);  // after copy 1
     size_t copy3 = find_call("glRotatef(72", copy2 + 1);
-    expect_state(copy3, view, over, 0.8f, mesh);                      // after copy 2
+    expect_state(copy3, view, over, 0.8f, mesh);  // after copy 2
     expect_state(recorded_calls.size(), {view[0], recorded_calls[copy3]}, over, 0.8f, mesh);
     EXPECT_TRUE(gl_state.saved.empty());
 

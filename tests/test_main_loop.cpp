@@ -11,9 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "scripted_run.h"
+#include "tests/scripted_run.h"
 
-namespace {
+namespace
+{
 
 struct Poll {
     double clock;
@@ -31,9 +32,9 @@ struct Present {
 struct LoopRun {
     int status = -1;
     std::vector<Poll> polls;
-    std::vector<Present> cursors; // what had been drawn when the cursor call came
+    std::vector<Present> cursors;  // what had been drawn when the cursor call came
     std::vector<Present> presents;
-    std::vector<std::string> calls; // "poll 0", "cursor 0", "present 0", ... in order
+    std::vector<std::string> calls;  // "poll 0", "cursor 0", "present 0", ... in order
 };
 
 // Runs the scripted program in the data folder with the given key script and
@@ -82,7 +83,7 @@ void expect_scene_set_up(const Poll &p)
     EXPECT_EQ(p.quadric, 1);
 }
 
-} // namespace
+}  // namespace
 
 // How many frames each key script lets through before the loop ends.
 TEST(MainLoop, EscapeEndsTheLoopAtTheFirstPollThatSeesIt)
@@ -91,12 +92,12 @@ TEST(MainLoop, EscapeEndsTheLoopAtTheFirstPollThatSeesIt)
         const char *keys;
         int presented;
     } cases[] = {
-        {"down@0", 0},            // down at the very first poll: no frame at all
-        {"tap@0", 0},             // tapped before the first poll
-        {"down@5", 5},            // held down from the sixth poll on
-        {"tap@3", 3},             // pressed and released between polls 2 and 3
-        {"tap@2,down@9", 2},      // the tap, not the later press, ends it
-        {"down@4,up@4", 4},       // released again before the poll: still seen
+        {"down@0", 0},        // down at the very first poll: no frame at all
+        {"tap@0", 0},         // tapped before the first poll
+        {"down@5", 5},        // held down from the sixth poll on
+        {"tap@3", 3},         // pressed and released between polls 2 and 3
+        {"tap@2,down@9", 2},  // the tap, not the later press, ends it
+        {"down@4,up@4", 4},   // released again before the poll: still seen
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.keys);
@@ -131,7 +132,7 @@ TEST(MainLoop, EachFrameSeesItsOwnClockFromZero)
 
 TEST(MainLoop, ClockStopsAtTwoToThe24AndFramesGoOn)
 {
-    const double plateau = 16777216.0; // 2^24
+    const double plateau = 16777216.0;  // 2^24
     LoopRun run = run_loop("down@6", "16777214");
     EXPECT_EQ(run.status, 0);
     ASSERT_EQ(run.presents.size(), 6u);
@@ -154,14 +155,15 @@ TEST(MainLoop, EachPassPollsComposesHidesTheCursorPresentsThenAdvancesTheClock)
 {
     LoopRun run = run_loop("down@3");
     EXPECT_EQ(run.status, 0);
-    const std::vector<std::string> expected = {"poll 0",   "cursor 0", "present 0", "poll 1",
-                                               "cursor 1", "present 1", "poll 2",   "cursor 2",
+    const std::vector<std::string> expected = {"poll 0",    "cursor 0",  "present 0", "poll 1",
+                                               "cursor 1",  "present 1", "poll 2",    "cursor 2",
                                                "present 2", "poll 3"};
     ASSERT_EQ(run.calls, expected);
     for (size_t k = 0; k < 3; k++) {
         SCOPED_TRACE(k);
         EXPECT_GT(run.cursors[k].lit, 0) << "the cursor call came before the frame was composed";
-        EXPECT_EQ(run.cursors[k].sum, run.presents[k].sum) << "the frame changed after the cursor call";
+        EXPECT_EQ(run.cursors[k].sum, run.presents[k].sum)
+            << "the frame changed after the cursor call";
         EXPECT_EQ(run.cursors[k].clock, (double)k);
         EXPECT_EQ(run.presents[k].clock, (double)k);
         EXPECT_EQ(run.polls[k + 1].clock, (double)(k + 1));

@@ -16,11 +16,12 @@
 #include <map>
 #include <vector>
 
-#include "common/shellwave.h"
-#include "display/headless.h"
-#include "test_files.h"
+#include "src/common/shellwave.h"
+#include "src/display/headless.h"
+#include "tests/test_files.h"
 
-namespace {
+namespace
+{
 
 const int W = 160, H = 120;
 
@@ -97,7 +98,8 @@ bool near(int value, double expected, double tolerance)
 
 bool near_rgb(int packed, rgb_value expected, double tolerance)
 {
-    return near(packed >> 16, expected.r, tolerance) && near(packed >> 8 & 255, expected.g, tolerance) &&
+    return near(packed >> 16, expected.r, tolerance) &&
+           near(packed >> 8 & 255, expected.g, tolerance) &&
            near(packed & 255, expected.b, tolerance);
 }
 
@@ -125,11 +127,12 @@ TEST(RenderPixels, BackgroundIsTheClampedSumOfTheFourShells)
         double green = std::min(255.0, 4 * 0.3 * c.p2), blue = std::min(255.0, 4 * 0.3 * c.p1);
         int matching = 0;
         for (size_t i = 0; i < pixels.size(); i += 3)
-            matching += pixels[i] == 0 && near(pixels[i + 1], green, 2) && near(pixels[i + 2], blue, 2);
-        EXPECT_EQ(matching, W * H)
-            << "shell texel green " << (int)c.p2 << " blue " << (int)c.p1 << ": centre pixel "
-            << (int)pixels[(H / 2 * W + W / 2) * 3] << "," << (int)pixels[(H / 2 * W + W / 2) * 3 + 1] << ","
-            << (int)pixels[(H / 2 * W + W / 2) * 3 + 2];
+            matching +=
+                pixels[i] == 0 && near(pixels[i + 1], green, 2) && near(pixels[i + 2], blue, 2);
+        EXPECT_EQ(matching, W * H) << "shell texel green " << (int)c.p2 << " blue " << (int)c.p1
+                                   << ": centre pixel " << (int)pixels[(H / 2 * W + W / 2) * 3]
+                                   << "," << (int)pixels[(H / 2 * W + W / 2) * 3 + 1] << ","
+                                   << (int)pixels[(H / 2 * W + W / 2) * 3 + 2];
     }
 }
 
@@ -178,10 +181,10 @@ TEST(RenderPixels, TextureRowZeroIsTheFilesFirstRow)
         float s, t;
         rgb_value colour;
     } cases[] = {
-        {0.25f, 0.25f, {200, 0, 0}},   // the file's first rows, first half of each row
-        {0.75f, 0.25f, {0, 200, 0}},   // first rows, second half
-        {0.25f, 0.75f, {200, 200, 0}}, // last rows, first half
-        {0.75f, 0.75f, {100, 50, 0}},  // last rows, second half
+        {0.25f, 0.25f, {200, 0, 0}},    // the file's first rows, first half of each row
+        {0.75f, 0.25f, {0, 200, 0}},    // first rows, second half
+        {0.25f, 0.75f, {200, 200, 0}},  // last rows, first half
+        {0.75f, 0.75f, {100, 50, 0}},   // last rows, second half
     };
     bytes image(TEXTURE_BYTES);
     for (int y = 0; y < TEXTURE_SIZE; y++) {
@@ -204,8 +207,10 @@ TEST(RenderPixels, TextureRowZeroIsTheFilesFirstRow)
             // colour scaled by 0.8, 0.96 or 0.992.
             bool scaled = false;
             for (double k : {0.8, 0.96, 0.992})
-                scaled = scaled || near_rgb(packed, {(int)std::lround(k * c.colour.r),
-                                                     (int)std::lround(k * c.colour.g), 0}, 1.5);
+                scaled = scaled || near_rgb(packed,
+                                            {(int)std::lround(k * c.colour.r),
+                                             (int)std::lround(k * c.colour.g), 0},
+                                            1.5);
             (scaled ? found : wrong) += count;
         }
         EXPECT_GT(found, W * H / 10) << "s " << c.s << " t " << c.t;

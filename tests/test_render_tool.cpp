@@ -3,8 +3,14 @@
 // video through ffmpeg when it is installed, and the one-line errors.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <png.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -13,11 +19,12 @@
 #include <string>
 #include <vector>
 
-#include "assets/load_checks.h"
-#include "common/shellwave.h"
-#include "test_files.h"
+#include "src/assets/load_checks.h"
+#include "src/common/shellwave.h"
+#include "tests/test_files.h"
 
-namespace {
+namespace
+{
 
 struct run_result {
     int status;
@@ -26,8 +33,8 @@ struct run_result {
 
 run_result run_tool(const std::string &arguments, const std::string &data = DEFAULT_DATA_DIR)
 {
-    std::string command = std::string("'") + RENDER_TOOL + "' --data '" + data + "' " +
-                          arguments + " 2>&1 </dev/null";
+    std::string command = std::string("'") + RENDER_TOOL + "' --data '" + data + "' " + arguments +
+                          " 2>&1 </dev/null";
     run_result result{-1, ""};
     FILE *pipe = popen(command.c_str(), "r");
     if (!pipe)
@@ -100,10 +107,12 @@ void check_obj(float clock)
     char name[64];
     snprintf(name, sizeof name, "frame%g.obj", clock);
     std::string path = test_dir() + name;
-    run_result r = run_tool("--frame " + std::to_string((int)clock) + " --export-obj '" + path + "'");
+    run_result r =
+        run_tool("--frame " + std::to_string((int)clock) + " --export-obj '" + path + "'");
     ASSERT_EQ(r.status, 0) << r.output;
     clear_mesh_store();
-    ASSERT_TRUE(try_load_mesh_file((std::string(DEFAULT_DATA_DIR) + "/kar1.3d").c_str())) << load_failure;
+    ASSERT_TRUE(try_load_mesh_file((std::string(DEFAULT_DATA_DIR) + "/kar1.3d").c_str()))
+        << load_failure;
     ASSERT_GT(vertex_count, 0);
     FILE *file = fopen(path.c_str(), "r");
     ASSERT_NE(file, nullptr);
@@ -178,7 +187,8 @@ TEST(RenderTool, ErrorsNameTheProblem)
         {"--frames 0-5", "--frames 0-5: expected A..B"},
         {"--frame 0 --out /nonexistent-folder/x.png", "cannot write /nonexistent-folder/x.png"},
         {"--frames 0..2 --out single.png", "names one file"},
-        {"--frame 1 --export-obj /nonexistent-folder/x.obj", "cannot write /nonexistent-folder/x.obj"},
+        {"--frame 1 --export-obj /nonexistent-folder/x.obj",
+         "cannot write /nonexistent-folder/x.obj"},
         {"--frame 0 --size 0x10", "--size 0x10"},
     };
     for (auto c : cases) {
@@ -190,10 +200,212 @@ TEST(RenderTool, ErrorsNameTheProblem)
     // A data folder without the mesh: the loader's own line, with the path.
     std::string dir = test_dir() + "partial";
     ASSERT_EQ(std::system(("mkdir -p '" + dir + "' && cp '" + DEFAULT_DATA_DIR + "/kar.raw' '" +
-                           DEFAULT_DATA_DIR + "/sp_txt1.raw' '" + dir + "/'").c_str()), 0);
+                           DEFAULT_DATA_DIR + "/sp_txt1.raw' '" + dir + "/'")
+                              .c_str()),
+              0);
     run_result r = run_tool("--frame 0 --out '" + dir + "/x.png'", dir);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.output, "shellwave-render: cannot open " + dir + "/kar1.3d: No such file or directory\n");
+    EXPECT_EQ(r.output,
+              "shellwave-render: cannot open " + dir + "/kar1.3d: No such file or directory\n");
+}
+
+// Hostile sizes: a contact sheet whose size would wrap a 32-bit int or
+// take gigabytes, and frames too large for the memory budget, are refused
+// in one line before anything is rendered; many workers at a small size
+// are cut down to what the budget holds, and say so.
+TEST(RenderTool, SheetAndMemoryBudgets)
+{
+    struct {
+        std::string arguments, message;
+    } refused[] = {
+        // 262081 columns of 16384-wide tiles (and their gaps) wrapped a
+        // 32-bit width to 16136 pixels, and the tiles were written past it.
+        {"--frames 0..262081 --sheet-columns 262081 --sheet-count 262081 --size 16384x1 --sheet "
+         "s.png",
+         "262081 x 1 tiles of 16384x1 make a sheet of 4294983432 x 9 pixels; at most 64 Mi pixels"},
+        {"--frames 0..99 --sheet-columns 10 --sheet-count 100 --size 4000x4000 --sheet s.png",
+         "make a sheet of 40044 x 40044 pixels"},
+        {"--frame 0 --size 8192x8192 --max-memory 512 --out big.png",
+         "one frame needs about 864 MiB, more than the memory budget of 512 MiB (--max-memory)"},
+    };
+    for (auto c : refused) {
+        run_result r = run_tool(c.arguments);
+        EXPECT_EQ(r.status, 1) << c.arguments << ": " << r.output;
+        EXPECT_NE(r.output.find(c.message), std::string::npos) << c.arguments << ": " << r.output;
+        EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+    }
+    EXPECT_TRUE(read_file("s.png").empty() && read_file("big.png").empty())
+        << "a refused output was written";
+
+    std::string dir = test_dir() + "many";
+    ASSERT_EQ(std::system(("mkdir -p '" + dir + "'").c_str()), 0);
+    run_result r = run_tool("--frames 0..7 --size 64x64 --jobs 64 --max-memory 500 --out '" + dir +
+                            "/%d.png'");
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(
+        r.output.find("5 workers instead of 8: each takes about 96 MiB at 64x64, within the memory "
+                      "budget of 500 MiB"),
+        std::string::npos)
+        << r.output;
+    image frame;
+    EXPECT_TRUE(read_png(dir + "/7.png", frame)) << r.output;
+}
+
+// Outputs that are not plain files: a device stays a device (libpng used
+// to delete /dev/full after the failed write), a symbolic link stays a
+// link with the frame in the file it names, and clock values beyond 32
+// bits number their own files.
+TEST(RenderTool, OutputsThatAreNotPlainFiles)
+{
+    // Device nodes of our own (full and null, as /dev has them), so that a
+    // fault costs only these.
+    std::string devices = test_dir() + "devices";
+    ASSERT_EQ(std::system(("mkdir -p '" + devices + "'").c_str()), 0);
+    if (mknod((devices + "/full").c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0 ||
+        mknod((devices + "/null").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+        GTEST_SKIP() << "cannot make device nodes here (not root)";
+    struct stat info;
+    run_result full = run_tool("--frame 0 --size 32x32 --out '" + devices + "/full'");
+    EXPECT_EQ(full.status, 1);
+    EXPECT_NE(full.output.find("cannot write " + devices + "/full"), std::string::npos)
+        << full.output;
+    ASSERT_EQ(stat((devices + "/full").c_str(), &info), 0) << "the device was removed";
+    EXPECT_TRUE(S_ISCHR(info.st_mode));
+    EXPECT_EQ(run_tool("--frame 0 --size 32x32 --out '" + devices + "/null'").status, 0);
+    ASSERT_EQ(stat((devices + "/null").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISCHR(info.st_mode)) << "the device was replaced by a file";
+
+    std::string dir = test_dir() + "outputs";
+    ASSERT_EQ(
+        std::system(("mkdir -p '" + dir + "/real' && ln -sfn real/frame.png '" + dir + "/link.png'")
+                        .c_str()),
+        0);
+    run_result linked = run_tool("--frame 0 --size 32x32 --out '" + dir + "/link.png'");
+    ASSERT_EQ(linked.status, 0) << linked.output;
+    ASSERT_EQ(lstat((dir + "/link.png").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode)) << "the link was replaced";
+    image frame;
+    EXPECT_TRUE(read_png(dir + "/real/frame.png", frame));
+
+    run_result big = run_tool("--frame 3e9,4e9 --size 16x16 --out '" + dir + "/f%d.png'");
+    ASSERT_EQ(big.status, 0) << big.output;
+    EXPECT_TRUE(read_png(dir + "/f3000000000.png", frame) &&
+                read_png(dir + "/f4000000000.png", frame));
+    run_result same = run_tool("--frame 5,5.0 --size 16x16 --out '" + dir + "/g%d.png'");
+    EXPECT_EQ(same.status, 1);
+    EXPECT_NE(same.output.find("frames 5 and 5 would both be written to " + dir + "/g5.png"),
+              std::string::npos)
+        << same.output;
+}
+
+// The files of a folder (names only), as a sorted list.
+std::vector<std::string> names_in(const std::string &dir)
+{
+    std::vector<std::string> names;
+    DIR *d = opendir(dir.c_str());
+    if (!d)
+        return names;
+    while (dirent *e = readdir(d))
+        if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, ".."))
+            names.push_back(e->d_name);
+    closedir(d);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+pid_t start_render(const std::string &arguments, const std::string &data, const std::string &tmp)
+{
+    pid_t pid = fork();
+    if (pid == 0) {
+        setenv("TMPDIR", tmp.c_str(), 1);
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, 2);
+        std::string command =
+            std::string("exec '") + RENDER_TOOL + "' --data '" + data + "' " + arguments;
+        execl("/bin/sh", "sh", "-c", command.c_str(), (char *)nullptr);
+        _exit(127);
+    }
+    return pid;
+}
+
+// Ctrl-C while a frame is being written leaves neither a truncated frame
+// under its name nor a temporary file, nor the copy of the data.
+TEST(RenderTool, InterruptedRenderLeavesNoPartialFile)
+{
+    std::string dir = test_dir() + "interrupted", tmp = test_dir() + "interrupted-tmp";
+    ASSERT_EQ(std::system(("mkdir -p '" + dir + "' '" + tmp + "'").c_str()), 0);
+    pid_t pid = start_render("--frame 0 --size 8192x8192 --jobs 1 --out '" + dir + "/big.png'",
+                             DEFAULT_DATA_DIR, tmp);
+    ASSERT_GT(pid, 0);
+    // As soon as anything appears in the folder, the frame is being written.
+    for (int i = 0; i < 3000 && names_in(dir).empty(); ++i)
+        usleep(2000);
+    ASSERT_FALSE(names_in(dir).empty()) << "the frame was never written";
+    kill(pid, SIGINT);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    usleep(100000);  // the worker ends with its parent
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+        image frame;
+        EXPECT_TRUE(read_png(dir + "/big.png", frame))
+            << "finished before the signal, but not whole";
+    } else {
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT);
+        EXPECT_TRUE(names_in(dir).empty()) << "left " << names_in(dir)[0];
+    }
+    EXPECT_TRUE(names_in(tmp).empty()) << "left the data copy " << names_in(tmp)[0];
+}
+
+// A data folder rewritten while a render runs: every frame of the run
+// comes from one data set (the workers set up from one copy read by the
+// parent), never some from one and some from the other.
+TEST(RenderTool, DataRewrittenDuringARenderIsNotMixed)
+{
+    std::string data = test_dir() + "racing", out = test_dir() + "racing-out",
+                tmp = test_dir() + "racing-tmp";
+    ASSERT_EQ(std::system(("mkdir -p '" + data + "' '" + out + "' '" + tmp + "' && cp '" +
+                           DEFAULT_DATA_DIR + "'/* '" + data + "/'")
+                              .c_str()),
+              0);
+    // The other data set: the shells' image all bright, the mesh unchanged.
+    write_file("racing/bright.raw", uniform_image(255, 255, 255, 255));
+    ASSERT_EQ(std::system(("cp '" + data + "/sp_txt1.raw' '" + data + "/dark.raw'").c_str()), 0);
+    const int frames = 24;
+    pid_t pid =
+        start_render("--frames 0..23 --size 24x24 --jobs 6 --out '" + out + "/%d.png'", data, tmp);
+    // Swap the shell image back and forth (each swap a whole file, by rename)
+    // until the render ends.
+    int status = 0, swaps = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        const char *from = swaps++ % 2 ? "/dark.raw" : "/bright.raw";
+        std::system(("cp '" + data + from + "' '" + data + "/next' && mv '" + data + "/next' '" +
+                     data + "/sp_txt1.raw'")
+                        .c_str());
+    }
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    // Which data set each frame shows: render both sets alone to compare.
+    std::string dark = test_dir() + "racing-dark", bright = test_dir() + "racing-bright";
+    ASSERT_EQ(std::system(("mkdir -p '" + dark + "' '" + bright + "' && cp '" + DEFAULT_DATA_DIR +
+                           "'/* '" + dark + "/' && cp '" + DEFAULT_DATA_DIR + "'/* '" + bright +
+                           "/' && cp '" + data + "/bright.raw' '" + bright + "/sp_txt1.raw'")
+                              .c_str()),
+              0);
+    ASSERT_EQ(run_tool("--frames 0..23 --size 24x24 --out '" + dark + "/%d.png'", dark).status, 0);
+    ASSERT_EQ(run_tool("--frames 0..23 --size 24x24 --out '" + bright + "/%d.png'", bright).status,
+              0);
+    int from_dark = 0, from_bright = 0;
+    for (int k = 0; k < frames; ++k) {
+        std::string name = "/" + std::to_string(k) + ".png";
+        bytes frame = read_file(out + name);
+        bool is_dark = frame == read_file(dark + name),
+             is_bright = frame == read_file(bright + name);
+        EXPECT_TRUE(is_dark || is_bright) << "frame " << k << " is from neither data set";
+        from_dark += is_dark;
+        from_bright += is_bright;
+    }
+    EXPECT_TRUE(from_dark == frames || from_bright == frames)
+        << from_dark << " frames from one data set, " << from_bright << " from the other (" << swaps
+        << " swaps)";
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // fsin and fcos against MPFR: special values, a stride through all 2^32 bit
 // patterns, whole binades screened for arguments whose exact value lies near
 // a rounding midpoint, and the hardest arguments of the exhaustive search.
-#include "common/shellwave.h"
+#include "src/common/shellwave.h"
 
 #include <gtest/gtest.h>
 #include <mpfr.h>
@@ -16,10 +16,21 @@
 #include <thread>
 #include <vector>
 
-namespace {
+namespace
+{
 
-uint32_t bits_of(float x) { uint32_t b; std::memcpy(&b, &x, 4); return b; }
-float float_of(uint32_t b) { float x; std::memcpy(&x, &b, 4); return x; }
+uint32_t bits_of(float x)
+{
+    uint32_t b;
+    std::memcpy(&b, &x, 4);
+    return b;
+}
+float float_of(uint32_t b)
+{
+    float x;
+    std::memcpy(&x, &b, 4);
+    return x;
+}
 
 // MPFR's sine or cosine rounded to nearest binary32, subnormals included.
 // MPFR's exponent range is per thread; each caller sets it.
@@ -34,7 +45,7 @@ float reference(float x, bool cosine)
     int t = cosine ? mpfr_cos(my, mx, MPFR_RNDN) : mpfr_sin(my, mx, MPFR_RNDN);
     t = mpfr_subnormalize(my, t, MPFR_RNDN);
     float y = mpfr_get_flt(my, MPFR_RNDN);
-    mpfr_clears(mx, my, (mpfr_ptr)nullptr);
+    mpfr_clears(mx, my, (mpfr_ptr) nullptr);
     return y;
 }
 
@@ -46,7 +57,7 @@ double log2_midpoint_distance(float x, bool cosine)
     mpfr_set_emin(mpfr_get_emin_min());
     mpfr_set_emax(mpfr_get_emax_max());
     mpfr_t mx, v, mid;
-    mpfr_inits2(200, mx, v, mid, (mpfr_ptr)nullptr);
+    mpfr_inits2(200, mx, v, mid, (mpfr_ptr) nullptr);
     mpfr_set_flt(mx, x, MPFR_RNDN);
     if (cosine)
         mpfr_cos(v, mx, MPFR_RNDN);
@@ -57,7 +68,7 @@ double log2_midpoint_distance(float x, bool cosine)
     mpfr_sub(v, v, mid, MPFR_RNDN);
     mpfr_div(v, v, mid, MPFR_RNDN);
     double d = std::log2(std::fabs(mpfr_get_d(v, MPFR_RNDN)));
-    mpfr_clears(mx, v, mid, (mpfr_ptr)nullptr);
+    mpfr_clears(mx, v, mid, (mpfr_ptr) nullptr);
     return d;
 }
 
@@ -214,7 +225,8 @@ TEST(Sine, ErrnoUntouchedAndNoFlagButInexact)
             int errno_after = errno;
             (void)y;
             EXPECT_EQ(errno_after, 1234) << name << c.what;
-            EXPECT_EQ(raised & OTHER_FLAGS, 0) << name << c.what << ": flags 0x" << std::hex << raised;
+            EXPECT_EQ(raised & OTHER_FLAGS, 0)
+                << name << c.what << ": flags 0x" << std::hex << raised;
             EXPECT_EQ((raised & FE_INEXACT) != 0, c.inexact) << name << c.what;
         }
     }

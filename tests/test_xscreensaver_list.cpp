@@ -1,7 +1,7 @@
 // The launcher's editing of ~/.xscreensaver, against what XScreenSaver's own
 // settings tool writes (tests/fixtures/xscreensaver) and the app-defaults
 // file of the installed xscreensaver package.
-#include "frontends/xscreensaver_list.h"
+#include "src/frontends/xscreensaver_list.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -15,7 +15,8 @@
 
 namespace xl = xscreensaver_list;
 
-namespace {
+namespace
+{
 
 const std::string FIXTURES = SHELLWAVE_SOURCE_DIR "/tests/fixtures/xscreensaver/";
 const std::string APP_DEFAULTS = "/etc/X11/app-defaults/XScreenSaver";
@@ -41,14 +42,17 @@ std::vector<std::string> written_entries(const std::string &lines)
     std::vector<std::string> entries;
     std::istringstream in(lines);
     std::string line, entry;
-    bool list = lines.compare(0, 9, "programs:") != 0 && lines.find("\nprograms:") == std::string::npos;
+    bool list =
+        lines.compare(0, 9, "programs:") != 0 && lines.find("\nprograms:") == std::string::npos;
     while (std::getline(in, line)) {
         if (line.compare(0, 9, "programs:") == 0) {
             list = true;
             continue;
         }
-        if (!list) continue;
-        if (line.empty()) break;
+        if (!list)
+            continue;
+        if (line.empty())
+            break;
         entry += line + "\n";
         if (line.size() >= 3 && line.compare(line.size() - 3, 3, "\\n\\") == 0) {
             entries.push_back(entry);
@@ -80,7 +84,8 @@ std::string entry_text(const std::string &written)
     return s.substr(0, s.rfind("\\n"));
 }
 
-const xl::Entry OURS{true, "GL", "Shellwave", "/usr/local/libexec/xscreensaver/shellwave-saver --root"};
+const xl::Entry OURS{true, "GL", "Shellwave",
+                     "/usr/local/libexec/xscreensaver/shellwave-saver --root"};
 
 }  // namespace
 
@@ -103,7 +108,8 @@ TEST(XScreenSaverList, EntriesLaidOutAsTheSettingsToolWritesThem)
 TEST(XScreenSaverList, ParsesMarkVisualNameAndCommand)
 {
     xl::Entry e;
-    ASSERT_TRUE(xl::parse_entry("-  GL:   \"Shell wave\"  /opt/x/shellwave-saver   --root  --fps ", e));
+    ASSERT_TRUE(
+        xl::parse_entry("-  GL:   \"Shell wave\"  /opt/x/shellwave-saver   --root  --fps ", e));
     EXPECT_FALSE(e.enabled);
     EXPECT_EQ(e.visual, "GL");
     EXPECT_EQ(e.name, "Shell wave");
@@ -151,11 +157,13 @@ TEST(XScreenSaverList, AddAndRemoveInListsLaidOutByHand)
     const Case cases[] = {
         {"the old README's one line: brought up to date in place, its arguments kept",
          "lock: False\nprograms:  shellwave-saver --root \\n\nmode: one\n",
-         "lock: False\nprograms:  GL: \"Shellwave\" /usr/local/libexec/xscreensaver/shellwave-saver --root \\n\n"
+         "lock: False\nprograms:  GL: \"Shellwave\" "
+         "/usr/local/libexec/xscreensaver/shellwave-saver --root \\n\n"
          "mode: one\n",
          "lock: False\nprograms:\nmode: one\n"},
         {"one entry on one line, no continuation: the list goes on to the new entry",
-         "programs:\tmaze --root \\n\nmode: one\n", nullptr, "programs:\tmaze --root \\n\nmode: one\n"},
+         "programs:\tmaze --root \\n\nmode: one\n", nullptr,
+         "programs:\tmaze --root \\n\nmode: one\n"},
         {"several entries to a line: ours taken out of the middle",
          "programs: maze --root \\n shellwave-saver --root \\n qix --root \\n\n", nullptr,
          "programs: maze --root \\n qix --root \\n\n"},
@@ -199,10 +207,13 @@ TEST(XScreenSaverList, SelectedFollowsTheRemoval)
         const char *selected_before, *selected_after;
     };
     for (Case c : {Case{"0", "0"}, Case{"1", "-1"}, Case{"3", "2"}, Case{"-1", "-1"}}) {
-        std::string file = std::string("mode:\t\tone\nselected:\t") + c.selected_before + "\n\n" + list;
+        std::string file =
+            std::string("mode:\t\tone\nselected:\t") + c.selected_before + "\n\n" + list;
         xl::Edit removed = xl::remove_program(file, "shellwave-saver");
-        EXPECT_EQ(removed.text, std::string("mode:\t\tone\nselected:\t") + c.selected_after + "\n\n" +
-                                    "programs:\t\\\n\tmaze --root \\n\\\n\tqix --root \\n\\\n\tpyro --root \\n\\\n\n")
+        EXPECT_EQ(
+            removed.text,
+            std::string("mode:\t\tone\nselected:\t") + c.selected_after + "\n\n" +
+                "programs:\t\\\n\tmaze --root \\n\\\n\tqix --root \\n\\\n\tpyro --root \\n\\\n\n")
             << "selected " << c.selected_before;
     }
 }
@@ -211,15 +222,16 @@ TEST(XScreenSaverList, SelectedFollowsTheRemoval)
 // this install in its place, keeping the arguments the settings tool wrote.
 TEST(XScreenSaverList, OutdatedEntryBroughtUpToDateInPlace)
 {
-    const std::string file = "programs:\t\\\n\t\t\t\tmaze --root\t\t\t\t    \\n\\\n"
-                             "- GL: \t\t   \"Old\" \t/opt/old/shellwave-saver --root --delay 20000\t    \\n\\\n"
-                             "\t\t\t\tqix --root\t\t\t\t    \\n\\\n\n";
+    const std::string file =
+        "programs:\t\\\n\t\t\t\tmaze --root\t\t\t\t    \\n\\\n"
+        "- GL: \t\t   \"Old\" \t/opt/old/shellwave-saver --root --delay 20000\t    \\n\\\n"
+        "\t\t\t\tqix --root\t\t\t\t    \\n\\\n\n";
     xl::Edit added = xl::add_entry(file, OURS);
     ASSERT_TRUE(added.changed);
     xl::Entry wanted = OURS;
     wanted.command += " --delay 20000";
-    EXPECT_EQ(added.text, "programs:\t\\\n\t\t\t\tmaze --root\t\t\t\t    \\n\\\n" + xl::format_entry(wanted) +
-                              "\t\t\t\tqix --root\t\t\t\t    \\n\\\n\n");
+    EXPECT_EQ(added.text, "programs:\t\\\n\t\t\t\tmaze --root\t\t\t\t    \\n\\\n" +
+                              xl::format_entry(wanted) + "\t\t\t\tqix --root\t\t\t\t    \\n\\\n\n");
 }
 
 // A new file is the one the settings tool writes for a new user, from the
@@ -260,10 +272,12 @@ TEST(XScreenSaverList, FilesBackupsLinksAndModes)
     EXPECT_NE(said.find("a new preferences file"), std::string::npos) << said;
     const std::string made = read(path);
     EXPECT_NE(programs_of(made).find(xl::format_entry(OURS)), std::string::npos);
-    EXPECT_EQ(access((path + ".before-shellwave").c_str(), F_OK), -1) << "no backup of a file that was not there";
+    EXPECT_EQ(access((path + ".before-shellwave").c_str(), F_OK), -1)
+        << "no backup of a file that was not there";
 
     ASSERT_EQ(xl::add_to_file(path, APP_DEFAULTS, OURS, said), 0);
-    EXPECT_NE(said.find("already in the programs list, nothing changed"), std::string::npos) << said;
+    EXPECT_NE(said.find("already in the programs list, nothing changed"), std::string::npos)
+        << said;
 
     // A link to a file elsewhere, mode 600: the file changes, the link stays.
     const std::string real = dir + "/dotfiles-xscreensaver";

@@ -1,5 +1,5 @@
 // Helpers of the asset tool's tests (tool_run.h).
-#include "tool_run.h"
+#include "tests/tool_run.h"
 
 #include <cstdio>
 #include <fstream>
@@ -10,18 +10,22 @@
 
 namespace fs = std::filesystem;
 
-namespace tool_tests {
+namespace tool_tests
+{
 
-namespace {
+namespace
+{
 
 struct ScratchFolder {
     fs::path path;
     explicit ScratchFolder(const std::string &name)
-        : path(fs::temp_directory_path() / (name + "-" + std::to_string(getpid()))) {
+        : path(fs::temp_directory_path() / (name + "-" + std::to_string(getpid())))
+    {
         fs::remove_all(path);
         fs::create_directories(path);
     }
-    ~ScratchFolder() {
+    ~ScratchFolder()
+    {
         std::error_code ignored;
         fs::remove_all(path, ignored);
     }
@@ -29,28 +33,34 @@ struct ScratchFolder {
 
 }  // namespace
 
-fs::path scratch_folder(const std::string &name) {
+fs::path scratch_folder(const std::string &name)
+{
     static std::map<std::string, ScratchFolder> folders;
     return folders.try_emplace(name, name).first->second.path;
 }
 
-ToolRun run_tool(const std::string &arguments, const std::string &folder) {
-    std::string command = (folder.empty() ? "" : "cd '" + folder + "' && ") + SHELLWAVE_ASSETS_TOOL + " " +
-                          arguments + " 2>&1";
+ToolRun run_tool(const std::string &arguments, const std::string &folder)
+{
+    std::string command = (folder.empty() ? "" : "cd '" + folder + "' && ") +
+                          SHELLWAVE_ASSETS_TOOL + " " + arguments + " 2>&1";
     FILE *pipe = popen(command.c_str(), "r");
     ToolRun run{-1, ""};
-    if (!pipe) return run;
+    if (!pipe)
+        return run;
     char chunk[4096];
     size_t n;
-    while ((n = fread(chunk, 1, sizeof chunk, pipe)) > 0) run.output.append(chunk, n);
+    while ((n = fread(chunk, 1, sizeof chunk, pipe)) > 0)
+        run.output.append(chunk, n);
     int raw = pclose(pipe);
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     return run;
 }
 
-std::vector<uint8_t> file_bytes(const fs::path &path) {
+std::vector<uint8_t> file_bytes(const fs::path &path)
+{
     std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in),
+                                std::istreambuf_iterator<char>());
 }
 
 }  // namespace tool_tests

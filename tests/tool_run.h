@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-namespace tool_tests {
+namespace tool_tests
+{
 
 // The scratch folder of this test process, <temp>/NAME-<pid>: made empty on
 // first use, removed when the process ends.  Each test program names its

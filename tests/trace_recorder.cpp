@@ -14,9 +14,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "common/shellwave.h"
-#include "display/platform.h"
-#include "recording_gl.h"
+#include "src/common/shellwave.h"
+#include "src/display/platform.h"
+#include "tests/recording_gl.h"
 
 static int frames_wanted = 200;
 static int polls;
@@ -52,9 +52,10 @@ bool platform_poll_stop()
         unsigned store = hash_bytes(mesh_positions, sizeof mesh_positions);
         store = hash_bytes(mesh_texcoords, sizeof mesh_texcoords, store);
         store = hash_bytes(mesh_triangles, sizeof mesh_triangles, store);
-        std::printf("set-up shell pixels %08x mesh pixels %08x vertices %d triangles %d store %08x\n",
-                    hash_bytes(sphere_pixels, sizeof sphere_pixels),
-                    hash_bytes(mesh_pixels, sizeof mesh_pixels), vertex_count, triangle_count, store);
+        std::printf(
+            "set-up shell pixels %08x mesh pixels %08x vertices %d triangles %d store %08x\n",
+            hash_bytes(sphere_pixels, sizeof sphere_pixels),
+            hash_bytes(mesh_pixels, sizeof mesh_pixels), vertex_count, triangle_count, store);
     }
     std::printf("platform_poll_stop %d clock %.1f\n", polls, (double)frame_clock);
     return polls++ == frames_wanted;

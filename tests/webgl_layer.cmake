@@ -8,7 +8,6 @@ set(WEBGL_LAYER_LOGIC ${SHELLWAVE_WEBGL_DIR}/gl11.cpp ${SHELLWAVE_WEBGL_DIR}/glu
 # exports (ENABLE_EXPORTS) so that they win over libGL's.
 shellwave_test(test_webgl_layer webgl webgl/test_webgl_layer.cpp webgl/test_webgl_glu.cpp
   webgl/glu_recorder.cpp webgl/recording_backend.cpp test_files.cpp ${WEBGL_LAYER_LOGIC})
-target_include_directories(test_webgl_layer PRIVATE ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(test_webgl_layer PRIVATE shellwave_core)
 set_target_properties(test_webgl_layer PROPERTIES ENABLE_EXPORTS ON)
 target_compile_definitions(test_webgl_layer PRIVATE DEFAULT_DATA_DIR="${SHELLWAVE_DATA_DIR}")
@@ -17,7 +16,6 @@ add_dependencies(test_webgl_layer default_data)
 # Against Mesa's OpenGL and GLU on a headless desktop context.
 shellwave_test(test_webgl_mesa webgl webgl/test_webgl_mesa.cpp webgl/layer_bridge.cpp
   webgl/recording_backend.cpp ${WEBGL_LAYER_LOGIC})
-target_include_directories(test_webgl_mesa PRIVATE ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(test_webgl_mesa PRIVATE shellwave_headless)
 
 # The core compiled against the layer, as the web build compiles it, drawn
@@ -31,7 +29,6 @@ if(SHELLWAVE_GLESV2)
   shellwave_test(test_webgl_pixels webgl webgl/test_webgl_pixels.cpp webgl/gles2_context.cpp
     ${WEBGL_CORE_SOURCES} ${SHELLWAVE_WEBGL_LAYER_SOURCES})
   target_include_directories(test_webgl_pixels BEFORE PRIVATE ${SHELLWAVE_WEBGL_GL_INCLUDE})
-  target_include_directories(test_webgl_pixels PRIVATE ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(test_webgl_pixels PRIVATE ${SHELLWAVE_GLESV2} OpenGL::EGL shellwave_png)
   target_compile_definitions(test_webgl_pixels PRIVATE
     RENDER_TOOL="$<TARGET_FILE:shellwave-render>" DEFAULT_DATA_DIR="${SHELLWAVE_DATA_DIR}")

@@ -19,7 +19,8 @@
 // is picked, so the reported minimum is exact whenever it is below 2^-41.
 //
 // Exit status 0 if everything matches, 1 on any mismatch.
-#include "common/shellwave.h"
+#include "src/common/shellwave.h"
+#include "tools/common/count_words.h"
 
 #include <mpfr.h>
 
@@ -56,26 +57,31 @@ struct Tally {
 };
 
 // Keeps the n arguments closest to a midpoint.
-void note_hard(std::vector<Hard> &list, Hard h, unsigned n)
-{
+void note_hard(std::vector<Hard> &list, Hard h, unsigned n) {
     auto at = std::upper_bound(list.begin(), list.end(), h,
                                [](const Hard &a, const Hard &b) { return a.distance < b.distance; });
     list.insert(at, h);
-    if (list.size() > n)
-        list.pop_back();
+    if (list.size() > n) list.pop_back();
 }
 
 std::mutex print_mutex;
 unsigned shown = 0;
 
-uint32_t bits_of(float x) { uint32_t b; std::memcpy(&b, &x, 4); return b; }
-float float_of(uint32_t b) { float x; std::memcpy(&x, &b, 4); return x; }
+uint32_t bits_of(float x) {
+    uint32_t b;
+    std::memcpy(&b, &x, 4);
+    return b;
+}
+float float_of(uint32_t b) {
+    float x;
+    std::memcpy(&x, &b, 4);
+    return x;
+}
 
 // One thread's MPFR variables, in binary32's exponent range.
 struct Mpfr {
     mpfr_t x, y, wide, mid;
-    Mpfr()
-    {
+    Mpfr() {
         mpfr_set_emin(-148);
         mpfr_set_emax(128);
         mpfr_init2(x, 24);
@@ -83,11 +89,10 @@ struct Mpfr {
         mpfr_init2(wide, 160);
         mpfr_init2(mid, 160);
     }
-    ~Mpfr() { mpfr_clears(x, y, wide, mid, (mpfr_ptr)nullptr); }
+    ~Mpfr() { mpfr_clears(x, y, wide, mid, (mpfr_ptr) nullptr); }
 };
 
-float reference(Mpfr &m, float x, bool cosine)
-{
+float reference(Mpfr &m, float x, bool cosine) {
     mpfr_set_flt(m.x, x, MPFR_RNDN);  // exact
     int t = cosine ? mpfr_cos(m.y, m.x, MPFR_RNDN) : mpfr_sin(m.y, m.x, MPFR_RNDN);
     t = mpfr_subnormalize(m.y, t, MPFR_RNDN);
@@ -96,8 +101,7 @@ float reference(Mpfr &m, float x, bool cosine)
 
 // Relative distance of the exact sin/cos of x to the midpoint next to the
 // correctly rounded float want, at 160 bits.
-double midpoint_distance(Mpfr &m, float x, bool cosine, float want)
-{
+double midpoint_distance(Mpfr &m, float x, bool cosine, float want) {
     mpfr_set_emin(mpfr_get_emin_min());
     mpfr_set_emax(mpfr_get_emax_max());
     mpfr_set_flt(m.x, x, MPFR_RNDN);
@@ -117,20 +121,16 @@ double midpoint_distance(Mpfr &m, float x, bool cosine, float want)
 }
 
 // Prints one mismatch, the first `show` of them over all threads.
-void report(const char *name, uint32_t b, float got, const char *want_text, float want,
-            unsigned show)
-{
+void report(const char *name, uint32_t b, float got, const char *want_text, float want, unsigned show) {
     std::lock_guard<std::mutex> lock(print_mutex);
-    if (shown >= show)
-        return;
+    if (shown >= show) return;
     shown++;
-    std::printf("MISMATCH %s(%a) [0x%08x]: got %a [0x%08x], want %s %a [0x%08x]\n", name,
-                float_of(b), b, got, bits_of(got), want_text, want, bits_of(want));
+    std::printf("MISMATCH %s(%a) [0x%08x]: got %a [0x%08x], want %s %a [0x%08x]\n", name, float_of(b), b, got,
+                bits_of(got), want_text, want, bits_of(want));
 }
 
 // Checks one argument for one function; true if it matches.
-bool check_one(Mpfr &m, uint32_t b, bool cosine, Tally &t, const Options &o)
-{
+bool check_one(Mpfr &m, uint32_t b, bool cosine, Tally &t, const Options &o) {
     const char *name = cosine ? "fcos" : "fsin";
     float x = float_of(b);
     float got = cosine ? fcos(x) : fsin(x);
@@ -152,8 +152,7 @@ bool check_one(Mpfr &m, uint32_t b, bool cosine, Tally &t, const Options &o)
         ok = bits_of(got) == bits_of(want);
         double dx = x;
         double naive = cosine ? std::cos(dx) : std::sin(dx);
-        if ((float)naive != want)
-            t.naive_wrong++;
+        if ((float)naive != want) t.naive_wrong++;
         // Near a midpoint (within 2^-40 relative)?  Measure exactly.
         float f = (float)naive;
         float g = std::nextafter(f, naive > f ? INFINITY : -INFINITY);
@@ -170,28 +169,23 @@ bool check_one(Mpfr &m, uint32_t b, bool cosine, Tally &t, const Options &o)
     return ok;
 }
 
-void worker(const Options &o, std::atomic<uint64_t> &next, Tally &ts, Tally &tc)
-{
+void worker(const Options &o, std::atomic<uint64_t> &next, Tally &ts, Tally &tc) {
     Mpfr m;
     const uint64_t count = (o.last - o.first) / o.step + 1;
     const uint64_t block = 1 << 16;
     for (;;) {
         uint64_t start = next.fetch_add(block);
-        if (start >= count)
-            break;
+        if (start >= count) break;
         uint64_t end = std::min(count, start + block);
         for (uint64_t i = start; i < end; i++) {
             uint32_t b = (uint32_t)(o.first + i * o.step);
-            if (o.sine)
-                check_one(m, b, false, ts, o);
-            if (o.cosine)
-                check_one(m, b, true, tc, o);
+            if (o.sine) check_one(m, b, false, ts, o);
+            if (o.cosine) check_one(m, b, true, tc, o);
         }
     }
 }
 
-uint64_t parse_number(const char *s)
-{
+uint64_t parse_number(const char *s) {
     char *end;
     uint64_t v = std::strtoull(s, &end, 0);
     if (*s == '\0' || *end != '\0') {
@@ -201,15 +195,15 @@ uint64_t parse_number(const char *s)
     return v;
 }
 
-Options parse(int argc, char **argv)
-{
+Options parse(int argc, char **argv) {
     Options o;
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
         if (i + 1 >= argc) {
-            std::fprintf(stderr, "usage: verify-sine [--function sin|cos|both] [--threads N] "
-                                 "[--first BITS] [--last BITS] [--step N] [--show N] "
-                                 "[--hardest N]\n");
+            std::fprintf(stderr,
+                         "usage: verify-sine [--function sin|cos|both] [--threads N] "
+                         "[--first BITS] [--last BITS] [--step N] [--show N] "
+                         "[--hardest N]\n");
             std::exit(2);
         }
         const char *v = argv[++i];
@@ -242,29 +236,26 @@ Options parse(int argc, char **argv)
         std::fprintf(stderr, "verify-sine: need 0 <= first <= last < 2^32 and step >= 1\n");
         std::exit(2);
     }
-    if (o.threads == 0)
-        o.threads = std::max(1u, std::thread::hardware_concurrency());
+    if (o.threads == 0) o.threads = std::max(1u, std::thread::hardware_concurrency());
     return o;
 }
 
-void summarize(const char *name, const std::vector<Tally> &tallies, unsigned hardest,
-               uint64_t &mismatches)
-{
+void summarize(const char *name, const std::vector<Tally> &tallies, unsigned hardest, uint64_t &mismatches) {
     Tally s;
     for (const Tally &t : tallies) {
         s.checked += t.checked;
         s.mismatches += t.mismatches;
         s.naive_wrong += t.naive_wrong;
-        for (const Hard &h : t.hardest)
-            note_hard(s.hardest, h, hardest);
+        for (const Hard &h : t.hardest) note_hard(s.hardest, h, hardest);
     }
     mismatches += s.mismatches;
     for (const Hard &h : s.hardest)
         std::printf("hard %s: %a [0x%08x], exact value 2^%.2f relative from a midpoint\n", name,
                     float_of(h.bits), h.bits, std::log2(h.distance));
-    std::printf("%s: %llu arguments, %llu mismatches; (float)%s((double)x) wrong on %llu",
-                name, (unsigned long long)s.checked, (unsigned long long)s.mismatches,
-                name + 1, (unsigned long long)s.naive_wrong);
+    std::printf("%s: %s, %s; (float)%s((double)x) wrong on %llu", name,
+                count_of(s.checked, "argument", "arguments").c_str(),
+                count_of(s.mismatches, "mismatch", "mismatches").c_str(), name + 1,
+                (unsigned long long)s.naive_wrong);
     if (!s.hardest.empty())
         std::printf("; closest to a midpoint: 2^%.2f relative", std::log2(s.hardest[0].distance));
     std::printf("\n");
@@ -272,24 +263,20 @@ void summarize(const char *name, const std::vector<Tally> &tallies, unsigned har
 
 }  // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     Options o = parse(argc, argv);
     std::atomic<uint64_t> next{0};
     std::vector<Tally> ts(o.threads), tc(o.threads);
     std::vector<std::thread> pool;
     for (unsigned i = 0; i < o.threads; i++)
         pool.emplace_back(worker, std::cref(o), std::ref(next), std::ref(ts[i]), std::ref(tc[i]));
-    for (std::thread &t : pool)
-        t.join();
+    for (std::thread &t : pool) t.join();
     uint64_t mismatches = 0;
-    if (o.sine)
-        summarize("fsin", ts, o.hardest, mismatches);
-    if (o.cosine)
-        summarize("fcos", tc, o.hardest, mismatches);
-    std::printf("verify-sine: bit patterns 0x%08llx..0x%08llx step %llu, %u threads: %s\n",
-                (unsigned long long)o.first, (unsigned long long)o.last,
-                (unsigned long long)o.step, o.threads,
+    if (o.sine) summarize("fsin", ts, o.hardest, mismatches);
+    if (o.cosine) summarize("fcos", tc, o.hardest, mismatches);
+    std::printf("verify-sine: bit patterns 0x%08llx..0x%08llx step %llu, %s: %s\n",
+                (unsigned long long)o.first, (unsigned long long)o.last, (unsigned long long)o.step,
+                count_of(o.threads, "thread", "threads").c_str(),
                 mismatches ? "FAIL" : "PASS, all correctly rounded");
     return mismatches ? 1 : 0;
 }

@@ -5,10 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 
-#include "../common/data_location.h"
-#include "../common/shellwave.h"
-#include "load_checks.h"
+#include "src/common/data_location.h"
+#include "src/common/shellwave.h"
+#include "src/assets/load_checks.h"
 
 char load_failure[512];
 
@@ -20,11 +21,27 @@ void exit_unless_loaded(bool ok)
     exit(1);
 }
 
+// Only a regular file (or a link to one) is read as a data file: opening a
+// FIFO would wait for a writer forever, and a device would give endless or
+// no data.  A name that cannot be looked up is left to the open, which says
+// why.
+static bool regular_file(const char *name)
+{
+    struct stat info;
+    if (stat(name, &info) != 0 || S_ISREG(info.st_mode))
+        return true;
+    snprintf(load_failure, sizeof load_failure, "cannot open %s: %s", name,
+             S_ISDIR(info.st_mode) ? "a folder, not a file" : "not a regular file");
+    return false;
+}
+
 // Opens, makes one read of byte_count bytes and closes.  A short file is no
 // failure (the rest of the buffer stays as it was); an open or a read that
 // fails is.
 bool try_load_raw_file(const char *name, unsigned char *buffer, unsigned int byte_count)
 {
+    if (!regular_file(name))
+        return false;
     FILE *file = fopen(name, "rb");
     if (!file) {
         snprintf(load_failure, sizeof load_failure, "cannot open %s: %s", name, strerror(errno));
@@ -107,6 +124,8 @@ static bool read_mesh(FILE *file, const char *name)
 
 bool try_load_mesh_file(const char *name)
 {
+    if (!regular_file(name))
+        return false;
     FILE *file = fopen(name, "rb");
     if (!file) {
         snprintf(load_failure, sizeof load_failure, "cannot open %s: %s", name, strerror(errno));

@@ -1,9 +1,9 @@
 // The Mesh store, and the loader the set-up calls.  The file's records are
 // copied straight into the arrays (their memory layout is the file's, on a
 // little-endian host) by try_load_mesh_file (load_checks.cpp).
-#include "../common/data_location.h"
-#include "../common/shellwave.h"
-#include "load_checks.h"
+#include "src/common/data_location.h"
+#include "src/common/shellwave.h"
+#include "src/assets/load_checks.h"
 
 int vertex_count;
 int triangle_count;
@@ -13,7 +13,8 @@ unsigned short mesh_triangles[MAX_MESH_TRIANGLES][4];
 float deformed_positions[MAX_MESH_VERTICES][3];
 
 static_assert(sizeof mesh_positions[0] == 12 && sizeof mesh_texcoords[0] == 8 &&
-              sizeof mesh_triangles[0] == 8, "records must have the file's layout");
+                  sizeof mesh_triangles[0] == 8,
+              "records must have the file's layout");
 
 void load_mesh()
 {

@@ -1,8 +1,8 @@
 // Scene set-up: the quadric of the sphere shells and the two textures made
 // from the image files, then the mesh.  Runs once, with a context current.
-#include "../common/data_location.h"
-#include "../common/shellwave.h"
-#include "load_checks.h"
+#include "src/common/data_location.h"
+#include "src/common/shellwave.h"
+#include "src/assets/load_checks.h"
 
 GLUquadric *sphere_quadric;
 GLuint texture_names[10];

@@ -1,5 +1,5 @@
 // The data files' names, and whether a folder holds them.
-#include "data_location.h"
+#include "src/common/data_location.h"
 
 #include <stdio.h>
 #include <sys/stat.h>

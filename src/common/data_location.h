@@ -53,6 +53,12 @@ bool installed_hack_settings(char *path, int size);
 // Linux.  The data folder of a build folder: data/ beside the executable.
 bool build_data_folder(char *folder, int size);
 
+// Linux.  Where a tool that fills a data folder finds a ready copy of the
+// named default file: the installed default data (bin/ layout), else the
+// build folder's data/, whichever holds the file first, its path written
+// into path; false if neither does (the tool then makes the file itself).
+bool default_data_file(const char *name, char *path, int size);
+
 // Linux.  The data folder of a tool run without --data: "." if the current
 // folder holds any of the three files (a folder with only some of them is
 // the user's, and its missing file is named by the check that follows);

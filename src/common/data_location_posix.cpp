@@ -1,7 +1,7 @@
 // The Linux lookups of the data folder and the program: from the running
 // executable's own path (the /proc/self/exe link), by the relative ways of
 // the install layout this file is built with (cmake/linux.cmake).
-#include "data_location.h"
+#include "src/common/data_location.h"
 
 #include <limits.h>
 #include <stdio.h>
@@ -9,8 +9,8 @@
 #include <string.h>
 #include <unistd.h>
 
-#if !defined(SHELLWAVE_DATA_FROM_BINDIR) || !defined(SHELLWAVE_DATA_FROM_HACKDIR) || \
-    !defined(SHELLWAVE_PROGRAM_FROM_BINDIR) || !defined(SHELLWAVE_HACK_FROM_BINDIR) ||      \
+#if !defined(SHELLWAVE_DATA_FROM_BINDIR) || !defined(SHELLWAVE_DATA_FROM_HACKDIR) ||               \
+    !defined(SHELLWAVE_PROGRAM_FROM_BINDIR) || !defined(SHELLWAVE_HACK_FROM_BINDIR) ||             \
     !defined(SHELLWAVE_HACK_SETTINGS_FROM_BINDIR)
 #error "the install layout's relative ways must be defined (cmake/linux.cmake)"
 #endif
@@ -55,6 +55,16 @@ bool installed_hack_settings(char *path, int size)
 bool build_data_folder(char *folder, int size)
 {
     return folder_beside_executable("data", folder, size);
+}
+
+bool default_data_file(const char *name, char *path, int size)
+{
+    char folder[PATH_MAX];
+    if (installed_data_folder(INSTALLED_IN_BINDIR, folder, sizeof folder) &&
+        data_file_present(folder, name) && snprintf(path, size, "%s/%s", folder, name) < size)
+        return true;
+    return build_data_folder(folder, sizeof folder) && data_file_present(folder, name) &&
+           snprintf(path, size, "%s/%s", folder, name) < size;
 }
 
 void tool_data_folder(char *folder, int size, bool *installed)

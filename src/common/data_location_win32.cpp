@@ -4,7 +4,7 @@
 
 #include <string.h>
 
-#include "data_location.h"
+#include "src/common/data_location.h"
 
 static const char REGISTRY_KEY[] = "Software\\shellwave";
 static const char REGISTRY_VALUE[] = "DataFolder";

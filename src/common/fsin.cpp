@@ -42,8 +42,8 @@
 //     midpoint.  The exhaustive comparison with MPFR (verify-sine) shows every
 //     single argument's exact value lies much farther than 2^-95 from a
 //     midpoint.
-#include "shellwave.h"
-#include "rounding.h"
+#include "src/common/shellwave.h"
+#include "src/common/rounding.h"
 
 #include <cstdint>
 #include <cstring>
@@ -52,11 +52,13 @@
 // binary point; word 0 stands for the zero bits at and before the point.
 // Computed with MPFR at 600 bits (mpfr_const_pi, 2/pi, then 32 bits at a time
 // by multiplying by 2^32 and taking the floor).
+// clang-format off
 static const uint32_t TWO_OVER_PI_BITS[11] = {
     0x00000000,
     0xa2f9836e, 0x4e441529, 0xfc2757d1, 0xf534ddc0, 0xdb629599,
     0x3c439041, 0xfe5163ab, 0xdebbc561, 0xb7246e3a, 0x424dd2e0,
 };
+// clang-format on
 
 // pi/2 as a double-double (from MPFR).
 static const double PIO2_DD[2] = {0x1.921fb54442d18p+0, 0x1.1a62633145c07p-54};
@@ -96,6 +98,7 @@ static const double COS_COEFFS_DD[12][2] = {
 // sin(i*pi/64) for i = 0 to 159, the doubles nearest to them (from MPFR), so
 // that SIN_TABLE[i + 32] = cos(i*pi/64).  The sines of multiples of pi/2
 // are exact (0 and +-1).
+// clang-format off
 static const double SIN_TABLE[160] = {
     0x0p+0, 0x1.91f65f10dd814p-5, 0x1.917a6bc29b42cp-4, 0x1.2c8106e8e613ap-3,
     0x1.8f8b83c69a60bp-3, 0x1.f19f97b215f1bp-3, 0x1.294062ed59f06p-2, 0x1.58f9a75ab1fddp-2,
@@ -138,6 +141,7 @@ static const double SIN_TABLE[160] = {
     0x1.d906bcf328d46p-1, 0x1.e212104f686e5p-1, 0x1.e9f4156c62ddap-1, 0x1.f0a7efb9230d7p-1,
     0x1.f6297cff75cbp-1, 0x1.fa7557f08a517p-1, 0x1.fd88da3d12526p-1, 0x1.ff621e3796d7ep-1,
 };
+// clang-format on
 
 // Doubles nearest to 64/pi and pi/64.  pi/64 = PIO64_1 + PIO64_2 + PIO64_3
 // + (below 2^-108), from MPFR: the first two are truncated to 24
@@ -170,6 +174,7 @@ static const double SIN_2 = 0x1.110f900fa5b97p-7;
 // bits.  With |x| = m * 2^(E - 150), m * row mod 2^96 is x*64/pi mod 128
 // in units of 2^-89, the bits of 2/pi below the window adding less than
 // m < 2^24 units.
+// clang-format off
 static const uint32_t WINDOWS[39][3] = {
     {0x517cc1b7, 0x27220a94, 0xfe13abe8},
     {0xa2f9836e, 0x4e441529, 0xfc2757d1},
@@ -211,6 +216,7 @@ static const uint32_t WINDOWS[39][3] = {
     {0xe441529f, 0xc2757d1f, 0x534ddc0d},
     {0xc882a53f, 0x84eafa3e, 0xa69bb81b},
 };
+// clang-format on
 
 // Bit patterns of |x|: the float just above pi/4, 2^-12, 2^24, 2^63, inf.
 static const uint32_t PI_4_BITS = 0x3f490fdb;
@@ -347,7 +353,7 @@ static int reduce_accurate(uint32_t ix, double r[2])
 // sin(r) or cos(r) in double-double, by Horner's rule in z = r^2.
 static void series_accurate(const double r[2], int cosine, double out[2])
 {
-    const double (*c)[2] = cosine ? COS_COEFFS_DD : SIN_COEFFS_DD;
+    const double(*c)[2] = cosine ? COS_COEFFS_DD : SIN_COEFFS_DD;
     double z[2], p[2] = {c[11][0], c[11][1]};
     dd_mul(r, r, z);
     for (int i = 10; i >= 0; i--) {

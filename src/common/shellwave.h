@@ -6,7 +6,7 @@
 #ifndef SHELLWAVE_H
 #define SHELLWAVE_H
 
-#include "gl_api.h"
+#include "src/common/gl_api.h"
 
 // Sizes of the image buffers and the mesh store.
 const int TEXTURE_SIZE = 256;

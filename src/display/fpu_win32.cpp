@@ -1,6 +1,6 @@
 // The x87 control word of the Win32 front-ends (fpu_win32.h).  fldcw and
 // fnstcw change and read nothing else: no pending exception, no register.
-#include "fpu_win32.h"
+#include "src/display/fpu_win32.h"
 
 void fpu_set_double_precision()
 {

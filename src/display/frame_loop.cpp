@@ -6,8 +6,8 @@
 // saver: input, a signal or its window going away) and how presentation is
 // paced (the program: not at all); the loop itself is the same everywhere.
 // The clock advances by one per presented frame; there is no timer.
-#include "../common/shellwave.h"
-#include "platform.h"
+#include "src/common/shellwave.h"
+#include "src/display/platform.h"
 
 void run_animation()
 {

@@ -7,7 +7,7 @@
 // framebuffer object), so the bytes are those a window's back buffer holds.
 // GL entry points come from libGL through glvnd, whose dispatch follows the
 // context that EGL makes current; headless_open checks that they reach it.
-#include "headless.h"
+#include "src/display/headless.h"
 
 #include <cstdio>
 #include <cstring>
@@ -15,7 +15,7 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
-#include "../common/shellwave.h"
+#include "src/common/shellwave.h"
 
 char headless_failure[256];
 char headless_renderer[128];
@@ -52,13 +52,15 @@ static bool open_display()
 {
     const char *client = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
     if (!has_word(client, "EGL_MESA_platform_surfaceless"))
-        return fail("EGL has no surfaceless platform (EGL_MESA_platform_surfaceless missing; is Mesa's libEGL installed?)");
+        return fail("EGL has no surfaceless platform (EGL_MESA_platform_surfaceless missing; is "
+                    "Mesa's libEGL installed?)");
     typedef EGLDisplay (*get_display_ext)(EGLenum, void *, const EGLint *);
     get_display_ext get = (get_display_ext)eglGetProcAddress("eglGetPlatformDisplayEXT");
     if (get)
         display = get(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
     else
-        display = eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+        display =
+            eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
     if (display == EGL_NO_DISPLAY)
         return fail("no EGL display on the surfaceless platform");
     EGLint major = 0, minor = 0;
@@ -78,9 +80,21 @@ static EGLint config_value(EGLConfig c, EGLint attribute)
 // with the deepest depth buffer, as a window's pixel format would have.
 static bool choose_config()
 {
-    const EGLint wanted[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
-                             EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8,
-                             EGL_DEPTH_SIZE, 16, EGL_NONE};
+    const EGLint wanted[] = {EGL_SURFACE_TYPE,
+                             EGL_PBUFFER_BIT,
+                             EGL_RENDERABLE_TYPE,
+                             EGL_OPENGL_BIT,
+                             EGL_RED_SIZE,
+                             8,
+                             EGL_GREEN_SIZE,
+                             8,
+                             EGL_BLUE_SIZE,
+                             8,
+                             EGL_ALPHA_SIZE,
+                             8,
+                             EGL_DEPTH_SIZE,
+                             16,
+                             EGL_NONE};
     static EGLConfig configs[256];
     EGLint count = 0;
     if (!eglChooseConfig(display, wanted, configs, 256, &count) || count <= 0)
@@ -131,8 +145,8 @@ static bool create_surface(int width, int height)
     eglQuerySurface(display, surface, EGL_WIDTH, &w);
     eglQuerySurface(display, surface, EGL_HEIGHT, &h);
     if (w != width || h != height) {
-        snprintf(headless_failure, sizeof headless_failure,
-                 "asked for a %dx%d pbuffer, got %dx%d", width, height, (int)w, (int)h);
+        snprintf(headless_failure, sizeof headless_failure, "asked for a %dx%d pbuffer, got %dx%d",
+                 width, height, (int)w, (int)h);
         return false;
     }
     return true;
@@ -154,7 +168,8 @@ static bool check_dispatch()
     GLint viewport[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_VIEWPORT, viewport);
     glGetIntegerv(GL_DEPTH_BITS, &headless_depth_bits);
-    if (viewport[2] != headless_width || viewport[3] != headless_height || headless_depth_bits < 16) {
+    if (viewport[2] != headless_width || viewport[3] != headless_height ||
+        headless_depth_bits < 16) {
         snprintf(headless_failure, sizeof headless_failure,
                  "the pbuffer is not the framebuffer (viewport %dx%d, %d depth bits)",
                  (int)viewport[2], (int)viewport[3], (int)headless_depth_bits);
@@ -167,13 +182,13 @@ bool headless_open(int width, int height)
 {
     headless_failure[0] = 0;
     if (width <= 0 || height <= 0) {
-        snprintf(headless_failure, sizeof headless_failure, "bad pbuffer size %dx%d", width, height);
+        snprintf(headless_failure, sizeof headless_failure, "bad pbuffer size %dx%d", width,
+                 height);
         return false;
     }
     headless_width = width;
     headless_height = height;
-    if (!open_display() || !choose_config() || !create_context() ||
-        !create_surface(width, height))
+    if (!open_display() || !choose_config() || !create_context() || !create_surface(width, height))
         return false;
     if (!eglMakeCurrent(display, surface, surface, context))
         return fail("cannot make the EGL context current");

@@ -13,8 +13,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-#include "platform.h"
-#include "platform_glfw_window.h"
+#include "src/display/platform.h"
+#include "src/display/platform_glfw_window.h"
 
 // The one window, kept for the whole run and never destroyed.
 static GLFWwindow *display_window;
@@ -40,8 +40,8 @@ static void fail(const char *what)
 static void request_window_properties()
 {
     glfwDefaultWindowHints();
-    glfwWindowHint(GLFW_DECORATED, GLFW_FALSE);   // no border, no title bar
-    glfwWindowHint(GLFW_FLOATING, GLFW_TRUE);     // kept above other windows
+    glfwWindowHint(GLFW_DECORATED, GLFW_FALSE);  // no border, no title bar
+    glfwWindowHint(GLFW_FLOATING, GLFW_TRUE);    // kept above other windows
     glfwWindowHint(GLFW_RESIZABLE, GLFW_FALSE);
     glfwWindowHint(GLFW_AUTO_ICONIFY, GLFW_FALSE);
     glfwWindowHint(GLFW_FOCUS_ON_SHOW, GLFW_TRUE);

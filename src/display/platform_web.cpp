@@ -16,13 +16,15 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform.h"
-#include "platform_web.h"
-#include "webgl/gl11.h"
+#include "src/display/platform.h"
+#include "src/display/platform_web.h"
+#include "src/display/webgl/gl11.h"
 
 static EMSCRIPTEN_WEBGL_CONTEXT_HANDLE web_context;
 static bool holding_still;
 
+// The JavaScript below is kept out of the formatter, which would break it.
+// clang-format off
 // Removes a folder of the in-memory file system with the files in it (from
 // C with a pointer, from the listeners below with a string).
 EM_JS(void, discard_folder, (const char *folder), {
@@ -187,6 +189,7 @@ EM_ASYNC_JS(int, fetch_into_file, (const char *url, const char *path), {
         return 0;
     }
 });
+// clang-format on
 
 static void follow_canvas_size()
 {

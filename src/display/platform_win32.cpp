@@ -9,9 +9,9 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-#include "fpu_win32.h"
-#include "platform.h"
-#include "win32_context.h"
+#include "src/display/fpu_win32.h"
+#include "src/display/platform.h"
+#include "src/display/win32_context.h"
 
 // The display window and its device context, kept for the whole run and
 // never released.
@@ -28,8 +28,8 @@ void platform_open_display()
 {
     int width = GetSystemMetrics(SM_CXSCREEN);
     int height = GetSystemMetrics(SM_CYSCREEN);
-    display_window = CreateWindowExA(WS_EX_TOPMOST, "EDIT", "k", WS_POPUP | WS_VISIBLE,
-                                     0, 0, width, height, NULL, NULL, NULL, NULL);
+    display_window = CreateWindowExA(WS_EX_TOPMOST, "EDIT", "k", WS_POPUP | WS_VISIBLE, 0, 0, width,
+                                     height, NULL, NULL, NULL, NULL);
     if (display_window == NULL)
         fail("cannot create the display window");
     display_dc = GetDC(display_window);

@@ -14,16 +14,16 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "fpu_win32.h"
-#include "platform.h"
-#include "platform_win32_saver.h"
-#include "win32_context.h"
+#include "src/display/fpu_win32.h"
+#include "src/display/platform.h"
+#include "src/display/platform_win32_saver.h"
+#include "src/display/win32_context.h"
 
 static const char SAVER_CLASS[] = "shellwave_saver";
 
 // The run and its policy, as the entry set them.
 static bool full_screen;
-static HWND parent_window;          // the preview's window
+static HWND parent_window;  // the preview's window
 static int mouse_slack;
 static int frames_per_second = 60;
 
@@ -68,8 +68,12 @@ static void check_mouse(POINT at)
 static LRESULT CALLBACK saver_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
     switch (message) {
-    case WM_KEYDOWN: case WM_SYSKEYDOWN:
-    case WM_LBUTTONDOWN: case WM_RBUTTONDOWN: case WM_MBUTTONDOWN: case WM_XBUTTONDOWN:
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_XBUTTONDOWN:
     case WM_MOUSEWHEEL:
         if (full_screen)
             stop_requested = true;
@@ -99,7 +103,7 @@ static LRESULT CALLBACK saver_procedure(HWND window, UINT message, WPARAM wparam
             return 0;
         break;
     case WM_ERASEBKGND:
-        return 1; // every frame paints the whole window
+        return 1;  // every frame paints the whole window
     case WM_PAINT:
         ValidateRect(window, NULL);
         return 0;
@@ -132,15 +136,15 @@ static void create_saver_window()
         int width = GetSystemMetrics(SM_CXVIRTUALSCREEN);
         int height = GetSystemMetrics(SM_CYVIRTUALSCREEN);
         GetCursorPos(&cursor_at_start);
-        saver_window = CreateWindowExA(WS_EX_TOPMOST, SAVER_CLASS, SAVER_TITLE,
-                                       WS_POPUP | WS_VISIBLE, x, y, width, height,
-                                       NULL, NULL, instance, NULL);
+        saver_window =
+            CreateWindowExA(WS_EX_TOPMOST, SAVER_CLASS, SAVER_TITLE, WS_POPUP | WS_VISIBLE, x, y,
+                            width, height, NULL, NULL, instance, NULL);
     } else {
         RECT area;
         if (!GetClientRect(parent_window, &area))
             saver_fail("the preview window has gone");
-        saver_window = CreateWindowExA(0, SAVER_CLASS, SAVER_TITLE, WS_CHILD | WS_VISIBLE,
-                                       0, 0, area.right - area.left, area.bottom - area.top,
+        saver_window = CreateWindowExA(0, SAVER_CLASS, SAVER_TITLE, WS_CHILD | WS_VISIBLE, 0, 0,
+                                       area.right - area.left, area.bottom - area.top,
                                        parent_window, NULL, instance, NULL);
     }
     if (saver_window == NULL)

@@ -30,15 +30,15 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "platform.h"
-#include "platform_xlib.h"
+#include "src/display/platform.h"
+#include "src/display/platform_xlib.h"
 
 // The front-end's choices (platform_xlib.h).
 const char *xlib_display_name;
 bool xlib_use_root;
 volatile sig_atomic_t xlib_stop_requested;
 void (*xlib_after_present)();
-static int geometry_flags; // XParseGeometry's flags for -geometry, 0 without it
+static int geometry_flags;  // XParseGeometry's flags for -geometry, 0 without it
 static int geometry_x, geometry_y;
 static unsigned int geometry_width = 1280, geometry_height = 720;
 static bool window_id_given;
@@ -86,7 +86,8 @@ static int on_x_error(Display *display, XErrorEvent *error)
 {
     int code = error->error_code;
     if (target_window != 0 && error->resourceid == target_window &&
-        (code == BadWindow || code == BadDrawable || code == glx_error_base + GLX_BAD_DRAWABLE_ERROR ||
+        (code == BadWindow || code == BadDrawable ||
+         code == glx_error_base + GLX_BAD_DRAWABLE_ERROR ||
          code == glx_error_base + GLX_BAD_WINDOW_ERROR)) {
         window_gone = true;
         return 0;
@@ -219,9 +220,9 @@ static void open_own_window(GLXFBConfig config)
     attributes.background_pixel = BlackPixel(x_display, screen);
     attributes.border_pixel = 0;
     attributes.event_mask = StructureNotifyMask | KeyPressMask;
-    target_window = XCreateWindow(x_display, root, x, y, width, height, 0, info->depth,
-                                  InputOutput, info->visual,
-                                  CWColormap | CWBackPixel | CWBorderPixel | CWEventMask, &attributes);
+    target_window = XCreateWindow(
+        x_display, root, x, y, width, height, 0, info->depth, InputOutput, info->visual,
+        CWColormap | CWBackPixel | CWBorderPixel | CWEventMask, &attributes);
     XFree(info);
 
     XSizeHints hints;
@@ -273,6 +274,10 @@ void platform_open_display()
         XWindowAttributes attributes;
         if (!XGetWindowAttributes(x_display, target_window, &attributes) || window_gone)
             fail("the window to draw into does not exist");
+        // An input-only window has no pixels: every swap would fail, frame
+        // after frame.
+        if (attributes.c_class == InputOnly)
+            fail("the window to draw into is an input-only window, which cannot be drawn into");
         if (!choose_config(XVisualIDFromVisual(attributes.visual), &config))
             fail("the window's visual offers no OpenGL configuration");
         // Only structure events: a window of someone else's keeps its own
@@ -312,7 +317,8 @@ static void process_events()
             break;
         case ConfigureNotify:
             if (event.xconfigure.window == target_window &&
-                (event.xconfigure.width != target_width || event.xconfigure.height != target_height)) {
+                (event.xconfigure.width != target_width ||
+                 event.xconfigure.height != target_height)) {
                 target_width = event.xconfigure.width;
                 target_height = event.xconfigure.height;
                 glViewport(0, 0, target_width, target_height);
@@ -328,7 +334,8 @@ static void process_events()
                 char text[8];
                 KeySym key = NoSymbol;
                 int length = XLookupString(&event.xkey, text, sizeof text, &key, NULL);
-                if (key == XK_Escape || (length == 1 && (text[0] == 'q' || text[0] == 'Q' || text[0] == 3)))
+                if (key == XK_Escape ||
+                    (length == 1 && (text[0] == 'q' || text[0] == 'Q' || text[0] == 3)))
                     close_requested = true;
             }
             break;
@@ -351,9 +358,7 @@ bool platform_poll_stop()
 
 // XScreenSaver owns the cursor over its own windows; a window of our own
 // keeps the ordinary cursor.
-void platform_hide_cursor()
-{
-}
+void platform_hide_cursor() {}
 
 static long long nanoseconds(const struct timespec &t)
 {
@@ -420,7 +425,8 @@ void xlib_clear_window_id()
 
 bool xlib_set_geometry(const char *text)
 {
-    geometry_flags = XParseGeometry(text, &geometry_x, &geometry_y, &geometry_width, &geometry_height);
+    geometry_flags =
+        XParseGeometry(text, &geometry_x, &geometry_y, &geometry_width, &geometry_height);
     return !(geometry_flags == NoValue || geometry_width == 0 || geometry_height == 0 ||
              geometry_width > 16384 || geometry_height > 16384);
 }

@@ -30,14 +30,16 @@
 #include <cstring>
 #include <string>
 
-#include "assets/load_checks.h"
-#include "common/data_location.h"
-#include "common/version.h"
-#include "frontends/xscreensaver_list.h"
+#include "src/assets/load_checks.h"
+#include "src/common/data_location.h"
+#include "src/common/version.h"
+#include "src/frontends/xscreensaver_list.h"
 
-namespace {
+namespace
+{
 
-int fail(const std::string &message) {
+int fail(const std::string &message)
+{
     std::fprintf(stderr, "shellwave: %s\n", message.c_str());
     return 1;
 }
@@ -48,19 +50,25 @@ const char *const DAEMON_HACKS = "/usr/libexec/xscreensaver";
 const char *const DAEMON_SETTINGS = "/usr/share/xscreensaver/config";
 const char *const APP_DEFAULTS = "/etc/X11/app-defaults/XScreenSaver";
 
-bool exists(const std::string &path) {
+bool exists(const std::string &path)
+{
     struct stat st;
     return stat(path.c_str(), &st) == 0;
 }
 
-std::string folder_of(const std::string &path) { return path.substr(0, path.rfind('/')); }
+std::string folder_of(const std::string &path)
+{
+    return path.substr(0, path.rfind('/'));
+}
 
-std::string real(const std::string &path) {
+std::string real(const std::string &path)
+{
     char resolved[PATH_MAX];
     return realpath(path.c_str(), resolved) ? std::string(resolved) : path;
 }
 
-std::string home_file() {
+std::string home_file()
+{
     const char *home = getenv("HOME");
     if (!home || !*home) {
         struct passwd *pw = getpwuid(getuid());
@@ -70,31 +78,39 @@ std::string home_file() {
 }
 
 // The installed hack, or "" when this launcher has none beside it.
-std::string hack_path() {
+std::string hack_path()
+{
     char hack[PATH_MAX];
-    if (!installed_hack(hack, sizeof hack) || !exists(hack)) return "";
+    if (!installed_hack(hack, sizeof hack) || !exists(hack))
+        return "";
     return real(hack);
 }
 
-int edit_xscreensaver(bool add) {
+int edit_xscreensaver(bool add)
+{
     std::string hack = hack_path(), file = home_file(), said;
-    if (hack.empty()) return fail("the screen saver shellwave-saver is not installed beside this launcher");
+    if (hack.empty())
+        return fail("the screen saver shellwave-saver is not installed beside this launcher");
     if (!add) {
         int status = xscreensaver_list::remove_from_file(file, "shellwave-saver", said);
-        if (status) return fail(said);
+        if (status)
+            return fail(said);
         std::printf("shellwave: %s\n", said.c_str());
         return 0;
     }
     // By its bare name where the daemon finds hacks, else by its full path.
     std::string command = folder_of(hack) == DAEMON_HACKS ? "shellwave-saver" : hack;
     xscreensaver_list::Entry entry{true, "GL", "Shellwave", command + " --root"};
-    if (xscreensaver_list::add_to_file(file, APP_DEFAULTS, entry, said)) return fail(said);
+    if (xscreensaver_list::add_to_file(file, APP_DEFAULTS, entry, said))
+        return fail(said);
     std::printf("shellwave: %s\n", said.c_str());
     std::printf("shellwave: pick \"Shellwave\" in xscreensaver-settings\n");
     char settings[PATH_MAX];
     std::string wanted = std::string(DAEMON_SETTINGS) + "/shellwave-saver.xml";
-    if (installed_hack_settings(settings, sizeof settings) && exists(settings) && real(settings) != real(wanted))
-        std::printf("shellwave: for its settings pane (frame rate, \"Show frame rate\") XScreenSaver reads %s only; as root: "
+    if (installed_hack_settings(settings, sizeof settings) && exists(settings) &&
+        real(settings) != real(wanted))
+        std::printf("shellwave: for its settings pane (frame rate, \"Show frame rate\") "
+                    "XScreenSaver reads %s only; as root: "
                     "cp %s %s/\n",
                     wanted.c_str(), real(settings).c_str(), DAEMON_SETTINGS);
     return 0;
@@ -102,23 +118,28 @@ int edit_xscreensaver(bool add) {
 
 }  // namespace
 
-int main(int argc, char **argv) {
-    CLI::App app{"shellwave: a full-screen real-time 3D animation of glowing sphere shells and rippling "
-                 "meshes; Escape ends it"};
+int main(int argc, char **argv)
+{
+    CLI::App app{
+        "shellwave: a full-screen real-time 3D animation of glowing sphere shells and rippling "
+        "meshes; Escape ends it"};
     std::string data;
     app.add_option("--data", data,
                    "Folder with " SHELL_IMAGE_FILE ", " MESH_IMAGE_FILE " and " MESH_FILE
                    " (default: the installed default data)");
     bool window = false, add = false, remove = false;
-    auto *window_flag = app.add_flag("--window", window,
-                                     "Run the animation in an ordinary resizable window, 60 frames a second; "
-                                     "Escape, q or closing the window ends it");
-    auto *add_flag = app.add_flag("--add-to-xscreensaver", add,
-                                  "Put the screen saver \"Shellwave\" into your XScreenSaver programs list "
-                                  "(~/.xscreensaver, made if missing; the previous file is kept as "
-                                  "~/.xscreensaver.before-shellwave) and exit");
-    auto *remove_flag = app.add_flag("--remove-from-xscreensaver", remove,
-                                     "Take it out of your XScreenSaver programs list again and exit");
+    auto *window_flag =
+        app.add_flag("--window", window,
+                     "Run the animation in an ordinary resizable window, 60 frames a second; "
+                     "Escape, q or closing the window ends it");
+    auto *add_flag =
+        app.add_flag("--add-to-xscreensaver", add,
+                     "Put the screen saver \"Shellwave\" into your XScreenSaver programs list "
+                     "(~/.xscreensaver, made if missing; the previous file is kept as "
+                     "~/.xscreensaver.before-shellwave) and exit");
+    auto *remove_flag =
+        app.add_flag("--remove-from-xscreensaver", remove,
+                     "Take it out of your XScreenSaver programs list again and exit");
     add_flag->excludes(remove_flag)->excludes(window_flag);
     remove_flag->excludes(window_flag);
     app.set_version_flag("--version", "shellwave " SHELLWAVE_VERSION);
@@ -130,7 +151,8 @@ int main(int argc, char **argv) {
     }
 
     if (add || remove) {
-        if (app.count("--data")) return fail("--data goes with the animation, not with the XScreenSaver list");
+        if (app.count("--data"))
+            return fail("--data goes with the animation, not with the XScreenSaver list");
         return edit_xscreensaver(add);
     }
 
@@ -139,7 +161,8 @@ int main(int argc, char **argv) {
     if (!installed_program(program, sizeof program) ||
         (installed_data && !installed_data_folder(INSTALLED_IN_BINDIR, folder, sizeof folder)))
         return fail("cannot tell where this launcher is installed");
-    if (installed_data) data = folder;
+    if (installed_data)
+        data = folder;
     if (chdir(data.c_str()) != 0)
         return fail("cannot use the data folder " + data + ": " + std::strerror(errno));
     if (!try_load_data_files())
@@ -149,10 +172,12 @@ int main(int argc, char **argv) {
         // The hack in a window of its own is just that: resizable, paced,
         // ended by Escape, q or a close request.
         std::string hack = hack_path();
-        if (hack.empty()) return fail("the screen saver shellwave-saver, which runs --window, is not installed "
-                                      "beside this launcher");
+        if (hack.empty())
+            return fail("the screen saver shellwave-saver, which runs --window, is not installed "
+                        "beside this launcher");
         char here[PATH_MAX];
-        if (!getcwd(here, sizeof here)) return fail(std::string("cannot tell the data folder: ") + std::strerror(errno));
+        if (!getcwd(here, sizeof here))
+            return fail(std::string("cannot tell the data folder: ") + std::strerror(errno));
         char name[] = "shellwave-saver", data_option[] = "-data";
         char *arguments[] = {name, data_option, here, nullptr};
         execv(hack.c_str(), arguments);

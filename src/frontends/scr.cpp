@@ -20,10 +20,10 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "../assets/load_checks.h"
-#include "../common/data_location.h"
-#include "../display/platform.h"
-#include "../display/platform_win32_saver.h"
+#include "src/assets/load_checks.h"
+#include "src/common/data_location.h"
+#include "src/display/platform.h"
+#include "src/display/platform_win32_saver.h"
 
 #ifndef SHELLWAVE_VERSION
 #define SHELLWAVE_VERSION "unknown"
@@ -38,7 +38,7 @@ static const int MOUSE_SLACK = 4;
 static const int FRAMES_PER_SECOND = 60;
 
 static saver_mode mode;
-static HWND parent_window;          // /p and /c: the window named on the command line
+static HWND parent_window;  // /p and /c: the window named on the command line
 
 // Where the data were looked for, and why there.
 static char data_folder[MAX_PATH];
@@ -95,13 +95,16 @@ static bool parse_command_line(const char *line)
     if (option == '\0' || !(*p == '\0' || *p == ':' || is_blank(*p)))
         return false;
     switch (option) {
-    case 's': case 'S':
+    case 's':
+    case 'S':
         mode = MODE_FULL_SCREEN;
         return *skip_blanks(p) == '\0';
-    case 'p': case 'P':
+    case 'p':
+    case 'P':
         mode = MODE_PREVIEW;
         return read_handle(p, &parent_window);
-    case 'c': case 'C':
+    case 'c':
+    case 'C':
         mode = MODE_CONFIGURE;
         return *skip_blanks(p) == '\0' || read_handle(p, &parent_window);
     default:
@@ -152,8 +155,8 @@ static int show_about(bool data_ok)
                  "shellwave %s\n\n"
                  "There is nothing to set, but the screen saver cannot run:\n%s\n\n"
                  "It looked in\n%s\n(%s).\n\n"
-                 "Reinstall shellwave, or put " SHELL_IMAGE_FILE ", " MESH_IMAGE_FILE " and " MESH_FILE
-                 " there.",
+                 "Reinstall shellwave, or put " SHELL_IMAGE_FILE ", " MESH_IMAGE_FILE
+                 " and " MESH_FILE " there.",
                  SHELLWAVE_VERSION, load_failure, data_folder, data_folder_origin);
     MessageBoxA(IsWindow(parent_window) ? parent_window : NULL, text, SAVER_TITLE,
                 MB_OK | (data_ok ? MB_ICONINFORMATION : MB_ICONWARNING));

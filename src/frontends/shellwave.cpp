@@ -4,7 +4,7 @@
 //
 // The program reads no command line: main opens the display, sets the scene
 // up and runs the frame loop (frame_loop.cpp) until Escape, then returns.
-#include "platform.h"
+#include "src/display/platform.h"
 
 int main()
 {

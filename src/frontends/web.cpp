@@ -26,11 +26,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "assets/load_checks.h"
-#include "common/data_location.h"
-#include "common/shellwave.h"
-#include "display/platform.h"
-#include "display/platform_web.h"
+#include "src/assets/load_checks.h"
+#include "src/common/data_location.h"
+#include "src/common/shellwave.h"
+#include "src/display/platform.h"
+#include "src/display/platform_web.h"
 
 // Where the default data lies in the page's in-memory file system (built
 // in), and where data fetched for ?data= goes.

@@ -16,14 +16,15 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/time.h>
 #include <time.h>
 #include <unistd.h>
 
-#include "assets/load_checks.h"
-#include "common/data_location.h"
-#include "common/version.h"
-#include "display/platform.h"
-#include "display/platform_xlib.h"
+#include "src/assets/load_checks.h"
+#include "src/common/data_location.h"
+#include "src/common/version.h"
+#include "src/display/platform.h"
+#include "src/display/platform_xlib.h"
 
 static const char *const USAGE =
     "usage: shellwave-saver [-root | -window | -window-id ID] [-delay USECS] [-fps]\n"
@@ -53,9 +54,25 @@ static void fail(const char *what)
     exit(1);
 }
 
+// The loop sees the request between frames and ends at once.  When it
+// cannot (an X server that stopped answering holds it inside Xlib, which
+// restarts its interrupted calls; a huge frame still being drawn), the
+// watchdog the handler starts ends the hack anyway, within a second of the
+// signal.
+static const long STOP_WATCHDOG_USECS = 700000;
+
+static void on_watchdog(int)
+{
+    _exit(0);
+}
+
 static void on_stop_signal(int)
 {
     xlib_stop_requested = 1;
+    struct itimerval once;
+    memset(&once, 0, sizeof once);
+    once.it_value.tv_usec = STOP_WATCHDOG_USECS;
+    setitimer(ITIMER_REAL, &once, NULL);
 }
 
 static void install_signal_handlers()
@@ -67,6 +84,8 @@ static void install_signal_handlers()
     // No SA_RESTART: a signal cuts a wait short.
     sigaction(SIGTERM, &action, NULL);
     sigaction(SIGINT, &action, NULL);
+    action.sa_handler = on_watchdog;
+    sigaction(SIGALRM, &action, NULL);
 }
 
 // ---- Pacing ----
@@ -205,7 +224,8 @@ static void find_data_folder()
         data_file_present(data_folder, MESH_FILE))
         return;
     char build_data[DATA_FOLDER_SIZE];
-    if (build_data_folder(build_data, sizeof build_data) && data_file_present(build_data, MESH_FILE)) {
+    if (build_data_folder(build_data, sizeof build_data) &&
+        data_file_present(build_data, MESH_FILE)) {
         snprintf(data_folder, sizeof data_folder, "%s", build_data);
         return;
     }

@@ -6,7 +6,8 @@
 
 #include <string>
 
-namespace xscreensaver_list {
+namespace xscreensaver_list
+{
 
 // One entry of the programs list: "[-] [VISUAL:] ["NAME"] COMMAND".
 struct Entry {
@@ -29,9 +30,9 @@ std::string program_of(const Entry &entry);
 
 // What an edit did to the text of a preferences file.
 struct Edit {
-    std::string text;     // the whole file after the edit
+    std::string text;  // the whole file after the edit
     bool changed = false;
-    std::string said;     // one line for the user
+    std::string said;  // one line for the user
 };
 
 // Makes ENTRY the list's entry for its program: added at the end of the
@@ -47,14 +48,16 @@ Edit remove_program(const std::string &file_text, const std::string &program);
 // XScreenSaver's app-defaults file (its text; empty if there is none) and
 // its programs list, with ENTRY at the end.  HEADER is the second comment
 // line ("Written by ...").
-std::string new_file(const std::string &app_defaults_text, const std::string &header, const Entry &entry);
+std::string new_file(const std::string &app_defaults_text, const std::string &header,
+                     const Entry &entry);
 
 // The whole commands, on files: the preferences file at PATH (created from
 // the app-defaults file at APP_DEFAULTS when there is none), written through
 // a symbolic link, under a temporary name renamed into place, its mode
 // kept, the previous contents kept in PATH.before-shellwave.  Return 0, or 1
 // with SAID naming what failed.
-int add_to_file(const std::string &path, const std::string &app_defaults, const Entry &entry, std::string &said);
+int add_to_file(const std::string &path, const std::string &app_defaults, const Entry &entry,
+                std::string &said);
 int remove_from_file(const std::string &path, const std::string &program, std::string &said);
 
 }  // namespace xscreensaver_list

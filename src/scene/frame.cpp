@@ -1,8 +1,8 @@
 // Frame composition: four additively blended sphere shells around the
 // viewer, then three translucent deformed copies of the mesh under a camera
 // that drifts along a sine path.  Every frame follows from the clock alone.
-#include "../common/shellwave.h"
-#include "../common/rounding.h"
+#include "src/common/shellwave.h"
+#include "src/common/rounding.h"
 
 struct shell_turn {
     double rate, offset;

@@ -5,7 +5,7 @@
 // arithmetic is double precision throughout; values are rounded to single
 // precision only at the sine arguments, inside fsin and at the stored
 // coordinates, so every platform gets the same bits.
-#include "../common/shellwave.h"
+#include "src/common/shellwave.h"
 
 void deform_mesh(float amount)
 {

@@ -12,6 +12,9 @@
 #   goes_away  its window destroyed by another client (during a long pacing
 #              wait), its X connection killed (xdotool windowkill) and the X
 #              server killed: each ends it within a second
+#   hostile    an input-only window named by -window-id is refused at once;
+#              SIGTERM ends it within a second while the X server is stopped
+#              (SIGSTOP) and while it draws frames of 16384 x 16384
 set -u
 case_name=$1 saver=$2 data=$3 x11_tool=$4 shots=$5
 here=$(cd "$(dirname "$0")" && pwd)
@@ -136,6 +139,32 @@ goes_away)
     wait_for lit_shot "$work/x.png" "$window" || fail "no picture"
     stop_xvfb
     stop_check "X server killed" 1
+    ;;
+hostile)
+    "$x11_tool" window 200x100 input-only >"$work/input-only.id" &
+    host_pid=$!
+    got_id() { [ -s "$work/input-only.id" ]; }
+    wait_for got_id || fail "no input-only window"
+    current_err="$work/input-only.err"
+    "$saver" -data "$data" -window-id "$(cat "$work/input-only.id")" >/dev/null 2>"$current_err" &
+    saver_pid=$!
+    stop_check "an input-only window" 1
+    grep -q 'input-only window' "$current_err" && pass "says: $(head -n1 "$current_err")" ||
+        fail "input-only window: stderr $(head -n3 "$current_err")"
+    kill "$host_pid" 2>/dev/null
+
+    start_saver server-stopped || exit 1
+    wait_for lit_shot "$work/x.png" "$window" || fail "no picture"
+    kill -STOP "$XVFB_PID"
+    sleep 0.3  # its requests pile up unanswered
+    kill -TERM "$saver_pid"
+    stop_check "SIGTERM with the X server stopped" 0
+    kill -CONT "$XVFB_PID"
+
+    start_saver huge -geometry 16384x16384 || exit 1
+    sleep 2  # drawing frames of 16384 x 16384, each taking about a second
+    kill -TERM "$saver_pid"
+    stop_check "SIGTERM at 16384 x 16384" 0
     ;;
 *)
     echo "unknown case $case_name" >&2

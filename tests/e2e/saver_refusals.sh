@@ -64,6 +64,11 @@ for missing in sp_txt1.raw kar.raw kar1.3d; do
     run 1 "$missing" "$saver" -data "$dir"
     [ "$(wc -l <"$work/err")" = 1 ] || fail "without $missing: more than one line"
 done
+# A FIFO in a data file's place: refused by name at once, not waited on.
+dir=$(mktemp -d "$work/data.XXXX")
+cp "$data/sp_txt1.raw" "$data/kar1.3d" "$dir/"
+mkfifo "$dir/kar.raw"
+run 1 "kar.raw: not a regular file" "$saver" -data "$dir"
 run 1 "cannot enter the data folder" "$saver" -data "$work/nowhere"
 
 # With good data and no display, it gets as far as the display.

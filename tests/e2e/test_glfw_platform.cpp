@@ -17,10 +17,11 @@ extern "C" Window glfwGetX11Window(GLFWwindow *window);
 
 #include <string>
 
-#include "display/platform.h"
-#include "display/platform_glfw_window.h"
+#include "src/display/platform.h"
+#include "src/display/platform_glfw_window.h"
 
-namespace {
+namespace
+{
 
 // Runs xdotool against the server, then makes sure every event that its
 // requests caused is in this process's queue.  xdotool closes its own
@@ -49,9 +50,13 @@ void send_close_request()
     XSync(glfwGetX11Display(), False);
 }
 
-class GlfwPlatform : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { platform_open_display(); }
+class GlfwPlatform : public ::testing::Test
+{
+  protected:
+    static void SetUpTestSuite()
+    {
+        platform_open_display();
+    }
     // Each test starts with the key up and nothing pending.
     void SetUp() override
     {
@@ -108,8 +113,8 @@ TEST_F(GlfwPlatform, FramebufferHasRgb8AndThirtyTwoDepthBits)
     glGetIntegerv(GL_ALPHA_BITS, &alpha);
     glGetIntegerv(GL_DEPTH_BITS, &depth);
     glGetIntegerv(GL_STENCIL_BITS, &stencil);
-    printf("obtained: red %d green %d blue %d alpha %d depth %d stencil %d\n", red, green, blue, alpha, depth,
-           stencil);
+    printf("obtained: red %d green %d blue %d alpha %d depth %d stencil %d\n", red, green, blue,
+           alpha, depth, stencil);
     EXPECT_EQ(red, 8);
     EXPECT_EQ(green, 8);
     EXPECT_EQ(blue, 8);
@@ -140,8 +145,9 @@ TEST_F(GlfwPlatform, OtherKeysAndCloseRequestsDoNotEndTheLoop)
     EXPECT_FALSE(platform_poll_stop());
     EXPECT_FALSE(glfwWindowShouldClose(glfw_display_window()));
     XWindowAttributes attributes;
-    ASSERT_TRUE(XGetWindowAttributes(glfwGetX11Display(), glfwGetX11Window(glfw_display_window()), &attributes));
+    ASSERT_TRUE(XGetWindowAttributes(glfwGetX11Display(), glfwGetX11Window(glfw_display_window()),
+                                     &attributes));
     EXPECT_EQ(attributes.map_state, IsViewable);
 }
 
-} // namespace
+}  // namespace

@@ -7,13 +7,15 @@
 //   x11_tool close WINDOW     sends WINDOW the WM_DELETE_WINDOW request that
 //                             a window manager sends when its close button
 //                             is pressed (the window itself is left alone)
-//   x11_tool window WxH [vroot]
+//   x11_tool window WxH [vroot|input-only]
 //                             creates and maps a black WxH window at 0,0,
 //                             prints its id (0x...) and waits until killed,
 //                             as a host that lends its window to a hack;
 //                             with vroot, marked as the virtual root
 //                             (__SWM_VROOT), as window managers with a
-//                             desktop window of their own mark theirs
+//                             desktop window of their own mark theirs; with
+//                             input-only, an InputOnly window (nothing can
+//                             be drawn into it)
 //   x11_tool destroy WINDOW   destroys WINDOW (of whichever client)
 //   x11_tool compare A.png B.png
 //                             prints "differ N max M": N pixels whose RGB
@@ -30,7 +32,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include "png_file.h"
+#include "tools/common/png_file.h"
 
 #include <string>
 #include <string_view>
@@ -67,8 +69,10 @@ static int shot(Display *display, const char *path, Window root)
             unsigned long pixel = XGetPixel(image, x, y);
             unsigned char *out = &rgb[((size_t)y * width + x) * 3];
             out[0] = (unsigned char)((pixel & image->red_mask) >> __builtin_ctzl(image->red_mask));
-            out[1] = (unsigned char)((pixel & image->green_mask) >> __builtin_ctzl(image->green_mask));
-            out[2] = (unsigned char)((pixel & image->blue_mask) >> __builtin_ctzl(image->blue_mask));
+            out[1] =
+                (unsigned char)((pixel & image->green_mask) >> __builtin_ctzl(image->green_mask));
+            out[2] =
+                (unsigned char)((pixel & image->blue_mask) >> __builtin_ctzl(image->blue_mask));
             if (out[0] | out[1] | out[2])
                 lit++;
             for (int c = 0; c < 3; c++)
@@ -101,7 +105,7 @@ static int close_request(Display *display, const char *window_text)
     return 0;
 }
 
-static int make_window(Display *display, const char *size, bool vroot)
+static int make_window(Display *display, const char *size, bool vroot, bool input_only = false)
 {
     unsigned int width = 0, height = 0;
     if (sscanf(size, "%ux%u", &width, &height) != 2 || width == 0 || height == 0) {
@@ -109,8 +113,12 @@ static int make_window(Display *display, const char *size, bool vroot)
         return 2;
     }
     int screen = DefaultScreen(display);
-    Window window = XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, width, height, 0,
-                                        BlackPixel(display, screen), BlackPixel(display, screen));
+    Window window =
+        input_only
+            ? XCreateWindow(display, RootWindow(display, screen), 0, 0, width, height, 0, 0,
+                            InputOnly, (Visual *)CopyFromParent, 0, NULL)
+            : XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, width, height, 0,
+                                  BlackPixel(display, screen), BlackPixel(display, screen));
     XStoreName(display, window, "host");
     if (vroot)
         XChangeProperty(display, window, XInternAtom(display, "__SWM_VROOT", False), XA_WINDOW, 32,
@@ -199,8 +207,12 @@ int main(int argc, char **argv)
         status = close_request(display, argv[2]);
     else if (argc == 3 && std::string_view(argv[1]) == "window")
         status = make_window(display, argv[2], false);
-    else if (argc == 4 && std::string_view(argv[1]) == "window" && std::string_view(argv[3]) == "vroot")
+    else if (argc == 4 && std::string_view(argv[1]) == "window" &&
+             std::string_view(argv[3]) == "vroot")
         status = make_window(display, argv[2], true);
+    else if (argc == 4 && std::string_view(argv[1]) == "window" &&
+             std::string_view(argv[3]) == "input-only")
+        status = make_window(display, argv[2], false, true);
     else if (argc == 3 && std::string_view(argv[1]) == "destroy")
         status = destroy(display, argv[2]);
     else

@@ -7,8 +7,8 @@
 
 #include <unistd.h>
 
-#include "assets/load_checks.h"
-#include "common/shellwave.h"
+#include "src/assets/load_checks.h"
+#include "src/common/shellwave.h"
 
 // Every texel opaque, no red in the shells, no blue in the mesh.
 static bool texels_ok()
@@ -24,7 +24,9 @@ static bool texels_ok()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static const std::string path = std::string(access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + "/shellwave-fuzz-image-" + std::to_string(getpid()) + ".raw";
+    static const std::string path =
+        std::string(access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") +
+        "/shellwave-fuzz-image-" + std::to_string(getpid()) + ".raw";
     FILE *file = fopen(path.c_str(), "wb");
     if (!file)
         return 0;

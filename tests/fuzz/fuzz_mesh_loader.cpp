@@ -8,12 +8,13 @@
 
 #include <unistd.h>
 
-#include "assets/load_checks.h"
-#include "common/shellwave.h"
+#include "src/assets/load_checks.h"
+#include "src/common/shellwave.h"
 
 static std::string mesh_path()
 {
-    return std::string(access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + "/shellwave-fuzz-mesh-" + std::to_string(getpid()) + ".3d";
+    return std::string(access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") +
+           "/shellwave-fuzz-mesh-" + std::to_string(getpid()) + ".3d";
 }
 
 // Back to a zero store.  A load writes at most the records its counts name
@@ -22,7 +23,8 @@ static std::string mesh_path()
 static void clear_store()
 {
     int v = vertex_count < 0 || vertex_count > MAX_MESH_VERTICES ? MAX_MESH_VERTICES : vertex_count;
-    int t = triangle_count < 0 || triangle_count > MAX_MESH_TRIANGLES ? MAX_MESH_TRIANGLES : triangle_count;
+    int t = triangle_count < 0 || triangle_count > MAX_MESH_TRIANGLES ? MAX_MESH_TRIANGLES
+                                                                      : triangle_count;
     memset(mesh_positions, 0, sizeof mesh_positions[0] * v);
     memset(mesh_texcoords, 0, sizeof mesh_texcoords[0] * v);
     memset(mesh_triangles, 0, sizeof mesh_triangles[0] * t);

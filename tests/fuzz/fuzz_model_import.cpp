@@ -21,12 +21,13 @@
 #include <spawn.h>
 #include <unistd.h>
 
-#include "assets.h"
-#include "assets/load_checks.h"
-#include "import_seeds.h"
-#include "model_import.h"
+#include "tools/assets/assets.h"
+#include "src/assets/load_checks.h"
+#include "tests/fuzz/import_seeds.h"
+#include "tools/assets/model_import.h"
 
-namespace {
+namespace
+{
 
 bool write_all(int fd, const void *data, size_t size)
 {
@@ -66,7 +67,8 @@ bool library_survives(const uint8_t *data, size_t size, const char *hint)
         posix_spawn_file_actions_addclose(&actions, out[0]);
         const char *argv[] = {path.c_str(), nullptr};
         pid_t child;
-        if (posix_spawn(&child, path.c_str(), &actions, nullptr, const_cast<char **>(argv), environ) != 0)
+        if (posix_spawn(&child, path.c_str(), &actions, nullptr, const_cast<char **>(argv),
+                        environ) != 0)
             __builtin_trap();  // the screen must be there
         posix_spawn_file_actions_destroy(&actions);
         close(in[0]);
@@ -106,7 +108,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     std::vector<uint8_t> image;
     assets::ImportReport report;
     std::string error;
-    if (!assets::import_model_from_memory(data + 1, size - 1, hint, options, mesh, image, report, error)) {
+    if (!assets::import_model_from_memory(data + 1, size - 1, hint, options, mesh, image, report,
+                                          error)) {
         if (error.empty() || error.find('\n') != std::string::npos)
             __builtin_trap();  // a refusal is one line
         return 0;
@@ -127,7 +130,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (report.vertices_after != v || report.triangles_after != t)
         __builtin_trap();
     std::string write_error;
-    if (assets::write_bytes(path, assets::encode_mesh(mesh), write_error) && !try_load_mesh_file(path.c_str()))
+    if (assets::write_bytes(path, assets::encode_mesh(mesh), write_error) &&
+        !try_load_mesh_file(path.c_str()))
         __builtin_trap();  // the program would refuse what the tool wrote
     return 0;
 }

@@ -5,8 +5,8 @@
 
 #include <unistd.h>
 
-#include "assets.h"
-#include "png_file.h"
+#include "tools/assets/assets.h"
+#include "tools/common/png_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if ((size_t)width * height > 1u << 20)
         return 0;
     for (assets::Role role : {assets::Role::shell, assets::Role::mesh}) {
-        if (assets::picture_to_image(rgba, width, height, role).size() != (size_t)assets::IMAGE_BYTES)
+        if (assets::picture_to_image(rgba, width, height, role).size() !=
+            (size_t)assets::IMAGE_BYTES)
             __builtin_trap();
     }
     return 0;

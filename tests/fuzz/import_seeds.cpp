@@ -4,9 +4,9 @@
 // 3DS, OFF), copies of a few small test models when a folder of them is
 // given (FBX, Collada, X, a textured GLB), and PNG and JPEG pictures with
 // headers that declare a huge size.
-#include "import_seeds.h"
+#include "tests/fuzz/import_seeds.h"
 
-#include "png_file.h"
+#include "tools/common/png_file.h"
 
 #include <turbojpeg.h>
 #include <zlib.h>
@@ -19,11 +19,13 @@
 
 #include <sys/stat.h>
 
-namespace {
+namespace
+{
 
 typedef std::vector<unsigned char> bytes;
 
-void save(const std::string &path, const bytes &content) {
+void save(const std::string &path, const bytes &content)
+{
     FILE *file = fopen(path.c_str(), "wb");
     if (!file) {
         perror(path.c_str());
@@ -33,45 +35,60 @@ void save(const std::string &path, const bytes &content) {
     fclose(file);
 }
 
-bool load(const std::string &path, bytes &content) {
+bool load(const std::string &path, bytes &content)
+{
     FILE *file = fopen(path.c_str(), "rb");
-    if (!file) return false;
+    if (!file)
+        return false;
     content.clear();
     unsigned char chunk[4096];
     size_t n;
-    while ((n = fread(chunk, 1, sizeof chunk, file)) > 0) content.insert(content.end(), chunk, chunk + n);
+    while ((n = fread(chunk, 1, sizeof chunk, file)) > 0)
+        content.insert(content.end(), chunk, chunk + n);
     fclose(file);
     return true;
 }
 
-void add(bytes &out, const std::string &text) { out.insert(out.end(), text.begin(), text.end()); }
-void add16(bytes &out, unsigned v) {
+void add(bytes &out, const std::string &text)
+{
+    out.insert(out.end(), text.begin(), text.end());
+}
+void add16(bytes &out, unsigned v)
+{
     out.push_back((unsigned char)v);
     out.push_back((unsigned char)(v >> 8));
 }
-void add32(bytes &out, uint32_t v) {
-    for (int k = 0; k < 4; ++k) out.push_back((unsigned char)(v >> (8 * k)));
+void add32(bytes &out, uint32_t v)
+{
+    for (int k = 0; k < 4; ++k)
+        out.push_back((unsigned char)(v >> (8 * k)));
 }
-void addf(bytes &out, float f) {
+void addf(bytes &out, float f)
+{
     uint32_t u;
     std::memcpy(&u, &f, 4);
     add32(out, u);
 }
 
 // The model seed: the hint byte, then the file.
-void save_model(const std::string &dir, const std::string &name, const char *hint, const bytes &file) {
+void save_model(const std::string &dir, const std::string &name, const char *hint,
+                const bytes &file)
+{
     unsigned index = 0;
-    while (index < MODEL_HINT_COUNT && std::strcmp(MODEL_HINTS[index], hint) != 0) ++index;
+    while (index < MODEL_HINT_COUNT && std::strcmp(MODEL_HINTS[index], hint) != 0)
+        ++index;
     bytes seed{(unsigned char)index};
     seed.insert(seed.end(), file.begin(), file.end());
     save(dir + "/model/" + name, seed);
 }
 
-std::string base64(const bytes &in) {
+std::string base64(const bytes &in)
+{
     static const char *digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string out;
     for (size_t i = 0; i < in.size(); i += 3) {
-        uint32_t v = (uint32_t)in[i] << 16 | (i + 1 < in.size() ? in[i + 1] << 8 : 0) | (i + 2 < in.size() ? in[i + 2] : 0);
+        uint32_t v = (uint32_t)in[i] << 16 | (i + 1 < in.size() ? in[i + 1] << 8 : 0) |
+                     (i + 2 < in.size() ? in[i + 2] : 0);
         out += digits[v >> 18 & 63];
         out += digits[v >> 12 & 63];
         out += i + 1 < in.size() ? digits[v >> 6 & 63] : '=';
@@ -82,7 +99,8 @@ std::string base64(const bytes &in) {
 
 // A small picture: colour bands, so that decoding and resampling have
 // something to do.
-std::vector<uint8_t> bands(int width, int height) {
+std::vector<uint8_t> bands(int width, int height)
+{
     std::vector<uint8_t> rgba((size_t)width * height * 4);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
@@ -95,38 +113,47 @@ std::vector<uint8_t> bands(int width, int height) {
     return rgba;
 }
 
-bytes png_bytes(const std::string &scratch, int width, int height, int channels) {
+bytes png_bytes(const std::string &scratch, int width, int height, int channels)
+{
     std::vector<uint8_t> rgba = bands(width, height), pixels;
-    for (size_t i = 0; i < rgba.size(); i += 4) pixels.insert(pixels.end(), &rgba[i], &rgba[i] + channels);
+    for (size_t i = 0; i < rgba.size(); i += 4)
+        pixels.insert(pixels.end(), &rgba[i], &rgba[i] + channels);
     std::string error;
     bytes out;
-    if (!write_png_file(scratch, width, height, channels, pixels.data(), error) || !load(scratch, out))
+    if (!write_png_file(scratch, width, height, channels, pixels.data(), error) ||
+        !load(scratch, out))
         fprintf(stderr, "make_seeds: %s\n", error.c_str());
     remove(scratch.c_str());
     return out;
 }
 
-bytes jpeg_bytes(int width, int height, int subsampling, int flags) {
+bytes jpeg_bytes(int width, int height, int subsampling, int flags)
+{
     std::vector<uint8_t> rgba = bands(width, height);
     tjhandle handle = tjInitCompress();
     unsigned char *data = nullptr;
     unsigned long size = 0;
     bytes out;
-    if (handle && tjCompress2(handle, rgba.data(), width, 0, height, TJPF_RGBA, &data, &size, subsampling, 90, flags) == 0)
+    if (handle && tjCompress2(handle, rgba.data(), width, 0, height, TJPF_RGBA, &data, &size,
+                              subsampling, 90, flags) == 0)
         out.assign(data, data + size);
     else
         fprintf(stderr, "make_seeds: JPEG encoding failed\n");
     tjFree(data);
-    if (handle) tjDestroy(handle);
+    if (handle)
+        tjDestroy(handle);
     return out;
 }
 
-void put_be32(bytes &b, size_t at, uint32_t v) {
-    for (int k = 0; k < 4; ++k) b[at + k] = (unsigned char)(v >> (24 - 8 * k));
+void put_be32(bytes &b, size_t at, uint32_t v)
+{
+    for (int k = 0; k < 4; ++k)
+        b[at + k] = (unsigned char)(v >> (24 - 8 * k));
 }
 
 // A PNG whose header declares width x height (its pixel data stays small).
-bytes png_declaring(bytes png, uint32_t width, uint32_t height) {
+bytes png_declaring(bytes png, uint32_t width, uint32_t height)
+{
     // Signature (8), IHDR length (4), "IHDR" (4), width, height, ...
     put_be32(png, 16, width);
     put_be32(png, 20, height);
@@ -135,7 +162,8 @@ bytes png_declaring(bytes png, uint32_t width, uint32_t height) {
 }
 
 // A JPEG whose frame header declares width x height.
-bytes jpeg_declaring(bytes jpeg, unsigned width, unsigned height) {
+bytes jpeg_declaring(bytes jpeg, unsigned width, unsigned height)
+{
     for (size_t i = 2; i + 9 < jpeg.size(); ++i)
         if (jpeg[i] == 0xFF && (jpeg[i + 1] == 0xC0 || jpeg[i + 1] == 0xC2)) {
             jpeg[i + 5] = (unsigned char)(height >> 8);
@@ -153,37 +181,45 @@ const float QUAD_TEXCOORDS[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
 const unsigned QUAD_TRIANGLES[2][3] = {{0, 1, 2}, {0, 2, 3}};
 
 // The quad's binary buffer: positions, texture coordinates, 16-bit indices.
-bytes quad_buffer() {
+bytes quad_buffer()
+{
     bytes b;
     for (const auto &p : QUAD_POSITIONS)
-        for (float f : p) addf(b, f);
+        for (float f : p)
+            addf(b, f);
     for (const auto &t : QUAD_TEXCOORDS)
-        for (float f : t) addf(b, f);
+        for (float f : t)
+            addf(b, f);
     for (const auto &t : QUAD_TRIANGLES)
-        for (unsigned i : t) add16(b, i);
+        for (unsigned i : t)
+            add16(b, i);
     return b;  // 48 + 32 + 12 = 92 bytes
 }
 
 // The glTF document of the quad; buffer and image given as JSON members.
-std::string quad_gltf(const std::string &buffer, const std::string &image, size_t image_offset, size_t image_size) {
-    std::string views = R"([{"buffer":0,"byteOffset":0,"byteLength":48},{"buffer":0,"byteOffset":48,"byteLength":32},)"
-                        R"({"buffer":0,"byteOffset":80,"byteLength":12})";
+std::string quad_gltf(const std::string &buffer, const std::string &image, size_t image_offset,
+                      size_t image_size)
+{
+    std::string views =
+        R"([{"buffer":0,"byteOffset":0,"byteLength":48},{"buffer":0,"byteOffset":48,"byteLength":32},)"
+        R"({"buffer":0,"byteOffset":80,"byteLength":12})";
     if (image_size)
-        views += R"(,{"buffer":0,"byteOffset":)" + std::to_string(image_offset) + R"(,"byteLength":)" +
-                 std::to_string(image_size) + "}";
+        views += R"(,{"buffer":0,"byteOffset":)" + std::to_string(image_offset) +
+                 R"(,"byteLength":)" + std::to_string(image_size) + "}";
     views += "]";
     return std::string(R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],)") +
            R"("nodes":[{"children":[1],"scale":[2,2,2]},{"mesh":0,"translation":[1,0,0]}],)" +
            R"("meshes":[{"primitives":[{"attributes":{"POSITION":0,"TEXCOORD_0":1},"indices":2,"material":0}]}],)" +
            R"("materials":[{"pbrMetallicRoughness":{"baseColorTexture":{"index":0}}}],)" +
-           R"("textures":[{"source":0}],"images":[)" + image + "]," + R"("buffers":[)" + buffer + "]," +
-           R"("bufferViews":)" + views + "," +
+           R"("textures":[{"source":0}],"images":[)" + image + "]," + R"("buffers":[)" + buffer +
+           "]," + R"("bufferViews":)" + views + "," +
            R"("accessors":[{"bufferView":0,"componentType":5126,"count":4,"type":"VEC3","min":[0,0,0],"max":[1,1,0.5]},)" +
            R"({"bufferView":1,"componentType":5126,"count":4,"type":"VEC2"},)" +
            R"({"bufferView":2,"componentType":5123,"count":6,"type":"SCALAR"}]})";
 }
 
-void write_model_seeds(const std::string &dir, const bytes &png) {
+void write_model_seeds(const std::string &dir, const bytes &png)
+{
     mkdir((dir + "/model").c_str(), 0755);
     char line[400];
     std::string text;
@@ -203,8 +239,9 @@ void write_model_seeds(const std::string &dir, const bytes &png) {
     save_model(dir, "quad.obj", "obj", file);
 
     bytes buffer = quad_buffer();
-    std::string gltf = quad_gltf(R"({"byteLength":92,"uri":"data:application/octet-stream;base64,)" + base64(buffer) + "\"}",
-                                 R"({"uri":"data:image/png;base64,)" + base64(png) + "\"}", 0, 0);
+    std::string gltf = quad_gltf(
+        R"({"byteLength":92,"uri":"data:application/octet-stream;base64,)" + base64(buffer) + "\"}",
+        R"({"uri":"data:image/png;base64,)" + base64(png) + "\"}", 0, 0);
     file.clear();
     add(file, gltf);
     save_model(dir, "quad.gltf", "gltf", file);
@@ -213,10 +250,13 @@ void write_model_seeds(const std::string &dir, const bytes &png) {
     bytes bin = buffer;
     size_t image_offset = bin.size();
     bin.insert(bin.end(), png.begin(), png.end());
-    while (bin.size() % 4) bin.push_back(0);
-    std::string json = quad_gltf(R"({"byteLength":)" + std::to_string(bin.size()) + "}",
-                                 R"({"bufferView":3,"mimeType":"image/png"})", image_offset, png.size());
-    while (json.size() % 4) json += ' ';
+    while (bin.size() % 4)
+        bin.push_back(0);
+    std::string json =
+        quad_gltf(R"({"byteLength":)" + std::to_string(bin.size()) + "}",
+                  R"({"bufferView":3,"mimeType":"image/png"})", image_offset, png.size());
+    while (json.size() % 4)
+        json += ' ';
     file.clear();
     add(file, "glTF");
     add32(file, 2);
@@ -229,13 +269,15 @@ void write_model_seeds(const std::string &dir, const bytes &png) {
     file.insert(file.end(), bin.begin(), bin.end());
     save_model(dir, "quad.glb", "glb", file);
 
-    std::string header = "ply\nformat %s 1.0\nelement vertex 4\nproperty float x\nproperty float y\nproperty float z\n"
-                         "property float s\nproperty float t\nelement face 2\nproperty list uchar int vertex_indices\nend_header\n";
+    std::string header = "ply\nformat %s 1.0\nelement vertex 4\nproperty float x\nproperty float "
+                         "y\nproperty float z\n"
+                         "property float s\nproperty float t\nelement face 2\nproperty list uchar "
+                         "int vertex_indices\nend_header\n";
     snprintf(line, sizeof line, header.c_str(), "ascii");
     text = line;
     for (int v = 0; v < 4; ++v) {
-        snprintf(line, sizeof line, "%g %g %g %g %g\n", QUAD_POSITIONS[v][0], QUAD_POSITIONS[v][1], QUAD_POSITIONS[v][2],
-                 QUAD_TEXCOORDS[v][0], QUAD_TEXCOORDS[v][1]);
+        snprintf(line, sizeof line, "%g %g %g %g %g\n", QUAD_POSITIONS[v][0], QUAD_POSITIONS[v][1],
+                 QUAD_POSITIONS[v][2], QUAD_TEXCOORDS[v][0], QUAD_TEXCOORDS[v][1]);
         text += line;
     }
     text += "3 0 1 2\n3 0 2 3\n";
@@ -246,12 +288,15 @@ void write_model_seeds(const std::string &dir, const bytes &png) {
     file.clear();
     add(file, line);
     for (int v = 0; v < 4; ++v) {
-        for (float f : QUAD_POSITIONS[v]) addf(file, f);
-        for (float f : QUAD_TEXCOORDS[v]) addf(file, f);
+        for (float f : QUAD_POSITIONS[v])
+            addf(file, f);
+        for (float f : QUAD_TEXCOORDS[v])
+            addf(file, f);
     }
     for (const auto &t : QUAD_TRIANGLES) {
         file.push_back(3);
-        for (unsigned i : t) add32(file, i);
+        for (unsigned i : t)
+            add32(file, i);
     }
     save_model(dir, "quad-binary.ply", "ply", file);
     // The same with its header cut inside "end_header": the library of
@@ -259,14 +304,16 @@ void write_model_seeds(const std::string &dir, const bytes &png) {
     std::string cut(line);
     cut.resize(cut.find("end_header") + 7);
     bytes broken(cut.begin(), cut.end());
-    broken.insert(broken.end(), file.begin() + (std::ptrdiff_t)std::string(line).size(), file.end());
+    broken.insert(broken.end(), file.begin() + (std::ptrdiff_t)std::string(line).size(),
+                  file.end());
     save_model(dir, "quad-binary-cut-header.ply", "ply", broken);
 
     text = "solid quad\n";
     for (const auto &t : QUAD_TRIANGLES) {
         text += "facet normal 0 0 1\nouter loop\n";
         for (unsigned i : t) {
-            snprintf(line, sizeof line, "vertex %g %g %g\n", QUAD_POSITIONS[i][0], QUAD_POSITIONS[i][1], QUAD_POSITIONS[i][2]);
+            snprintf(line, sizeof line, "vertex %g %g %g\n", QUAD_POSITIONS[i][0],
+                     QUAD_POSITIONS[i][1], QUAD_POSITIONS[i][2]);
             text += line;
         }
         text += "endloop\nendfacet\n";
@@ -278,9 +325,11 @@ void write_model_seeds(const std::string &dir, const bytes &png) {
     file.assign(80, ' ');
     add32(file, 2);
     for (const auto &t : QUAD_TRIANGLES) {
-        for (float f : {0.0f, 0.0f, 1.0f}) addf(file, f);
+        for (float f : {0.0f, 0.0f, 1.0f})
+            addf(file, f);
         for (unsigned i : t)
-            for (float f : QUAD_POSITIONS[i]) addf(file, f);
+            for (float f : QUAD_POSITIONS[i])
+                addf(file, f);
         add16(file, 0);
     }
     save_model(dir, "quad-binary.stl", "stl", file);
@@ -296,16 +345,20 @@ void write_model_seeds(const std::string &dir, const bytes &png) {
     bytes vertices, mapping, faces;
     add16(vertices, 4);
     for (const auto &p : QUAD_POSITIONS)
-        for (float f : p) addf(vertices, f);
+        for (float f : p)
+            addf(vertices, f);
     add16(mapping, 4);
     for (const auto &t : QUAD_TEXCOORDS)
-        for (float f : t) addf(mapping, f);
+        for (float f : t)
+            addf(mapping, f);
     add16(faces, 2);
     for (const auto &t : QUAD_TRIANGLES) {
-        for (unsigned i : t) add16(faces, i);
+        for (unsigned i : t)
+            add16(faces, i);
         add16(faces, 7);
     }
-    bytes trimesh = chunk(0x4110, vertices), map = chunk(0x4140, mapping), face = chunk(0x4120, faces);
+    bytes trimesh = chunk(0x4110, vertices), map = chunk(0x4140, mapping),
+          face = chunk(0x4120, faces);
     trimesh.insert(trimesh.end(), map.begin(), map.end());
     trimesh.insert(trimesh.end(), face.begin(), face.end());
     bytes object;
@@ -326,7 +379,8 @@ void write_model_seeds(const std::string &dir, const bytes &png) {
 
 // Small files of formats we do not write ourselves, from a folder of test
 // models, with the hint of their format.
-void copy_test_models(const std::string &dir, const std::string &models_dir) {
+void copy_test_models(const std::string &dir, const std::string &models_dir)
+{
     const char *const files[][2] = {
         {"FBX/box.fbx", "fbx"},
         {"FBX/maxPbrMaterial_metalRough.fbx", "fbx"},
@@ -340,15 +394,18 @@ void copy_test_models(const std::string &dir, const std::string &models_dir) {
     };
     for (const auto &f : files) {
         bytes content;
-        if (!load(models_dir + "/" + f[0], content)) continue;
+        if (!load(models_dir + "/" + f[0], content))
+            continue;
         std::string name = f[0];
         for (char &c : name)
-            if (c == '/') c = '-';
+            if (c == '/')
+                c = '-';
         save_model(dir, name, f[1], content);
     }
 }
 
-void write_picture_seeds(const std::string &dir, const bytes &png) {
+void write_picture_seeds(const std::string &dir, const bytes &png)
+{
     mkdir((dir + "/picture").c_str(), 0755);
     save(dir + "/picture/bands.png", png);
     save(dir + "/picture/bands-grey.png", png_bytes(dir + "/picture/scratch.png", 5, 3, 3));
@@ -360,15 +417,18 @@ void write_picture_seeds(const std::string &dir, const bytes &png) {
     // 16-bit side for PNG).
     save(dir + "/picture/bomb.png", png_declaring(png, 20000, 20000));
     save(dir + "/picture/bomb-wide.png", png_declaring(png, 100000, 2));
-    save(dir + "/picture/bomb.jpg", jpeg_declaring(jpeg_bytes(16, 16, TJSAMP_420, 0), 20000, 20000));
+    save(dir + "/picture/bomb.jpg",
+         jpeg_declaring(jpeg_bytes(16, 16, TJSAMP_420, 0), 20000, 20000));
     save(dir + "/picture/bomb-progressive.jpg", jpeg_declaring(progressive, 20000, 20000));
 }
 
 }  // namespace
 
-void write_picture_and_model_seeds(const std::string &dir, const std::string &models_dir) {
+void write_picture_and_model_seeds(const std::string &dir, const std::string &models_dir)
+{
     bytes png = png_bytes(dir + "/scratch.png", 6, 4, 4);
     write_picture_seeds(dir, png);
     write_model_seeds(dir, png);
-    if (!models_dir.empty()) copy_test_models(dir, models_dir);
+    if (!models_dir.empty())
+        copy_test_models(dir, models_dir);
 }

@@ -7,7 +7,8 @@
 
 // The first byte of a fuzz_model_import input, modulo the count, picks the
 // format hint given with the rest of the bytes ("" lets the library guess).
-static const char *const MODEL_HINTS[] = {"obj", "gltf", "glb", "ply", "stl", "3ds", "fbx", "dae", "x", "off", "blend", ""};
+static const char *const MODEL_HINTS[] = {"obj", "gltf", "glb", "ply", "stl",   "3ds",
+                                          "fbx", "dae",  "x",   "off", "blend", ""};
 static const unsigned MODEL_HINT_COUNT = sizeof MODEL_HINTS / sizeof MODEL_HINTS[0];
 
 // Writes DIR/model (hint byte + model file) and DIR/picture seeds; copies a

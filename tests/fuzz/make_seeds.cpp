@@ -11,7 +11,7 @@
 
 #include <sys/stat.h>
 
-#include "import_seeds.h"
+#include "tests/fuzz/import_seeds.h"
 
 typedef std::vector<unsigned char> bytes;
 

@@ -20,22 +20,33 @@
 #include <assimp/postprocess.h>
 #include <unistd.h>
 
-#include "isolate.h"
+#include "tools/assets/isolate.h"
 
-namespace {
+namespace
+{
 
-class NoFiles : public Assimp::DefaultIOSystem {
-public:
-    bool Exists(const char *) const override { return false; }
-    Assimp::IOStream *Open(const char *, const char *) override { return nullptr; }
+class NoFiles : public Assimp::DefaultIOSystem
+{
+  public:
+    bool Exists(const char *) const override
+    {
+        return false;
+    }
+    Assimp::IOStream *Open(const char *, const char *) override
+    {
+        return nullptr;
+    }
 };
 
-bool read_all(void *to, size_t size) {
+bool read_all(void *to, size_t size)
+{
     char *p = static_cast<char *>(to);
     while (size > 0) {
         ssize_t n = read(0, p, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
         p += n;
         size -= (size_t)n;
     }
@@ -44,31 +55,38 @@ bool read_all(void *to, size_t size) {
 
 }  // namespace
 
-int main() {
+int main()
+{
     for (;;) {
         std::string hint;
         char c;
-        while (read_all(&c, 1) && c != '\n') hint += c;
+        while (read_all(&c, 1) && c != '\n')
+            hint += c;
         uint8_t head[8];
-        if (!read_all(head, 8)) return 0;  // no more requests
+        if (!read_all(head, 8))
+            return 0;  // no more requests
         uint64_t size = 0;
-        for (int k = 0; k < 8; ++k) size |= (uint64_t)head[k] << (8 * k);
+        for (int k = 0; k < 8; ++k)
+            size |= (uint64_t)head[k] << (8 * k);
         std::vector<uint8_t> data(size);
-        if (!read_all(data.data(), data.size())) return 1;
+        if (!read_all(data.data(), data.size()))
+            return 1;
         assets::IsolationLimits limits;
         limits.seconds = 5;
-        assets::IsolationResult result =
-            assets::run_isolated("input", "the import library", limits, [&](std::vector<uint8_t> &, std::string &) {
+        assets::IsolationResult result = assets::run_isolated(
+            "input", "the import library", limits, [&](std::vector<uint8_t> &, std::string &) {
                 Assimp::Importer importer;
                 importer.SetPropertyBool(AI_CONFIG_IMPORT_NO_SKELETON_MESHES, true);
                 importer.SetIOHandler(new NoFiles);
                 importer.ReadFileFromMemory(data.data(), data.size(),
                                             aiProcess_Triangulate | aiProcess_SortByPType |
-                                                aiProcess_ValidateDataStructure | aiProcess_TransformUVCoords,
+                                                aiProcess_ValidateDataStructure |
+                                                aiProcess_TransformUVCoords,
                                             hint.c_str());
                 return true;
             });
         char answer = result.outcome == assets::IsolationOutcome::done ? '1' : '0';
-        if (write(1, &answer, 1) != 1) return 1;
+        if (write(1, &answer, 1) != 1)
+            return 1;
     }
 }

@@ -154,6 +154,16 @@ printf '\160\027' >"$big/kar1.3d"  # 6000 vertices: beyond the store
 run_in "$empty" env -u DISPLAY -u WAYLAND_DISPLAY "$P/bin/shellwave" --data "$big"
  [ "$status" = 1 ] && [ "$(echo "$err" | wc -l)" = 1 ] && echo "$err" | grep -q 'kar1.3d' && echo "$err" | grep -q 6000
 expect "--data with a mesh beyond the store: status 1, the program's verdict ($err)"
+fifo="$work/fifo"
+mkdir -p "$fifo"
+cp "$build/data/sp_txt1.raw" "$build/data/kar.raw" "$fifo/"
+mkfifo "$fifo/kar1.3d"
+run_in "$empty" env -u DISPLAY -u WAYLAND_DISPLAY timeout 20 "$P/bin/shellwave" --data "$fifo"
+ [ "$status" = 1 ] && [ "$(echo "$err" | wc -l)" = 1 ] && echo "$err" | grep -q 'kar1.3d: not a regular file'
+expect "--data with a FIFO as kar1.3d: status 1 at once, naming it ($err)"
+run_in "$empty" timeout 20 "$P/bin/shellwave-assets" info --data "$fifo"
+ [ "$status" = 1 ] && echo "$err" | grep -q 'kar1.3d: not a regular file'
+expect "assets info --data with a FIFO as kar1.3d: status 1 at once, naming it ($err)"
 run_in "$empty" env -u DISPLAY -u WAYLAND_DISPLAY "$P/bin/shellwave" --data "$work/nowhere"
  [ "$status" = 1 ] && [ "$(echo "$err" | wc -l)" = 1 ] && echo "$err" | grep -q "$work/nowhere"
 expect "--data with no such folder: status 1, one line ($err)"

@@ -1,13 +1,14 @@
 // The GL calls libGLU makes are defined here and exported from the test
 // program, so they win over libGL's for libGLU's calls.
-#include "glu_recorder.h"
+#include "tests/webgl/glu_recorder.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
 
 #include <cstring>
 
-namespace {
+namespace
+{
 
 std::vector<float> strip;  // the current primitive's corners
 std::vector<float> *triangles;
@@ -126,8 +127,8 @@ void glGetTexLevelParameteriv(GLenum, GLint, GLenum name, GLint *value)
     *value = name == GL_TEXTURE_WIDTH ? proxy_width : name == GL_TEXTURE_HEIGHT ? proxy_height : 0;
 }
 
-void glTexImage2D(GLenum target, GLint level, GLint, GLsizei width, GLsizei height, GLint,
-                  GLenum, GLenum, const void *pixels)
+void glTexImage2D(GLenum target, GLint level, GLint, GLsizei width, GLsizei height, GLint, GLenum,
+                  GLenum, const void *pixels)
 {
     if (target == GL_PROXY_TEXTURE_2D) {
         proxy_width = width;
@@ -136,8 +137,8 @@ void glTexImage2D(GLenum target, GLint level, GLint, GLsizei width, GLsizei heig
     }
     if (levels && pixels) {
         const unsigned char *p = (const unsigned char *)pixels;
-        levels->push_back({level, width, height,
-                           std::vector<unsigned char>(p, p + (size_t)width * height * 4)});
+        levels->push_back(
+            {level, width, height, std::vector<unsigned char>(p, p + (size_t)width * height * 4)});
     }
 }
 

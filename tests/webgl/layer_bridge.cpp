@@ -1,13 +1,13 @@
-#include "layer_bridge.h"
+#include "tests/webgl/layer_bridge.h"
 
-#include "display/webgl/layer.h"
-#include "recording_backend.h"
+#include "src/display/webgl/layer.h"
+#include "tests/webgl/recording_backend.h"
 
 float fsin(float x);
 float fcos(float x);
 
-const char *const frame_matrix_names[9] = {
-    "projection", "shell 1", "shell 2", "shell 3", "shell 4", "camera", "copy 1", "copy 2", "copy 3"};
+const char *const frame_matrix_names[9] = {"projection", "shell 1", "shell 2", "shell 3", "shell 4",
+                                           "camera",     "copy 1",  "copy 2",  "copy 3"};
 
 static std::vector<float> top(GLenum mode)
 {
@@ -58,5 +58,6 @@ std::vector<std::vector<float>> layer_frame_matrices(float t)
 std::vector<float> layer_sphere(double radius, int slices, int stacks)
 {
     int n = sphere_triangles(radius, slices, stacks, true, true);
-    return std::vector<float>(&sphere_vertices[0][0], &sphere_vertices[0][0] + n * 3 * SPHERE_VERTEX_FLOATS);
+    return std::vector<float>(&sphere_vertices[0][0],
+                              &sphere_vertices[0][0] + n * 3 * SPHERE_VERTEX_FLOATS);
 }

@@ -1,9 +1,9 @@
-#include "recording_backend.h"
+#include "tests/webgl/recording_backend.h"
 
 #include <cstdio>
 #include <stdexcept>
 
-#include "display/webgl/backend.h"
+#include "src/display/webgl/backend.h"
 
 backend_record backend_log;
 

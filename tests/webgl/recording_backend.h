@@ -16,7 +16,7 @@ struct backend_draw_call {
     bool colour_array;            // each vertex had a colour of its own
     std::vector<float> clip;      // 16, column-major
     bool textured;
-    unsigned texture;             // the object bound at the draw
+    unsigned texture;  // the object bound at the draw
 };
 
 struct backend_level_call {

@@ -9,16 +9,17 @@
 #include <string>
 #include <vector>
 
-#include "display/webgl/layer.h"
-#include "glu_recorder.h"
-#include "test_files.h"
+#include "src/display/webgl/layer.h"
+#include "tests/webgl/glu_recorder.h"
+#include "tests/test_files.h"
 
 // The program's image rewrites (the core's, declared here because its
 // header brings the system's GL headers).
 void rewrite_sphere_image(unsigned char *pixels);
 void rewrite_mesh_image(unsigned char *pixels);
 
-namespace {
+namespace
+{
 
 const unsigned QUAD_STRIP = 0x0008;
 
@@ -57,8 +58,8 @@ struct sphere_case {
 // other orientation.  (Without texture coordinates GLU closes the poles
 // with fans, which the program never draws.)
 const sphere_case sphere_cases[] = {
-    {200, 20, 20, true, true}, {240, 20, 20, true, true}, {280, 20, 20, true, true},
-    {320, 20, 20, true, true}, {1, 20, 20, true, true},   {0.3, 7, 3, true, true},
+    {200, 20, 20, true, true}, {240, 20, 20, true, true},  {280, 20, 20, true, true},
+    {320, 20, 20, true, true}, {1, 20, 20, true, true},    {0.3, 7, 3, true, true},
     {1e6, 32, 31, true, true}, {200, 20, 20, false, true}, {200, 2, 1, true, true},
 };
 
@@ -111,8 +112,10 @@ TEST(webgl_glu, DefaultTexturesMipmapsAreGluByteForByte)
     ASSERT_EQ(mesh.size(), 262144u);
     rewrite_sphere_image(sphere.data());
     rewrite_mesh_image(mesh.data());
-    EXPECT_EQ(first_level_difference(glu_mipmaps(256, 256, sphere.data()), 256, 256, sphere.data()), "");
-    EXPECT_EQ(first_level_difference(glu_mipmaps(256, 256, mesh.data()), 256, 256, mesh.data()), "");
+    EXPECT_EQ(first_level_difference(glu_mipmaps(256, 256, sphere.data()), 256, 256, sphere.data()),
+              "");
+    EXPECT_EQ(first_level_difference(glu_mipmaps(256, 256, mesh.data()), 256, 256, mesh.data()),
+              "");
 }
 
 // Random bytes reach every rounding case of the box filter; the narrow

@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "display/webgl/layer.h"
-#include "recording_backend.h"
+#include "src/display/webgl/layer.h"
+#include "tests/webgl/recording_backend.h"
 
-namespace {
+namespace
+{
 
 void start(int width = 64, int height = 48)
 {
@@ -58,9 +59,8 @@ TEST(webgl_layer, ImmediateModeIsOneDrawWithEachCornersColourAndTexcoord)
 
     ASSERT_EQ(backend_log.draws.size(), 1u);
     const backend_draw_call &d = backend_log.draws[0];
-    std::vector<float> expected = {1, 2, 3, 0.25f, 0.5f, 1,     1,     1, 0.3f,
-                                   4, 5, 6, 1,     0,    1,     1,     1, 0.3f,
-                                   7, 8, 9, 0,     1,    0.5f, 0.25f, 0, 0.8f};
+    std::vector<float> expected = {1, 2, 3, 0.25f, 0.5f, 1, 1, 1, 0.3f, 4,    5,     6, 1,   0,
+                                   1, 1, 1, 0.3f,  7,    8, 9, 0, 1,    0.5f, 0.25f, 0, 0.8f};
     EXPECT_EQ(d.vertices, expected);
     EXPECT_TRUE(d.colour_array);  // the colour changed within the draw
     // Projection times the identity modelview: the frustum with y scaled by
@@ -301,8 +301,8 @@ TEST(webgl_layer, RestoreBringsBackTexturesAndState)
     webgl_layer_restore();
 
     EXPECT_EQ(backend_log.calls.front(), "start 640x400");
-    for (const char *call : {"clear colour 0 0 0 1", "switch 0xbe2 on", "switch 0xb71 on",
-                             "blend 0x302 0x303"})
+    for (const char *call :
+         {"clear colour 0 0 0 1", "switch 0xbe2 on", "switch 0xb71 on", "blend 0x302 0x303"})
         EXPECT_TRUE(logged(call)) << call;
     ASSERT_EQ(backend_log.levels.size(), before.size());
     for (size_t i = 0; i < before.size(); i++) {

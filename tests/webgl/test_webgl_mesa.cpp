@@ -14,11 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "common/shellwave.h"
-#include "display/headless.h"
-#include "layer_bridge.h"
+#include "src/common/shellwave.h"
+#include "src/display/headless.h"
+#include "tests/webgl/layer_bridge.h"
 
-namespace {
+namespace
+{
 
 const int SIZE = 128;
 

@@ -12,11 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "common/shellwave.h"
-#include "gles2_context.h"
-#include "png_file.h"
+#include "src/common/shellwave.h"
+#include "tests/webgl/gles2_context.h"
+#include "tools/common/png_file.h"
 
-namespace {
+namespace
+{
 
 const int W = 320, H = 240;
 
@@ -43,7 +44,8 @@ TEST(webgl_pixels, FramesMatchDesktopMesa)
     for (int frame : {0, 100, 1000, 3000}) {
         SCOPED_TRACE("frame " + std::to_string(frame));
         std::string reference = "desktop-" + std::to_string(frame) + ".png";
-        std::string command = std::string(RENDER_TOOL) + " --data " DEFAULT_DATA_DIR " --jobs 1 --frame " +
+        std::string command = std::string(RENDER_TOOL) +
+                              " --data " DEFAULT_DATA_DIR " --jobs 1 --frame " +
                               std::to_string(frame) + " --size 320x240 --out " + reference;
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
         int w = 0, h = 0;
@@ -56,8 +58,8 @@ TEST(webgl_pixels, FramesMatchDesktopMesa)
         frame_clock = (float)frame;
         render_frame();
         std::vector<unsigned char> layer = gles2_read_rgb(W, H);
-        ASSERT_TRUE(write_png_file("layer-" + std::to_string(frame) + ".png", W, H, 3, layer.data(),
-                                   error))
+        ASSERT_TRUE(
+            write_png_file("layer-" + std::to_string(frame) + ".png", W, H, 3, layer.data(), error))
             << error;
 
         double sum[3] = {0, 0, 0};
@@ -74,10 +76,11 @@ TEST(webgl_pixels, FramesMatchDesktopMesa)
                          layer[i * 3 + 2] != desktop[i * 4 + 2];
             lit += layer[i * 3] + layer[i * 3 + 1] + layer[i * 3 + 2] > 30;
         }
-        std::printf("frame %d: mean difference %.4f %.4f %.4f, %.3f %% of pixels off by more than 32, "
-                    "%d of %d pixels differ\n",
-                    frame, sum[0] / (W * H), sum[1] / (W * H), sum[2] / (W * H), 100.0 * far_off / (W * H),
-                    differing, W * H);
+        std::printf(
+            "frame %d: mean difference %.4f %.4f %.4f, %.3f %% of pixels off by more than 32, "
+            "%d of %d pixels differ\n",
+            frame, sum[0] / (W * H), sum[1] / (W * H), sum[2] / (W * H), 100.0 * far_off / (W * H),
+            differing, W * H);
         for (int c = 0; c < 3; c++)
             EXPECT_LE(sum[c] / (W * H), 1.0) << "channel " << c;
         EXPECT_LE(far_off, W * H * 5 / 1000);

@@ -7,7 +7,7 @@
 // this file defines those import pointers, so the linker takes no member of
 // opengl32's import library for them.  GLU's functions are called directly
 // on both.
-#include "digest_gl.h"
+#include "tests/wine/digest_gl.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -48,9 +48,18 @@ static void call(const char *name)
     ++gl_call_count;
 }
 
-static void add_float(GLfloat f) { add(&f, sizeof f); }
-static void add_double(GLdouble d) { add(&d, sizeof d); }
-static void add_int(GLint i) { add(&i, sizeof i); }
+static void add_float(GLfloat f)
+{
+    add(&f, sizeof f);
+}
+static void add_double(GLdouble d)
+{
+    add(&d, sizeof d);
+}
+static void add_int(GLint i)
+{
+    add(&i, sizeof i);
+}
 
 #ifdef _WIN32
 #define GL_STAND_IN(name) stand_in_##name
@@ -239,8 +248,8 @@ void APIENTRY gluLookAt(GLdouble ex, GLdouble ey, GLdouble ez, GLdouble cx, GLdo
 
 #ifdef _WIN32
 // The import pointers: name@bytes of arguments, as stdcall decorates it.
-#define GL_IMPORT(name, bytes)                                                   \
-    extern "C" void *import_##name __asm__("__imp__" #name "@" #bytes);          \
+#define GL_IMPORT(name, bytes)                                                                     \
+    extern "C" void *import_##name __asm__("__imp__" #name "@" #bytes);                            \
     void *import_##name = reinterpret_cast<void *>(&stand_in_##name);
 GL_IMPORT(glClearColor, 16)
 GL_IMPORT(glGenTextures, 8)

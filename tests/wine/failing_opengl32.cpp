@@ -15,13 +15,14 @@
 
 #include <string.h>
 
-static int failing = -1; // -1: not read yet, 0: nothing fails, 1: a call fails
+static int failing = -1;  // -1: not read yet, 0: nothing fails, 1: a call fails
 static char failing_call[32];
 
 static bool fails(const char *call)
 {
     if (failing < 0) {
-        DWORD n = GetEnvironmentVariableA("SHELLWAVE_FAILING_GL_CALL", failing_call, sizeof failing_call);
+        DWORD n =
+            GetEnvironmentVariableA("SHELLWAVE_FAILING_GL_CALL", failing_call, sizeof failing_call);
         failing = n > 0 && n < sizeof failing_call;
         if (!failing)
             failing_call[0] = '\0';
@@ -100,9 +101,16 @@ void WINAPI fake_get_integerv(unsigned name, int *value)
     if (!value)
         return;
     switch (name) {
-    case 0x0D33: *value = 4096; break;          // GL_MAX_TEXTURE_SIZE
-    case 0x0CF5: case 0x0D05: *value = 4; break; // GL_UNPACK_ALIGNMENT, GL_PACK_ALIGNMENT
-    default: *value = 0; break;
+    case 0x0D33:
+        *value = 4096;
+        break;  // GL_MAX_TEXTURE_SIZE
+    case 0x0CF5:
+    case 0x0D05:
+        *value = 4;
+        break;  // GL_UNPACK_ALIGNMENT, GL_PACK_ALIGNMENT
+    default:
+        *value = 0;
+        break;
     }
 }
 
@@ -110,7 +118,7 @@ void WINAPI fake_get_tex_level_parameteriv(unsigned, int, unsigned, int *value)
 {
     drawing();
     if (value)
-        *value = 256; // the proxy texture fits
+        *value = 256;  // the proxy texture fits
 }
 
 const unsigned char *WINAPI fake_get_string(unsigned)
@@ -128,10 +136,18 @@ void WINAPI fake_gen_textures(int count, unsigned *names)
 
 // Every other drawing call, by the size of its arguments on the stack (the
 // callee of a WINAPI function removes them).
-#define IGNORED_CALL(bytes) \
-    struct arguments_##bytes { unsigned char b[bytes]; }; \
-    void WINAPI ignored_call_##bytes(arguments_##bytes) { drawing(); }
-void WINAPI ignored_call_0() { drawing(); }
+#define IGNORED_CALL(bytes)                                                                        \
+    struct arguments_##bytes {                                                                     \
+        unsigned char b[bytes];                                                                    \
+    };                                                                                             \
+    void WINAPI ignored_call_##bytes(arguments_##bytes)                                            \
+    {                                                                                              \
+        drawing();                                                                                 \
+    }
+void WINAPI ignored_call_0()
+{
+    drawing();
+}
 IGNORED_CALL(4)
 IGNORED_CALL(8)
 IGNORED_CALL(12)
@@ -141,5 +157,4 @@ IGNORED_CALL(28)
 IGNORED_CALL(32)
 IGNORED_CALL(36)
 IGNORED_CALL(48)
-
 }

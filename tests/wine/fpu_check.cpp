@@ -17,9 +17,9 @@
 #include <float.h>
 #include <stdio.h>
 
-#include "common/shellwave.h"
-#include "display/fpu_win32.h"
-#include "display/platform.h"
+#include "src/common/shellwave.h"
+#include "src/display/fpu_win32.h"
+#include "src/display/platform.h"
 
 static unsigned short first_initialiser_word;
 static unsigned first_initialiser_controlfp;
@@ -67,15 +67,38 @@ static void observe(const char *call)
     }
 }
 
-static const PIXELFORMATDESCRIPTOR raw_format = {
-    sizeof(PIXELFORMATDESCRIPTOR), 1, PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER,
-    PFD_TYPE_RGBA, 32, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 32, 0, 0, PFD_MAIN_PLANE,
-    0, 0, 0, 0};
+static const PIXELFORMATDESCRIPTOR raw_format = {sizeof(PIXELFORMATDESCRIPTOR),
+                                                 1,
+                                                 PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL |
+                                                     PFD_DOUBLEBUFFER,
+                                                 PFD_TYPE_RGBA,
+                                                 32,
+                                                 0,
+                                                 0,
+                                                 0,
+                                                 0,
+                                                 0,
+                                                 0,
+                                                 0,
+                                                 0,
+                                                 0,
+                                                 0,
+                                                 0,
+                                                 0,
+                                                 0,
+                                                 32,
+                                                 0,
+                                                 0,
+                                                 PFD_MAIN_PLANE,
+                                                 0,
+                                                 0,
+                                                 0,
+                                                 0};
 
 static void observe_driver()
 {
-    HWND window = CreateWindowExA(0, "EDIT", "fpu", WS_POPUP | WS_VISIBLE, 0, 0, 64, 64, NULL,
-                                  NULL, NULL, NULL);
+    HWND window = CreateWindowExA(0, "EDIT", "fpu", WS_POPUP | WS_VISIBLE, 0, 0, 64, 64, NULL, NULL,
+                                  NULL, NULL);
     observe("CreateWindowExA");
     HDC dc = GetDC(window);
     int format = ChoosePixelFormat(dc, &raw_format);
@@ -111,8 +134,8 @@ int main()
 {
     check(first_initialiser_word == FPU_DOUBLE_PRECISION, "first static initialiser",
           first_initialiser_word);
-    check(controlfp_is_double(first_initialiser_controlfp),
-          "first static initialiser, _controlfp", first_initialiser_controlfp);
+    check(controlfp_is_double(first_initialiser_controlfp), "first static initialiser, _controlfp",
+          first_initialiser_controlfp);
     check(ordinary_initialiser_word == FPU_DOUBLE_PRECISION, "static initialiser",
           ordinary_initialiser_word);
     check_word("main");

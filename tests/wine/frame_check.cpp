@@ -16,19 +16,20 @@
 #include <string>
 #include <vector>
 
-#include "png_file.h"
+#include "tools/common/png_file.h"
 
-namespace {
+namespace
+{
 
 struct Shot {
     int width = 0, height = 0;
-    std::vector<std::uint32_t> rgb; // 0x00RRGGBB per pixel, top row first
+    std::vector<std::uint32_t> rgb;  // 0x00RRGGBB per pixel, top row first
 };
 
 std::uint32_t be32(const unsigned char *p)
 {
-    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) |
-           (std::uint32_t(p[2]) << 8) | std::uint32_t(p[3]);
+    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) |
+           std::uint32_t(p[3]);
 }
 
 // Moves a channel given by its mask down to 8 bits.
@@ -101,7 +102,7 @@ double lit_share(const Shot &s)
     return s.rgb.empty() ? 0.0 : double(lit) / double(s.rgb.size());
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv)
 {

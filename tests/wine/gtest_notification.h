@@ -12,25 +12,37 @@
 #endif
 #include <windows.h>
 
-namespace testing {
-namespace internal {
+namespace testing
+{
+namespace internal
+{
 
-class Notification {
-public:
+class Notification
+{
+  public:
     Notification() : event_(CreateEventA(NULL, TRUE, FALSE, NULL)) {}
-    ~Notification() { CloseHandle(event_); }
+    ~Notification()
+    {
+        CloseHandle(event_);
+    }
     Notification(const Notification &) = delete;
     Notification &operator=(const Notification &) = delete;
 
-    void Notify() { SetEvent(event_); }
-    void WaitForNotification() { WaitForSingleObject(event_, INFINITE); }
+    void Notify()
+    {
+        SetEvent(event_);
+    }
+    void WaitForNotification()
+    {
+        WaitForSingleObject(event_, INFINITE);
+    }
 
-private:
+  private:
     HANDLE event_;
 };
 
-} // namespace internal
-} // namespace testing
+}  // namespace internal
+}  // namespace testing
 #endif
 
 #endif

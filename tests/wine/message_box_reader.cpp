@@ -15,7 +15,8 @@ static BOOL CALLBACK print_control(HWND control, LPARAM)
 {
     char text[2048] = "";
     DWORD_PTR length = 0;
-    SendMessageTimeoutA(control, WM_GETTEXT, sizeof text, (LPARAM)text, SMTO_ABORTIFHUNG, 5000, &length);
+    SendMessageTimeoutA(control, WM_GETTEXT, sizeof text, (LPARAM)text, SMTO_ABORTIFHUNG, 5000,
+                        &length);
     char class_name[64] = "";
     GetClassNameA(control, class_name, sizeof class_name);
     for (char *line = strtok(text, "\r\n"); line; line = strtok(NULL, "\r\n"))
@@ -40,7 +41,7 @@ int main(int argc, char **argv)
         printf("no window titled %s\n", argv[1]);
         return 1;
     }
-    Sleep(200); // the box fills its controls as it opens
+    Sleep(200);  // the box fills its controls as it opens
     EnumChildWindows(box, print_control, 0);
     PostMessageA(box, WM_COMMAND, IDOK, 0);
     return 0;

@@ -20,11 +20,12 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "common/shellwave.h"
-#include "display/platform.h"
-#include "wine/digest_gl.h"
+#include "src/common/shellwave.h"
+#include "src/display/platform.h"
+#include "tests/wine/digest_gl.h"
 
-namespace {
+namespace
+{
 
 std::uint32_t bits_of(float f)
 {
@@ -58,7 +59,11 @@ struct Digest {
             h *= 0x100000001b3ull;
         }
     }
-    void add_float(float f) { std::uint32_t u = bits_of(f); add(&u, sizeof u); }
+    void add_float(float f)
+    {
+        std::uint32_t u = bits_of(f);
+        add(&u, sizeof u);
+    }
 };
 
 void print_digest(const char *label, const Digest &d)
@@ -82,8 +87,7 @@ void digest_trig(const char *name, std::uint32_t count, std::uint32_t sample_eve
         ds.add_float(s);
         dc.add_float(c);
         if (i % sample_every == 0)
-            std::printf("%s sample x=%08x sin=%08x cos=%08x\n", name, xb, bits_of(s),
-                        bits_of(c));
+            std::printf("%s sample x=%08x sin=%08x cos=%08x\n", name, xb, bits_of(s), bits_of(c));
     }
     char label[96];
     std::snprintf(label, sizeof label, "%s fsin[%u]", name, count);
@@ -110,11 +114,10 @@ void digest_sines()
     // and pi, the largest float, infinities, quiet NaNs with and without a
     // payload, and a signalling NaN.
     const std::uint32_t edges[] = {
-        0x00000000u, 0x80000000u, 0x00000001u, 0x80000001u, 0x007fffffu, 0x00800000u,
-        0x397fffffu, 0x39800000u, 0xb9800000u, 0x3f490fdau, 0x3f490fdbu, 0x3fc90fdbu,
-        0x40490fdbu, 0x4b7fffffu, 0x4b800000u, 0xcb800000u, 0x5effffffu, 0x5f000000u,
-        0xdf000000u, 0x7f7fffffu, 0xff7fffffu, 0x7f800000u, 0xff800000u, 0x7fc00000u,
-        0xffc00000u, 0x7fc12345u, 0x7fa00000u};
+        0x00000000u, 0x80000000u, 0x00000001u, 0x80000001u, 0x007fffffu, 0x00800000u, 0x397fffffu,
+        0x39800000u, 0xb9800000u, 0x3f490fdau, 0x3f490fdbu, 0x3fc90fdbu, 0x40490fdbu, 0x4b7fffffu,
+        0x4b800000u, 0xcb800000u, 0x5effffffu, 0x5f000000u, 0xdf000000u, 0x7f7fffffu, 0xff7fffffu,
+        0x7f800000u, 0xff800000u, 0x7fc00000u, 0xffc00000u, 0x7fc12345u, 0x7fa00000u};
     for (std::uint32_t e : edges) {
         float x = float_of(e);
         std::printf("edge x=%08x sin=%08x cos=%08x\n", e, bits_of(fsin(x)), bits_of(fcos(x)));
@@ -126,25 +129,25 @@ void digest_sines()
     // exactly on a midpoint between two floats (the sine of the first, the
     // cosine of the second), each with its negative.
     static const std::uint32_t accurate_path[] = {
-    0x46199998u, 0x59443c0au, 0x39800000u, 0x39e8975fu, 0x3c2a2150u, 0x3c50a13cu, 0x3f22061du,
-    0x3f493f33u, 0x423e9d54u, 0x426cfaa7u, 0x4568c174u, 0x457b8aa7u, 0x485a8733u, 0x491a609fu,
-    0x4b1d730fu, 0x4b984410u, 0x4bc79330u, 0x4bf21cdfu, 0x4c1d0981u, 0x4c46d929u, 0x4c77ae1eu,
-    0x4c9dee70u, 0x4cd12a01u, 0x4cf4ff51u, 0x4d2aa727u, 0x4d4c191du, 0x4d876b53u, 0x4da627dbu,
-    0x4ddac215u, 0x4dfb08f7u, 0x4e3116b4u, 0x4e4f1df0u, 0x4e85f0dau, 0x4ea8b246u, 0x4edd01bbu,
-    0x4efbdeaau, 0x4f363b6bu, 0x4f57550bu, 0x4f8678d3u, 0x4fadb863u, 0x4fdea987u, 0x5006e2c6u,
-    0x50339266u, 0x5053ba1au, 0x508c2583u, 0x50a7c010u, 0x50e4ed7du, 0x50ff1cdeu, 0x513bab7bu,
-    0x5157a0d3u, 0x5193d4a5u, 0x51ac6d69u, 0x51e437e7u, 0x52030effu, 0x523e1f74u, 0x525e9e29u,
-    0x5296fa6au, 0x52b6385du, 0x52eada72u, 0x530a38c8u, 0x53435c82u, 0x535e18d0u, 0x539aa588u,
-    0x53b38c47u, 0x53f2e45fu, 0x5407bb1eu, 0x544b666fu, 0x545c0b38u, 0x54a1dae7u, 0x54babbdbu,
-    0x54fc8bd2u, 0x55138f13u, 0x554f3848u, 0x556c3266u, 0x55a209a0u, 0x55bee680u, 0x55f228f0u,
-    0x561aa0b3u, 0x56498b15u, 0x56734406u, 0x56a12eedu, 0x56c926cfu, 0x56f9d240u, 0x572039c3u,
-    0x574b7569u, 0x57796aa1u, 0x579fd224u, 0x57cea990u, 0x57f62384u, 0x5823f1fau, 0x584d4cc7u,
-    0x5877be73u, 0x58a3189eu, 0x58ce7103u, 0x58f789c8u, 0x59240cd0u, 0x594d8554u, 0x5976f7aau,
-    0x59a14ff1u, 0x59c9e71au, 0x59f9f344u, 0x5a1eeeb6u, 0x5a4f4c30u, 0x5a75719cu, 0x5aa757a7u,
-    0x5ad0f2a5u, 0x5afc5cc0u, 0x5b274353u, 0x5b5cd128u, 0x5b7f239fu, 0x5b9f606du, 0x5bc87f8au,
-    0x5bff239fu, 0x5c1300f4u, 0x5c47f46au, 0x5c73df7bu, 0x5ca597c9u, 0x5cc95a64u, 0x5d0f0f81u,
-    0x5d1e67e0u, 0x5d6d8a6cu, 0x5d75f85bu, 0x5dbce472u, 0x5dc95a64u, 0x5e14ba45u, 0x5e1ca5ddu,
-    0x5e690012u, 0x5e717bdfu, 0x5ec4d00au, 0x5ec7a56cu,
+        0x46199998u, 0x59443c0au, 0x39800000u, 0x39e8975fu, 0x3c2a2150u, 0x3c50a13cu, 0x3f22061du,
+        0x3f493f33u, 0x423e9d54u, 0x426cfaa7u, 0x4568c174u, 0x457b8aa7u, 0x485a8733u, 0x491a609fu,
+        0x4b1d730fu, 0x4b984410u, 0x4bc79330u, 0x4bf21cdfu, 0x4c1d0981u, 0x4c46d929u, 0x4c77ae1eu,
+        0x4c9dee70u, 0x4cd12a01u, 0x4cf4ff51u, 0x4d2aa727u, 0x4d4c191du, 0x4d876b53u, 0x4da627dbu,
+        0x4ddac215u, 0x4dfb08f7u, 0x4e3116b4u, 0x4e4f1df0u, 0x4e85f0dau, 0x4ea8b246u, 0x4edd01bbu,
+        0x4efbdeaau, 0x4f363b6bu, 0x4f57550bu, 0x4f8678d3u, 0x4fadb863u, 0x4fdea987u, 0x5006e2c6u,
+        0x50339266u, 0x5053ba1au, 0x508c2583u, 0x50a7c010u, 0x50e4ed7du, 0x50ff1cdeu, 0x513bab7bu,
+        0x5157a0d3u, 0x5193d4a5u, 0x51ac6d69u, 0x51e437e7u, 0x52030effu, 0x523e1f74u, 0x525e9e29u,
+        0x5296fa6au, 0x52b6385du, 0x52eada72u, 0x530a38c8u, 0x53435c82u, 0x535e18d0u, 0x539aa588u,
+        0x53b38c47u, 0x53f2e45fu, 0x5407bb1eu, 0x544b666fu, 0x545c0b38u, 0x54a1dae7u, 0x54babbdbu,
+        0x54fc8bd2u, 0x55138f13u, 0x554f3848u, 0x556c3266u, 0x55a209a0u, 0x55bee680u, 0x55f228f0u,
+        0x561aa0b3u, 0x56498b15u, 0x56734406u, 0x56a12eedu, 0x56c926cfu, 0x56f9d240u, 0x572039c3u,
+        0x574b7569u, 0x57796aa1u, 0x579fd224u, 0x57cea990u, 0x57f62384u, 0x5823f1fau, 0x584d4cc7u,
+        0x5877be73u, 0x58a3189eu, 0x58ce7103u, 0x58f789c8u, 0x59240cd0u, 0x594d8554u, 0x5976f7aau,
+        0x59a14ff1u, 0x59c9e71au, 0x59f9f344u, 0x5a1eeeb6u, 0x5a4f4c30u, 0x5a75719cu, 0x5aa757a7u,
+        0x5ad0f2a5u, 0x5afc5cc0u, 0x5b274353u, 0x5b5cd128u, 0x5b7f239fu, 0x5b9f606du, 0x5bc87f8au,
+        0x5bff239fu, 0x5c1300f4u, 0x5c47f46au, 0x5c73df7bu, 0x5ca597c9u, 0x5cc95a64u, 0x5d0f0f81u,
+        0x5d1e67e0u, 0x5d6d8a6cu, 0x5d75f85bu, 0x5dbce472u, 0x5dc95a64u, 0x5e14ba45u, 0x5e1ca5ddu,
+        0x5e690012u, 0x5e717bdfu, 0x5ec4d00au, 0x5ec7a56cu,
     };
     Digest ds, dc;
     for (std::uint32_t a : accurate_path) {
@@ -223,10 +226,9 @@ void digest_one_deform(const char *mesh, float amount, bool nan_class = false)
 // Clocks: the first frames, a few later ones, the last exact ones below
 // 2^24 and 2^24 where the program's clock stops, and values only a tool
 // can set: negative, huge, the largest float, infinite and NaN.
-const std::uint32_t clock_bits[] = {
-    0x00000000u, 0x3f800000u, 0x42c80000u, 0x447a0000u, 0x47f12000u, 0x4b7ffffeu,
-    0x4b7fffffu, 0x4b800000u, 0xc4fa0000u, 0x4e6e6b28u, 0x7149f2cau, 0x7f7fffffu,
-    0x7f800000u, 0x7fc00000u};
+const std::uint32_t clock_bits[] = {0x00000000u, 0x3f800000u, 0x42c80000u, 0x447a0000u, 0x47f12000u,
+                                    0x4b7ffffeu, 0x4b7fffffu, 0x4b800000u, 0xc4fa0000u, 0x4e6e6b28u,
+                                    0x7149f2cau, 0x7f7fffffu, 0x7f800000u, 0x7fc00000u};
 
 // Amounts beyond the frame's: -1 (no stretch along x), zeros, the smallest
 // subnormal, the largest float, infinities and a NaN.
@@ -261,11 +263,10 @@ void digest_deform()
 // signalling), 17^3 = 4913 vertices.
 void digest_extreme_mesh()
 {
-    const std::uint32_t values[] = {0x00000000u, 0x80000000u, 0x00000001u, 0x807fffffu,
-                                    0x00800000u, 0x3f800000u, 0xbf800000u, 0x0da24260u,
-                                    0x60ad78ecu, 0x41a00000u, 0x7f7fffffu, 0xff7fffffu,
-                                    0x7f800000u, 0xff800000u, 0x7fc00000u, 0xffc12345u,
-                                    0x7fa00000u};
+    const std::uint32_t values[] = {0x00000000u, 0x80000000u, 0x00000001u, 0x807fffffu, 0x00800000u,
+                                    0x3f800000u, 0xbf800000u, 0x0da24260u, 0x60ad78ecu, 0x41a00000u,
+                                    0x7f7fffffu, 0xff7fffffu, 0x7f800000u, 0xff800000u, 0x7fc00000u,
+                                    0xffc12345u, 0x7fa00000u};
     const int n = sizeof values / sizeof values[0];
     static_assert(n * n * n <= MAX_MESH_VERTICES, "the extreme mesh fits the store");
     vertex_count = 0;
@@ -300,20 +301,18 @@ void run_frames(std::uint32_t start_bits, int frames)
 
 void digest_frames()
 {
-    run_frames(0x00000000u, 4);         // 0 to 3
-    run_frames(0x42c80000u, 2);         // 100
-    run_frames(0x47f12000u, 2);         // 123456
-    run_frames(0x4b7ffffdu, 5);         // 2^24 - 3, up to 2^24 where it stays
-    for (std::uint32_t tb : {0xc4fa0000u, 0x00000001u, 0x7149f2cau, 0x7f7fffffu, 0x7f800000u,
-                             0x7fc00000u})
+    run_frames(0x00000000u, 4);  // 0 to 3
+    run_frames(0x42c80000u, 2);  // 100
+    run_frames(0x47f12000u, 2);  // 123456
+    run_frames(0x4b7ffffdu, 5);  // 2^24 - 3, up to 2^24 where it stays
+    for (std::uint32_t tb :
+         {0xc4fa0000u, 0x00000001u, 0x7149f2cau, 0x7f7fffffu, 0x7f800000u, 0x7fc00000u})
         run_frames(tb, 1);
 }
 
-} // namespace
+}  // namespace
 
-void platform_open_display()
-{
-}
+void platform_open_display() {}
 
 bool platform_poll_stop()
 {
@@ -323,9 +322,7 @@ bool platform_poll_stop()
     return false;
 }
 
-void platform_hide_cursor()
-{
-}
+void platform_hide_cursor() {}
 
 void platform_present()
 {

@@ -43,8 +43,8 @@ int main(int argc, char **argv)
     window_class.hbrBackground = (HBRUSH)GetStockObject(BLACK_BRUSH);
     window_class.lpszClassName = "preview_host";
     RegisterClassA(&window_class);
-    HWND parent = CreateWindowExA(0, "preview_host", "preview host", WS_POPUP | WS_VISIBLE,
-                                  100, 100, WIDTH, HEIGHT, NULL, NULL, window_class.hInstance, NULL);
+    HWND parent = CreateWindowExA(0, "preview_host", "preview host", WS_POPUP | WS_VISIBLE, 100,
+                                  100, WIDTH, HEIGHT, NULL, NULL, window_class.hInstance, NULL);
     if (!parent) {
         printf("cannot create the parent window\n");
         return 1;
@@ -67,7 +67,8 @@ int main(int argc, char **argv)
         pump(100);
         HWND c = GetWindow(parent, GW_CHILD);
         DWORD owner = 0;
-        if (c && GetWindowThreadProcessId(c, &owner) && owner == saver.dwProcessId && IsWindowVisible(c))
+        if (c && GetWindowThreadProcessId(c, &owner) && owner == saver.dwProcessId &&
+            IsWindowVisible(c))
             child = c;
         if (WaitForSingleObject(saver.hProcess, 0) == WAIT_OBJECT_0)
             break;

@@ -18,7 +18,8 @@
 #include <cstdio>
 #include <vector>
 
-namespace {
+namespace
+{
 
 int want_width, want_height;
 
@@ -32,8 +33,8 @@ Window find(Display *display, Window window, int depth)
     Window found = 0;
     for (unsigned int i = 0; i < count && !found; ++i) {
         XWindowAttributes a;
-        if (depth >= 1 && XGetWindowAttributes(display, children[i], &a) &&
-            a.width == want_width && a.height == want_height && a.map_state == IsViewable)
+        if (depth >= 1 && XGetWindowAttributes(display, children[i], &a) && a.width == want_width &&
+            a.height == want_height && a.map_state == IsViewable)
             found = children[i];
         else
             found = find(display, children[i], depth + 1);
@@ -49,7 +50,7 @@ void put32(std::vector<unsigned char> &out, std::uint32_t v)
         out.push_back((unsigned char)(v >> shift));
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv)
 {
@@ -76,10 +77,31 @@ int main(int argc, char **argv)
     // XWD version 7, ZPixmap, 32 bits per pixel, least significant byte
     // first, TrueColor 0xRRGGBB.
     std::vector<unsigned char> out;
-    const std::uint32_t header[25] = {100, 7, 2, 24, std::uint32_t(want_width), std::uint32_t(want_height),
-                                      0, 0, 32, 0, 32, 32, std::uint32_t(want_width) * 4, 4,
-                                      0xff0000, 0xff00, 0xff, 8, 0, 0,
-                                      std::uint32_t(want_width), std::uint32_t(want_height), 0, 0, 0};
+    const std::uint32_t header[25] = {100,
+                                      7,
+                                      2,
+                                      24,
+                                      std::uint32_t(want_width),
+                                      std::uint32_t(want_height),
+                                      0,
+                                      0,
+                                      32,
+                                      0,
+                                      32,
+                                      32,
+                                      std::uint32_t(want_width) * 4,
+                                      4,
+                                      0xff0000,
+                                      0xff00,
+                                      0xff,
+                                      8,
+                                      0,
+                                      0,
+                                      std::uint32_t(want_width),
+                                      std::uint32_t(want_height),
+                                      0,
+                                      0,
+                                      0};
     for (std::uint32_t v : header)
         put32(out, v);
     for (int y = 0; y < want_height; ++y)

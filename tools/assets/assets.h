@@ -8,11 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "tools/common/read_file.h"
+
 namespace assets {
 
 const int IMAGE_SIZE = 256;
 const int IMAGE_BYTES = IMAGE_SIZE * IMAGE_SIZE * 4;
-const int MESH_LIMIT = 5000;  // the program's store holds this many vertices and triangles
+const int MESH_LIMIT = 5000;    // the program's store holds this many vertices and triangles
 const double LOAD_SCALE = 0.3;  // the program multiplies file positions by this
 
 // Which texture an image file becomes; decides which file bytes matter.
@@ -20,8 +22,8 @@ enum class Role { shell, mesh };
 
 // A mesh as the file holds it: positions in file units.
 struct Mesh {
-    std::vector<float> positions;  // 3 per vertex
-    std::vector<float> texcoords;  // 2 per vertex
+    std::vector<float> positions;     // 3 per vertex
+    std::vector<float> texcoords;     // 2 per vertex
     std::vector<uint16_t> triangles;  // 4 per triangle, the 4th unused (0)
     int vertex_count() const { return (int)(positions.size() / 3); }
     int triangle_count() const { return (int)(triangles.size() / 4); }
@@ -43,15 +45,22 @@ bool write_defaults(const std::string &dir, std::string &error);
 // File output (files.cpp).
 bool write_bytes(const std::string &path, const std::vector<uint8_t> &bytes, std::string &error);
 // All or nothing: each file is written under a temporary name in its folder
-// and renamed into place once every one is complete; on any failure the
-// temporaries are removed and the folders keep their old files.
+// and renamed into place once every one is complete; on any failure, or a
+// signal that ends the tool, the temporaries are removed and the folders
+// keep their old files.  A symbolic link is followed; an existing device or
+// FIFO is written into, never replaced (output_file.h).
 struct FileToWrite {
     std::string path;
-    std::function<bool(const std::string &temporary, std::string &error)> write;  // makes the file at temporary
+    std::function<bool(const std::string &temporary, std::string &error)>
+        write;  // makes the file at temporary
 };
-FileToWrite file_of_bytes(const std::string &path, const std::vector<uint8_t> &bytes);  // keeps a reference to bytes
+FileToWrite file_of_bytes(const std::string &path,
+                          const std::vector<uint8_t> &bytes);  // keeps a reference to bytes
 bool write_files(const std::vector<FileToWrite> &files, std::string &error);
+// A regular file's bytes; anything else (a folder, a FIFO, a device) is
+// refused, naming it, without reading.
 bool read_bytes(const std::string &path, std::vector<uint8_t> &bytes, std::string &error);
+// read_prefix (read_file.h) reads a bounded start of one.
 std::vector<uint8_t> encode_mesh(const Mesh &mesh);
 
 // The texel bytes (R, G, B, A) that the program makes from a file pixel.
@@ -63,8 +72,8 @@ std::vector<uint8_t> picture_to_image(const std::vector<uint8_t> &rgba, int widt
 
 // A picture resampled to any size, composited over black, as RGBA bytes
 // (the resampling of picture_to_image).
-std::vector<uint8_t> resample_picture(const std::vector<uint8_t> &rgba, int width, int height, int target_width,
-                                      int target_height);
+std::vector<uint8_t> resample_picture(const std::vector<uint8_t> &rgba, int width, int height,
+                                      int target_width, int target_height);
 
 // A picture already resampled to 256x256 (resample_picture's bytes) as the
 // image file for a role: the byte placement of picture_to_image alone.

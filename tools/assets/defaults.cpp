@@ -9,9 +9,9 @@
 //
 // Only detmath's platform-independent arithmetic is used, so the bytes are
 // the same on every platform and every run.
-#include "assets.h"
-#include "common/data_location.h"
-#include "detmath.h"
+#include "tools/assets/assets.h"
+#include "src/common/data_location.h"
+#include "tools/assets/detmath.h"
 
 #include <cmath>
 #include <filesystem>
@@ -42,7 +42,9 @@ void nebula_at(const double p[3], double &density, double &hue) {
     double w[3];
     for (int k = 0; k < 3; ++k)
         w[k] = (fbm3(p[0] * 1.7 + 5.1 * k, p[1] * 1.7 - 3.3 * k, p[2] * 1.7 + 1.9 * k, 4, 0.5,
-                     SEED_WARP + (uint32_t)k) - 0.5) * 1.6;
+                     SEED_WARP + (uint32_t)k) -
+                0.5) *
+               1.6;
     double q[3] = {p[0] + w[0], p[1] + w[1], p[2] + w[2]};
     double d = fbm3(q[0] * 2.3 + 10.0, q[1] * 2.3 + 10.0, q[2] * 2.3 + 10.0, 6, 0.55, SEED_NEBULA);
     density = smoothstep(0.36, 0.74, d);
@@ -128,23 +130,31 @@ void lava_texel(int x, int y, double &red, double &green) {
 
 // ---- Mesh ---------------------------------------------------------------
 
-const int ALONG = 150;         // rings along the knot
-const int AROUND = 16;         // vertices around each ring
-const double TUBE_RADIUS = 0.6;  // in knot units
+const int ALONG = 150;            // rings along the knot
+const int AROUND = 16;            // vertices around each ring
+const double TUBE_RADIUS = 0.6;   // in knot units
 const double KNOT_TO_FILE = 7.0;  // file units per knot unit
 
 // The trefoil curve and its first two derivatives at parameter u.
 void trefoil(double u, double p[3], double d1[3], double d2[3]) {
     double s1 = sine(u), c1 = cosine(u), s2 = sine(2 * u), c2 = cosine(2 * u);
     double s3 = sine(3 * u), c3 = cosine(3 * u);
-    p[0] = s1 + 2 * s2;   d1[0] = c1 + 4 * c2;   d2[0] = -s1 - 8 * s2;
-    p[1] = c1 - 2 * c2;   d1[1] = -s1 + 4 * s2;  d2[1] = -c1 + 8 * c2;
-    p[2] = -s3;           d1[2] = -3 * c3;       d2[2] = 9 * s3;
+    p[0] = s1 + 2 * s2;
+    d1[0] = c1 + 4 * c2;
+    d2[0] = -s1 - 8 * s2;
+    p[1] = c1 - 2 * c2;
+    d1[1] = -s1 + 4 * s2;
+    d2[1] = -c1 + 8 * c2;
+    p[2] = -s3;
+    d1[2] = -3 * c3;
+    d2[2] = 9 * s3;
 }
 
 void normalise(double v[3]) {
     double n = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-    v[0] /= n; v[1] /= n; v[2] /= n;
+    v[0] /= n;
+    v[1] /= n;
+    v[2] /= n;
 }
 
 void cross(const double a[3], const double b[3], double out[3]) {
@@ -222,7 +232,7 @@ std::vector<uint8_t> make_mesh_image() {
             uint32_t fill = hash3(i, 1, 0, SEED_FILL);
             bytes[4 * i + 0] = to_byte(green);
             bytes[4 * i + 1] = to_byte(red);
-            bytes[4 * i + 2] = (uint8_t)fill;  // ignored by the program
+            bytes[4 * i + 2] = (uint8_t)fill;         // ignored by the program
             bytes[4 * i + 3] = (uint8_t)(fill >> 8);  // ignored by the program
         }
     return bytes;
@@ -273,7 +283,8 @@ bool write_defaults(const std::string &dir, std::string &error) {
         return false;
     }
     std::filesystem::path base(dir);
-    std::vector<uint8_t> shell = make_shell_image(), image = make_mesh_image(), mesh = encode_mesh(make_knot_mesh());
+    std::vector<uint8_t> shell = make_shell_image(), image = make_mesh_image(),
+                         mesh = encode_mesh(make_knot_mesh());
     return write_files({file_of_bytes((base / SHELL_IMAGE_FILE).string(), shell),
                         file_of_bytes((base / MESH_IMAGE_FILE).string(), image),
                         file_of_bytes((base / MESH_FILE).string(), mesh)},

@@ -1,5 +1,5 @@
 // shellwave-assets: platform-independent sine, hashing and value noise.
-#include "detmath.h"
+#include "tools/assets/detmath.h"
 
 #include <cmath>
 
@@ -13,11 +13,11 @@ static double sine_reduced(double r) {
     p = p * r2 + 1.0 / 355687428096000.0;     // 1/17!
     p = p * r2 - 1.0 / 1307674368000.0;       // 1/15!
     p = p * r2 + 1.0 / 6227020800.0;          // 1/13!
-    p = p * r2 - 1.0 / 39916800.0;           // 1/11!
-    p = p * r2 + 1.0 / 362880.0;             // 1/9!
-    p = p * r2 - 1.0 / 5040.0;               // 1/7!
-    p = p * r2 + 1.0 / 120.0;                // 1/5!
-    p = p * r2 - 1.0 / 6.0;                  // 1/3!
+    p = p * r2 - 1.0 / 39916800.0;            // 1/11!
+    p = p * r2 + 1.0 / 362880.0;              // 1/9!
+    p = p * r2 - 1.0 / 5040.0;                // 1/7!
+    p = p * r2 + 1.0 / 120.0;                 // 1/5!
+    p = p * r2 - 1.0 / 6.0;                   // 1/3!
     p = p * r2 + 1.0;
     return p * r;
 }
@@ -62,8 +62,7 @@ double noise3(double x, double y, double z, uint32_t seed) {
     double c[2][2][2];
     for (int dz = 0; dz < 2; ++dz)
         for (int dy = 0; dy < 2; ++dy)
-            for (int dx = 0; dx < 2; ++dx)
-                c[dz][dy][dx] = unit(hash3(ix + dx, iy + dy, iz + dz, seed));
+            for (int dx = 0; dx < 2; ++dx) c[dz][dy][dx] = unit(hash3(ix + dx, iy + dy, iz + dz, seed));
     double y0 = mix(mix(c[0][0][0], c[0][0][1], u), mix(c[0][1][0], c[0][1][1], u), v);
     double y1 = mix(mix(c[1][0][0], c[1][0][1], u), mix(c[1][1][0], c[1][1][1], u), v);
     return mix(y0, y1, w);

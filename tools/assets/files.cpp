@@ -1,70 +1,90 @@
 // shellwave-assets: reading and writing whole files, and the mesh file's
 // little-endian encoding.
-#include "assets.h"
+#include "tools/assets/assets.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "tools/common/output_file.h"
+
 namespace assets {
-
-namespace {
-
-// A temporary name beside path, unique to this process and call.
-std::string temporary_name(const std::string &path) {
-    static unsigned serial = 0;
-    std::filesystem::path p(path);
-    std::string name = "." + p.filename().string() + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(serial++);
-    return (p.parent_path() / name).string();
-}
-
-}  // namespace
 
 // Files are made under a temporary name in their own folder and renamed
 // into place only when complete, so a failure at any point leaves the folder
 // as it was: no partly written file, no file half replaced.  (A rename
-// within one folder replaces the old file atomically.)
+// within one folder replaces the old file atomically.)  A symbolic link is
+// followed, so the file it names is replaced and the link stays; an
+// existing device or FIFO is written into once every file is complete,
+// never replaced.  The renames run with the interrupting signals held, so
+// Ctrl-C cannot leave some files new and some old; the temporaries are
+// removed if a signal ends the tool before that.
 bool write_files(const std::vector<FileToWrite> &files, std::string &error) {
+    std::vector<OutputTarget> targets(files.size());
+    for (size_t i = 0; i < files.size(); ++i)
+        if (!resolve_output(files[i].path, targets[i], error)) return false;
     std::vector<std::string> temporaries;
     auto discard = [&]() {
-        for (const std::string &t : temporaries) unlink(t.c_str());
+        for (const std::string &t : temporaries) {
+            unlink(t.c_str());
+            forget_temporary(t);
+        }
     };
-    for (const FileToWrite &file : files) {
-        std::string temporary = temporary_name(file.path);
+    for (size_t i = 0; i < files.size(); ++i) {
+        std::string temporary;
+        if (targets[i].through) {
+            const char *tmp = getenv("TMPDIR");
+            temporary = temporary_beside(std::string(tmp && *tmp ? tmp : "/tmp") + "/shellwave-output");
+        } else {
+            temporary = temporary_beside(targets[i].path);
+        }
+        remember_temporary(temporary);
         temporaries.push_back(temporary);
-        if (!file.write(temporary, error)) {
+        if (!files[i].write(temporary, error)) {
             discard();
             return false;
         }
     }
-    // A folder in a file's place would stop its rename after others were
-    // done: refuse before any is renamed.
-    for (const FileToWrite &file : files) {
-        std::error_code ec;
-        if (std::filesystem::is_directory(file.path, ec)) {
-            error = file.path + ": cannot write: a folder has that name";
+    // A folder put in a file's place meanwhile would stop its rename after
+    // others were done: refuse before any is renamed.
+    for (size_t i = 0; i < files.size(); ++i) {
+        OutputTarget again;
+        if (!resolve_output(files[i].path, again, error)) {
             discard();
             return false;
+        }
+    }
+    hold_signals();
+    bool ok = true;
+    // Devices first: a refusing device then leaves every file as it was.
+    for (size_t i = 0; i < files.size() && ok; ++i)
+        if (targets[i].through) ok = copy_into(temporaries[i], targets[i].path, error);
+    for (size_t i = 0; i < files.size() && ok; ++i) {
+        if (targets[i].through) continue;
+        if (std::rename(temporaries[i].c_str(), targets[i].path.c_str()) != 0) {
+            error = files[i].path + ": cannot put in place: " + std::strerror(errno);
+            ok = false;
+        } else {
+            forget_temporary(temporaries[i]);
+            temporaries[i].clear();
         }
     }
     for (size_t i = 0; i < files.size(); ++i)
-        if (std::rename(temporaries[i].c_str(), files[i].path.c_str()) != 0) {
-            error = files[i].path + ": cannot put in place: " + std::strerror(errno);
-            for (size_t j = i; j < files.size(); ++j) unlink(temporaries[j].c_str());
-            return false;
+        if (targets[i].through || !ok) {
+            if (!temporaries[i].empty()) unlink(temporaries[i].c_str());
+            forget_temporary(temporaries[i]);
         }
-    return true;
+    release_signals();
+    return ok;
 }
 
 // Writes bytes to a new file at path (the error names final_path).
-static bool write_new_file(const std::string &path, const std::string &final_path, const std::vector<uint8_t> &bytes,
-                           std::string &error) {
+static bool write_new_file(const std::string &path, const std::string &final_path,
+                           const std::vector<uint8_t> &bytes, std::string &error) {
     int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
         error = final_path + ": cannot open for writing: " + std::strerror(errno);
@@ -101,17 +121,8 @@ bool write_bytes(const std::string &path, const std::vector<uint8_t> &bytes, std
 }
 
 bool read_bytes(const std::string &path, std::vector<uint8_t> &bytes, std::string &error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": cannot open for reading";
-        return false;
-    }
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        error = path + ": read failed";
-        return false;
-    }
-    return true;
+    uint64_t size = 0;
+    return read_prefix(path, (size_t)-1, bytes, size, error);
 }
 
 static void put_u16(std::vector<uint8_t> &out, uint16_t v) {
@@ -139,9 +150,13 @@ std::vector<uint8_t> encode_mesh(const Mesh &mesh) {
 
 void rewrite_pixel(Role role, const uint8_t *p, uint8_t *texel) {
     if (role == Role::shell) {
-        texel[0] = 0; texel[1] = p[2]; texel[2] = p[1];
+        texel[0] = 0;
+        texel[1] = p[2];
+        texel[2] = p[1];
     } else {
-        texel[0] = p[1]; texel[1] = p[0]; texel[2] = 0;
+        texel[0] = p[1];
+        texel[1] = p[0];
+        texel[2] = 0;
     }
     texel[3] = 255;
 }

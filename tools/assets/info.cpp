@@ -4,10 +4,11 @@
 // from where it ends, bytes past the end of the data are never read), and
 // then handed to the program's own loader, whose verdict gives the exit
 // status: 1 where the program would refuse the file.
-#include "assets.h"
+#include "tools/assets/assets.h"
+#include "tools/common/count_words.h"
 
-#include "assets/load_checks.h"
-#include "common/shellwave.h"
+#include "src/assets/load_checks.h"
+#include "src/common/shellwave.h"
 
 #include <cmath>
 #include <cstdio>
@@ -20,7 +21,8 @@ namespace {
 
 // The file's bytes, zero from where it ends, as the program's reads leave them.
 struct Bytes {
-    std::vector<uint8_t> data;
+    std::vector<uint8_t> data;  // as much of the file as the program can read
+    uint64_t size = 0;          // the whole file
     uint8_t at(size_t i) const { return i < data.size() ? data[i] : 0; }
     uint16_t u16(size_t i) const { return (uint16_t)(at(i) | (at(i + 1) << 8)); }
     float f32(size_t i) const {
@@ -36,8 +38,10 @@ struct Bytes {
 std::string mesh_end_place(size_t size, size_t v, size_t t) {
     if (size < 2) return "inside the vertex count: it reads as " + std::to_string(v) + ", and no triangle";
     if (size < 2 + 12 * v) return "inside the positions: the rest read as 0, and there is no triangle";
-    if (size < 2 + 20 * v) return "inside the texture coordinates: the rest read as (0, 0), and there is no triangle";
-    if (size < 4 + 20 * v) return "before the triangle count: it reads as " + std::to_string(t) + ", no triangle";
+    if (size < 2 + 20 * v)
+        return "inside the texture coordinates: the rest read as (0, 0), and there is no triangle";
+    if (size < 4 + 20 * v)
+        return "before the triangle count: it reads as " + std::to_string(t) + ", no triangle";
     return "inside the triangles: the missing values read as vertex index 0";
 }
 
@@ -48,7 +52,10 @@ void report_bounds(const Bytes &b, size_t v) {
     for (size_t i = 0; i < v; ++i)
         for (int k = 0; k < 5; ++k) {
             float f = k < 3 ? b.f32(2 + 12 * i + 4 * k) : b.f32(2 + 12 * v + 8 * i + 4 * (k - 3));
-            if (!std::isfinite(f)) { ++non_finite; continue; }
+            if (!std::isfinite(f)) {
+                ++non_finite;
+                continue;
+            }
             lo[k] = std::fmin(lo[k], f);
             hi[k] = std::fmax(hi[k], f);
         }
@@ -59,22 +66,28 @@ void report_bounds(const Bytes &b, size_t v) {
     std::printf("\n  texture coordinates:");
     for (int k = 3; k < 5; ++k) std::printf(" %s %g..%g", axes[k], lo[k], hi[k]);
     std::printf("\n");
-    if (non_finite) std::printf("  warning: %d values are infinite or NaN\n", non_finite);
+    if (non_finite)
+        std::printf("  warning: %s %s infinite or NaN\n", count_of(non_finite, "value", "values").c_str(),
+                    agreeing(non_finite, "is", "are"));
 }
 
 // Prints what the file holds; returns false where the store has no room.
 bool report_mesh_layout(const std::string &path, const Bytes &b) {
-    size_t size = b.data.size(), v = b.u16(0), t = b.u16(2 + 20 * v);
+    size_t size = (size_t)b.size, v = b.u16(0), t = b.u16(2 + 20 * v);
     size_t complete = 4 + 20 * v + 8 * t;
-    std::printf("%s: mesh file of %zu bytes; %zu vertices, %zu triangles\n", path.c_str(), size, v, t);
+    std::printf("%s: mesh file of %s; %s, %s\n", path.c_str(), count_of(size, "byte", "bytes").c_str(),
+                count_of(v, "vertex", "vertices").c_str(), count_of(t, "triangle", "triangles").c_str());
     if (size < complete)
-        std::printf("  short: %zu bytes of the %zu the counts call for; it ends %s\n", size, complete,
-                    mesh_end_place(size, v, t).c_str());
+        std::printf("  short: %s of the %zu the counts call for; it ends %s\n",
+                    count_of(size, "byte", "bytes").c_str(), complete, mesh_end_place(size, v, t).c_str());
     else if (size > complete)
-        std::printf("  %zu bytes after the last triangle are never read\n", size - complete);
+        std::printf("  %s after the last triangle %s never read\n",
+                    count_of(size - complete, "byte", "bytes").c_str(),
+                    agreeing(size - complete, "is", "are"));
     bool fits = true;
     if (v > (size_t)MESH_LIMIT || t > (size_t)MESH_LIMIT) {
-        std::printf("  refused: the program holds at most %d vertices and %d triangles\n", MESH_LIMIT, MESH_LIMIT);
+        std::printf("  refused: the program holds at most %d vertices and %d triangles\n", MESH_LIMIT,
+                    MESH_LIMIT);
         fits = false;
     }
     report_bounds(b, v);
@@ -88,13 +101,21 @@ bool report_mesh_layout(const std::string &path, const Bytes &b) {
         degenerate += c[0] == c[1] || c[1] == c[2] || c[0] == c[2];
     }
     if (beyond_count)
-        std::printf("  warning: %zu corners name vertices at or beyond the vertex count %zu: they are drawn "
-                    "at the origin with texture coordinate (0, 0)\n", beyond_count, v);
+        std::printf(
+            "  warning: %s %s vertices at or beyond the vertex count %zu: %s drawn "
+            "at the origin with texture coordinate (0, 0)\n",
+            count_of(beyond_count, "corner", "corners").c_str(), agreeing(beyond_count, "names", "name"), v,
+            agreeing(beyond_count, "it is", "they are"));
     if (beyond_store) {
-        std::printf("  refused: %zu corners have an index at or beyond %d, past the store\n", beyond_store, MESH_LIMIT);
+        std::printf("  refused: %s %s an index at or beyond %d, past the store\n",
+                    count_of(beyond_store, "corner", "corners").c_str(),
+                    agreeing(beyond_store, "has", "have"), MESH_LIMIT);
         fits = false;
     }
-    if (degenerate) std::printf("  note: %zu triangles repeat a corner and cover nothing\n", degenerate);
+    if (degenerate)
+        std::printf("  note: %s %s a corner and %s nothing\n",
+                    count_of(degenerate, "triangle", "triangles").c_str(),
+                    agreeing(degenerate, "repeats", "repeat"), agreeing(degenerate, "covers", "cover"));
     return fits;
 }
 
@@ -116,13 +137,15 @@ int report_mesh(const std::string &path, const Bytes &b) {
 }
 
 int report_image(const std::string &path, const Bytes &b) {
-    size_t size = b.data.size();
-    std::printf("%s: image file of %zu bytes\n", path.c_str(), size);
+    size_t size = (size_t)b.size;
+    std::printf("%s: image file of %s\n", path.c_str(), count_of(size, "byte", "bytes").c_str());
     if (size < (size_t)IMAGE_BYTES)
         std::printf("  short: %zu of %d bytes; pixels from %zu on are opaque black\n", size, IMAGE_BYTES,
                     size / 4);
     else if (size > (size_t)IMAGE_BYTES)
-        std::printf("  %zu bytes after the image are never read\n", size - IMAGE_BYTES);
+        std::printf("  %s after the image %s never read\n",
+                    count_of(size - IMAGE_BYTES, "byte", "bytes").c_str(),
+                    agreeing(size - IMAGE_BYTES, "is", "are"));
     double mean[4] = {0, 0, 0, 0};
     for (int i = 0; i < IMAGE_BYTES; ++i) mean[i % 4] += b.at(i);
     for (double &m : mean) m /= IMAGE_SIZE * IMAGE_SIZE;
@@ -144,17 +167,25 @@ int report_file(const std::string &path, const std::string &kind) {
     std::string as = kind;
     if (as.empty()) {
         std::string ext = std::filesystem::path(path).extension().string();
-        if (ext == ".raw") as = "image";
-        else if (ext == ".3d") as = "mesh";
+        if (ext == ".raw")
+            as = "image";
+        else if (ext == ".3d")
+            as = "mesh";
         else {
-            std::fprintf(stderr, "shellwave-assets: %s: cannot tell an image (.raw) from a mesh (.3d); "
-                                 "name it with --as\n", path.c_str());
+            std::fprintf(stderr,
+                         "shellwave-assets: %s: cannot tell an image (.raw) from a mesh (.3d); "
+                         "name it with --as\n",
+                         path.c_str());
             return 1;
         }
     }
     Bytes b;
     std::string error;
-    if (!read_bytes(path, b.data, error)) {
+    // The program reads at most this much of either kind: a huge file or a
+    // device costs no more than a small one, and a FIFO or a folder is
+    // refused without waiting.
+    const size_t most = as == "image" ? (size_t)IMAGE_BYTES : 4 + 20 * (size_t)65535 + 8 * (size_t)65535;
+    if (!read_prefix(path, most, b.data, b.size, error)) {
         std::fprintf(stderr, "shellwave-assets: %s\n", error.c_str());
         return 1;
     }

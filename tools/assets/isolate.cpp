@@ -6,10 +6,11 @@
 // length and that many bytes.  The parent reads the pipe while it waits, so
 // a payload of any size flows, and decides from the frame and the child's
 // exit how the run ended.
-#include "isolate.h"
+#include "tools/assets/isolate.h"
 
-#include "fd_io.h"
+#include "tools/common/fd_io.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -38,7 +39,8 @@ namespace assets {
 
 namespace {
 
-int result_pipe = -1;  // the child's write end
+int result_pipe = -1;   // the child's write end
+int child_seconds = 0;  // the child's own limit, for isolation_progress
 
 void put_length(uint8_t *out, uint64_t length) {
     for (int k = 0; k < 8; ++k) out[k] = (uint8_t)(length >> (8 * k));
@@ -64,8 +66,8 @@ void out_of_memory() {
     _exit(0);
 }
 
-[[noreturn]] void run_child(const IsolationLimits &limits, const std::string &subject, const std::string &library,
-                            const IsolatedWork &work, pid_t parent) {
+[[noreturn]] void run_child(const IsolationLimits &limits, const std::string &subject,
+                            const std::string &library, const IsolatedWork &work, pid_t parent) {
     // The child ends with the tool, even when the tool is killed.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent) _exit(1);
@@ -75,8 +77,10 @@ void out_of_memory() {
         struct rlimit memory = {(rlim_t)limits.memory_bytes, (rlim_t)limits.memory_bytes};
         setrlimit(RLIMIT_AS, &memory);
     }
-    // Processor time: SIGXCPU at the limit, SIGKILL shortly after.
-    struct rlimit cpu = {(rlim_t)limits.seconds, (rlim_t)limits.seconds + 2};
+    // Processor time: SIGXCPU at the limit (moved on by progress), SIGKILL
+    // at the end of the longest span.
+    child_seconds = limits.seconds;
+    struct rlimit cpu = {(rlim_t)limits.seconds, (rlim_t)limits.seconds * PROGRESS_SPAN_FACTOR + 2};
     setrlimit(RLIMIT_CPU, &cpu);
     // The library's own diagnostics (assertion texts and the like) would
     // come before the one line the tool prints; the sanitizers' reports are
@@ -103,8 +107,29 @@ void out_of_memory() {
     while (!error.empty() && (error.back() == '\n' || error.back() == '\r')) error.pop_back();
     for (char &c : error)  // the error is one line, whatever the library's text held
         if ((unsigned char)c < 0x20) c = ' ';
-    bool sent = ok ? send_frame('K', payload.data(), payload.size()) : send_frame('E', error.data(), error.size());
+    bool sent =
+        ok ? send_frame('K', payload.data(), payload.size()) : send_frame('E', error.data(), error.size());
     _exit(sent ? 0 : 1);
+}
+
+// How often the parent looks at the child's resident memory.  Memory is
+// filled at a few GB a second at most, so the child overshoots the limit by
+// well under a few hundred MB before it is stopped.
+const int MEMORY_WATCH_MS = 20;
+
+uint64_t resident_bytes(pid_t pid) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/statm", (int)pid);
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    char text[128];
+    ssize_t n = read(fd, text, sizeof text - 1);
+    close(fd);
+    if (n <= 0) return 0;
+    text[n] = 0;
+    unsigned long long size = 0, resident = 0;
+    if (std::sscanf(text, "%llu %llu", &size, &resident) != 2) return 0;
+    return (uint64_t)resident * (uint64_t)sysconf(_SC_PAGESIZE);
 }
 
 std::string size_text(uint64_t bytes) {
@@ -119,6 +144,21 @@ std::string signal_text(int sig) {
 }
 
 }  // namespace
+
+void isolation_progress() {
+    if (result_pipe < 0) return;
+    // A progress byte comes before the result frame; the parent counts the
+    // child's time from it.
+    char mark = 'P';
+    write_all(result_pipe, &mark, 1);
+    struct rusage usage;
+    struct rlimit cpu;
+    if (getrusage(RUSAGE_SELF, &usage) == 0 && getrlimit(RLIMIT_CPU, &cpu) == 0) {
+        rlim_t used = (rlim_t)(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec);
+        cpu.rlim_cur = std::min<rlim_t>(used + (rlim_t)child_seconds, cpu.rlim_max);
+        setrlimit(RLIMIT_CPU, &cpu);
+    }
+}
 
 bool memory_limit_applies() {
 #ifdef SHELLWAVE_UNDER_SANITIZER
@@ -154,19 +194,29 @@ IsolationResult run_isolated(const std::string &subject, const std::string &libr
     close(fds[1]);
 
     using clock = std::chrono::steady_clock;
-    const clock::time_point deadline = clock::now() + std::chrono::seconds(limits.seconds);
+    const clock::time_point start = clock::now(),
+                            last_call = start + std::chrono::seconds(limits.seconds) * PROGRESS_SPAN_FACTOR;
+    clock::time_point deadline = start + std::chrono::seconds(limits.seconds);
     auto left_ms = [&]() {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now()).count();
         return left > 0 ? (int)left : 0;
     };
     std::vector<uint8_t> received;
-    bool late = false;
-    // Read until the child closes its end, within the deadline.
+    bool late = false, out_of_memory = false, result_started = false;
+    // Read until the child closes its end, within the deadline; progress
+    // bytes before the result move the deadline on.  The child's resident
+    // memory is watched meanwhile, which bounds it also where the
+    // address-space limit cannot apply (the sanitizers' run-times).
     for (;;) {
         struct pollfd p = {fds[0], POLLIN, 0};
-        int ready = poll(&p, 1, left_ms());
+        int ready = poll(&p, 1, std::min(left_ms(), MEMORY_WATCH_MS));
         if (ready < 0 && errno == EINTR) continue;
+        if (resident_bytes(child) > limits.memory_bytes) {
+            out_of_memory = true;
+            break;
+        }
         if (ready == 0) {
+            if (left_ms() > 0) continue;
             late = true;
             break;
         }
@@ -174,7 +224,24 @@ IsolationResult run_isolated(const std::string &subject, const std::string &libr
         ssize_t n = read(fds[0], chunk, sizeof chunk);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
-        received.insert(received.end(), chunk, chunk + n);
+        ssize_t at = 0;
+        for (; !result_started && at < n; ++at) {
+            if (chunk[at] != 'P') {
+                result_started = true;
+                break;
+            }
+            deadline = std::min(last_call, clock::now() + std::chrono::seconds(limits.seconds));
+        }
+        received.insert(received.end(), chunk + at, chunk + n);
+    }
+    if (out_of_memory) {
+        close(fds[0]);
+        kill(child, SIGKILL);
+        int status = 0;
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {}
+        result.outcome = IsolationOutcome::out_of_memory;
+        result.error = who + " ran out of memory (limit " + size_text(limits.memory_bytes) + ")";
+        return result;
     }
     close(fds[0]);
     // Then wait for the child to end, still within the deadline.
@@ -189,20 +256,24 @@ IsolationResult run_isolated(const std::string &subject, const std::string &libr
         }
         if (late || left_ms() == 0) {
             kill(child, SIGKILL);
-            while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-            }
+            while (waitpid(child, &status, 0) < 0 && errno == EINTR) {}
             result.outcome = IsolationOutcome::timed_out;
-            result.error = who + " took longer than " + std::to_string(limits.seconds) + " s";
+            result.error = who + " took longer than " + std::to_string(limits.seconds) + " s" +
+                           (deadline >= last_call
+                                ? " for each step, " + std::to_string(limits.seconds * PROGRESS_SPAN_FACTOR) +
+                                      " s in all"
+                                : "");
             return result;
         }
-        usleep(2000);
+        usleep(200);  // the child has closed its pipe and is ending: look again soon
     }
 
     if (WIFSIGNALED(status)) {
         int sig = WTERMSIG(status);
         if (sig == SIGXCPU) {
             result.outcome = IsolationOutcome::timed_out;
-            result.error = who + " took longer than " + std::to_string(limits.seconds) + " s of processor time";
+            result.error =
+                who + " took longer than " + std::to_string(limits.seconds) + " s of processor time";
         } else {
             result.outcome = IsolationOutcome::crashed;
             result.error = who + " crashed (" + signal_text(sig) + ")";
@@ -217,22 +288,22 @@ IsolationResult run_isolated(const std::string &subject, const std::string &libr
         return result;
     }
     switch (received[0]) {
-    case 'K':
-        result.outcome = IsolationOutcome::done;
-        result.payload.assign(received.begin() + 9, received.end());
-        return result;
-    case 'E':
-        result.outcome = IsolationOutcome::refused;
-        result.error.assign(received.begin() + 9, received.end());
-        return result;
-    case 'M':
-        result.outcome = IsolationOutcome::out_of_memory;
-        result.error = who + " ran out of memory (limit " + size_text(limits.memory_bytes) + ")";
-        return result;
-    default:
-        result.outcome = IsolationOutcome::no_result;
-        result.error = who + " ended without a result";
-        return result;
+        case 'K':
+            result.outcome = IsolationOutcome::done;
+            result.payload.assign(received.begin() + 9, received.end());
+            return result;
+        case 'E':
+            result.outcome = IsolationOutcome::refused;
+            result.error.assign(received.begin() + 9, received.end());
+            return result;
+        case 'M':
+            result.outcome = IsolationOutcome::out_of_memory;
+            result.error = who + " ran out of memory (limit " + size_text(limits.memory_bytes) + ")";
+            return result;
+        default:
+            result.outcome = IsolationOutcome::no_result;
+            result.error = who + " ended without a result";
+            return result;
     }
 }
 
@@ -255,7 +326,8 @@ bool unpack_parts(const std::vector<uint8_t> &payload, std::vector<std::vector<u
         uint64_t length = get_length(&payload[at]);
         at += 8;
         if (length > payload.size() - at) return false;
-        parts.emplace_back(payload.begin() + (std::ptrdiff_t)at, payload.begin() + (std::ptrdiff_t)(at + length));
+        parts.emplace_back(payload.begin() + (std::ptrdiff_t)at,
+                           payload.begin() + (std::ptrdiff_t)(at + length));
         at += (size_t)length;
     }
     return true;

@@ -17,9 +17,17 @@
 namespace assets {
 
 struct IsolationLimits {
-    uint64_t memory_bytes = 2ull << 30;  // address space of the child (not applied under sanitizers)
+    uint64_t memory_bytes = 2ull << 30;  // address space of the child; its resident memory too
     int seconds = 60;                    // wall-clock time, and processor time as a backstop
 };
+
+// Work that runs long because it has much to do (a model with dozens of
+// large textures) says so after each piece: each call gives the child
+// another `seconds` from then, up to PROGRESS_SPAN_FACTOR times `seconds`
+// in all.  Work that hangs makes no calls and is stopped as before.  Outside
+// an isolated child the call does nothing.
+const int PROGRESS_SPAN_FACTOR = 16;
+void isolation_progress();
 
 // The work done in the child: fills payload and returns true, or returns
 // false with a message in error (a whole line, naming the file).

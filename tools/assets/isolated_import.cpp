@@ -1,9 +1,9 @@
 // shellwave-assets: the model import and the picture conversion in an
 // isolated child process.  The child sends its results back as one payload
 // of length-prefixed parts; the parent rebuilds them.
-#include "isolated_import.h"
+#include "tools/assets/isolated_import.h"
 
-#include "picture.h"
+#include "tools/assets/picture.h"
 
 #include <cstdio>
 #include <cstring>
@@ -28,23 +28,25 @@ bool values_of(const std::vector<uint8_t> &bytes, std::vector<T> &values) {
     return true;
 }
 
-std::vector<uint8_t> text_bytes(const std::string &text) { return std::vector<uint8_t>(text.begin(), text.end()); }
+std::vector<uint8_t> text_bytes(const std::string &text) {
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
 std::string text_of(const std::vector<uint8_t> &bytes) { return std::string(bytes.begin(), bytes.end()); }
 
 // The report's numbers as one line of text (doubles to all their digits).
 std::string numbers_of(const ImportReport &r) {
     char line[256];
-    std::snprintf(line, sizeof line, "%d %d %d %d %d %d %.17g %.17g", r.meshes, r.vertices_before, r.triangles_before,
-                  r.vertices_after, r.triangles_after, r.simplified ? 1 : 0, r.simplify_error,
-                  r.simplify_error_absolute);
+    std::snprintf(line, sizeof line, "%d %d %d %d %d %d %.17g %.17g", r.meshes, r.vertices_before,
+                  r.triangles_before, r.vertices_after, r.triangles_after, r.simplified ? 1 : 0,
+                  r.simplify_error, r.simplify_error_absolute);
     return line;
 }
 
 bool read_numbers(const std::string &text, ImportReport &r) {
     int simplified = 0;
-    if (std::sscanf(text.c_str(), "%d %d %d %d %d %d %lg %lg", &r.meshes, &r.vertices_before, &r.triangles_before,
-                    &r.vertices_after, &r.triangles_after, &simplified, &r.simplify_error,
-                    &r.simplify_error_absolute) != 8)
+    if (std::sscanf(text.c_str(), "%d %d %d %d %d %d %lg %lg", &r.meshes, &r.vertices_before,
+                    &r.triangles_before, &r.vertices_after, &r.triangles_after, &simplified,
+                    &r.simplify_error, &r.simplify_error_absolute) != 8)
         return false;
     r.simplified = simplified != 0;
     return true;
@@ -70,9 +72,10 @@ bool import_model_isolated(const std::string &path, const ImportOptions &options
             if (!import_model(path, options, m, image, r, why)) return false;
             std::string dropped;
             for (const std::string &d : r.dropped) dropped += d + '\n';
-            payload = pack_parts({bytes_of(m.positions), bytes_of(m.texcoords), bytes_of(m.triangles), image,
-                                  text_bytes(r.format), text_bytes(numbers_of(r)), text_bytes(r.simplify_method),
-                                  text_bytes(r.texture_used), text_bytes(dropped)});
+            payload =
+                pack_parts({bytes_of(m.positions), bytes_of(m.texcoords), bytes_of(m.triangles), image,
+                            text_bytes(r.format), text_bytes(numbers_of(r)), text_bytes(r.simplify_method),
+                            text_bytes(r.texture_used), text_bytes(dropped)});
             return true;
         });
     if (result.outcome != IsolationOutcome::done) {
@@ -97,14 +100,16 @@ bool import_model_isolated(const std::string &path, const ImportOptions &options
     return true;
 }
 
-bool picture_file_to_image_isolated(const std::string &path, Role role, std::vector<uint8_t> &image, int &width,
-                                    int &height, std::string &error, const IsolationLimits &limits) {
-    IsolationResult result =
-        run_isolated(path, "the picture decoder", limits, [&](std::vector<uint8_t> &payload, std::string &why) {
+bool picture_file_to_image_isolated(const std::string &path, Role role, std::vector<uint8_t> &image,
+                                    int &width, int &height, std::string &error,
+                                    const IsolationLimits &limits) {
+    IsolationResult result = run_isolated(
+        path, "the picture decoder", limits, [&](std::vector<uint8_t> &payload, std::string &why) {
             std::vector<uint8_t> rgba;
             int w = 0, h = 0;
             if (!decode_picture_file(path, rgba, w, h, why)) return false;
-            payload = pack_parts({picture_to_image(rgba, w, h, role), text_bytes(std::to_string(w) + " " + std::to_string(h))});
+            payload = pack_parts({picture_to_image(rgba, w, h, role),
+                                  text_bytes(std::to_string(w) + " " + std::to_string(h))});
             return true;
         });
     if (result.outcome != IsolationOutcome::done) {

@@ -5,9 +5,9 @@
 #ifndef SHELLWAVE_ISOLATED_IMPORT_H
 #define SHELLWAVE_ISOLATED_IMPORT_H
 
-#include "assets.h"
-#include "isolate.h"
-#include "model_import.h"
+#include "tools/assets/assets.h"
+#include "tools/assets/isolate.h"
+#include "tools/assets/model_import.h"
 
 #include <cstdint>
 #include <string>
@@ -27,8 +27,8 @@ bool import_model_isolated(const std::string &path, const ImportOptions &options
 
 // A picture file (PNG, JPEG) as the 256x256 image file of a role, decoded
 // and resampled in a child process; width and height are the picture's.
-bool picture_file_to_image_isolated(const std::string &path, Role role, std::vector<uint8_t> &image, int &width,
-                                    int &height, std::string &error,
+bool picture_file_to_image_isolated(const std::string &path, Role role, std::vector<uint8_t> &image,
+                                    int &width, int &height, std::string &error,
                                     const IsolationLimits &limits = import_limits());
 
 }  // namespace assets

@@ -19,24 +19,33 @@
 // Models and pictures are read in a child process under memory and time
 // limits (isolated_import.h), so a fault of a library on a hostile file is
 // such a line too.
-#include "assets.h"
-#include "common/data_location.h"
-#include "data_folder.h"
-#include "isolated_import.h"
-#include "model_import.h"
-#include "picture.h"
-#include "png_file.h"
+#include "tools/assets/assets.h"
+#include "src/common/data_location.h"
+#include "tools/common/count_words.h"
+#include "tools/common/data_folder.h"
+#include "tools/assets/default_images.h"
+#include "tools/assets/isolated_import.h"
+#include "tools/assets/model_import.h"
+#include "tools/assets/picture.h"
+#include "tools/common/progress.h"
+#include "tools/assets/view_fit.h"
+#include "tools/common/png_file.h"
 
 #include <CLI/CLI.hpp>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 
 namespace {
 
-const std::map<std::string, assets::Role> ROLES{{"shell", assets::Role::shell},
-                                                {"mesh", assets::Role::mesh}};
+const std::map<std::string, assets::Role> ROLES{{"shell", assets::Role::shell}, {"mesh", assets::Role::mesh}};
 
 int fail(const std::string &message) {
     std::fprintf(stderr, "shellwave-assets: %s\n", message.c_str());
@@ -53,19 +62,20 @@ int run_defaults(const std::string &dir) {
 int run_preview(const std::string &in, const std::string &out, assets::Role role) {
     std::vector<uint8_t> bytes;
     std::string error;
-    if (!assets::read_bytes(in, bytes, error)) return fail(error);
+    uint64_t size = 0;
+    if (!read_prefix(in, assets::IMAGE_BYTES, bytes, size, error)) return fail(error);
     bytes.resize(assets::IMAGE_BYTES, 0);  // a short file reads as zeros
     std::vector<uint8_t> rgba(assets::IMAGE_BYTES);
     for (int i = 0; i < assets::IMAGE_SIZE * assets::IMAGE_SIZE; ++i)
         assets::rewrite_pixel(role, &bytes[4 * i], &rgba[4 * i]);
-    assets::FileToWrite png{out, [&](const std::string &temporary, std::string &why) {
-                                if (write_png_file(temporary, assets::IMAGE_SIZE, assets::IMAGE_SIZE, 4,
-                                                   rgba.data(), why))
-                                    return true;
-                                size_t at = why.find(temporary);  // name the file the user asked for
-                                if (at != std::string::npos) why.replace(at, temporary.size(), out);
-                                return false;
-                            }};
+    assets::FileToWrite png{
+        out, [&](const std::string &temporary, std::string &why) {
+            if (write_png_file(temporary, assets::IMAGE_SIZE, assets::IMAGE_SIZE, 4, rgba.data(), why))
+                return true;
+            size_t at = why.find(temporary);  // name the file the user asked for
+            if (at != std::string::npos) why.replace(at, temporary.size(), out);
+            return false;
+        }};
     if (!assets::write_files({png}, error)) return fail(error);
     return 0;
 }
@@ -78,24 +88,53 @@ int run_texture(const std::string &in, const std::string &out, assets::Role role
     if (!assets::write_bytes(out, image, error)) return fail(error);
     std::printf("%s: %dx%d picture from %s, resampled to 256x256 for the %s texture\n", out.c_str(), width,
                 height, in.c_str(), role == assets::Role::shell ? "shell" : "mesh");
-    std::printf(role == assets::Role::shell
-                    ? "  the shell texture has no red: the picture's green and blue show, its red is dropped\n"
-                    : "  the mesh texture has no blue: the picture's red and green show, its blue is dropped\n");
+    std::printf(
+        role == assets::Role::shell
+            ? "  the shell texture has no red: the picture's green and blue show, its red is dropped\n"
+            : "  the mesh texture has no blue: the picture's red and green show, its blue is dropped\n");
     return 0;
 }
 
+// The import of a model on the terminal's status line while it runs: its
+// stages, and in the end one summary line (nothing unless stderr is a
+// terminal).
+void import_line(const std::string &in) {
+    progress::open_line("shellwave-assets: " + std::filesystem::path(in).filename().string());
+}
+
+void import_summary(const std::string &done) {
+    if (!progress::line_shown()) return;
+    char took[32];
+    std::snprintf(took, sizeof took, " in %.1f s", progress::seconds_open());
+    std::string stages = progress::stage_times();
+    progress::end_with("shellwave-assets: " + done + took + (stages.empty() ? "" : " (" + stages + ")"));
+}
+
+std::string mesh_counts(const assets::Mesh &mesh) {
+    return count_of(mesh.vertex_count(), "vertex", "vertices") + ", " +
+           count_of(mesh.triangle_count(), "triangle", "triangles");
+}
+
 // What the import did, on standard output.
-void print_import(const std::string &in, const assets::ImportReport &report, bool keep_units) {
-    std::printf("%s: read as %s, %d mesh%s placed\n", in.c_str(), report.format.c_str(), report.meshes,
-                report.meshes == 1 ? "" : "es");
-    std::printf("  %d vertices (one per distinct position and texture coordinate pair), %d triangles\n",
-                report.vertices_before, report.triangles_before);
-    if (report.simplified)
-        std::printf("  simplified with meshoptimizer (%s) to %d vertices, %d triangles; estimated error %.3g %% "
-                    "of the model's size (%.4g model units)\n",
-                    report.simplify_method.c_str(), report.vertices_after, report.triangles_after,
-                    100.0 * report.simplify_error, report.simplify_error_absolute);
-    std::printf("  %s\n", keep_units ? "model units kept as scene units" : "centred and scaled to the default mesh's size");
+void print_import(const std::string &in, const assets::ImportReport &report, const assets::Mesh &mesh,
+                  bool keep_units) {
+    std::printf("%s: read as %s, %s placed\n", in.c_str(), report.format.c_str(),
+                count_of(report.meshes, "mesh", "meshes").c_str());
+    std::printf("  %s (one per distinct position and texture coordinate pair), %s\n",
+                count_of(report.vertices_before, "vertex", "vertices").c_str(),
+                count_of(report.triangles_before, "triangle", "triangles").c_str());
+    if (report.simplified && report.simplify_error < 0)
+        std::printf("  reduced to %d vertices, %d triangles: %s (no error estimate)\n", report.vertices_after,
+                    report.triangles_after, report.simplify_method.c_str());
+    else if (report.simplified)
+        std::printf(
+            "  simplified with meshoptimizer (%s) to %d vertices, %d triangles; estimated error %.3g %% "
+            "of the model's size (%.4g model units)\n",
+            report.simplify_method.c_str(), report.vertices_after, report.triangles_after,
+            100.0 * report.simplify_error, report.simplify_error_absolute);
+    if (!keep_units) std::printf("  centred and scaled to the default mesh's size\n");
+    for (const std::string &line : keep_units ? assets::keep_units_report(mesh) : std::vector<std::string>())
+        std::printf("  %s\n", line.c_str());
     for (const std::string &d : report.dropped) std::printf("  dropped: %s\n", d.c_str());
 }
 
@@ -109,44 +148,97 @@ int run_mesh(const std::string &in, const std::string &out, bool keep_units, boo
     std::vector<uint8_t> image;
     assets::ImportReport report;
     std::string error;
-    if (!assets::import_model_isolated(in, options, mesh, image, report, error)) return fail(error);
-    if (!assets::write_bytes(out, assets::encode_mesh(mesh), error)) return fail(error);
-    print_import(in, report, keep_units);
-    std::printf("%s: %d vertices, %d triangles\n", out.c_str(), mesh.vertex_count(), mesh.triangle_count());
+    import_line(in);
+    bool imported = assets::import_model_isolated(in, options, mesh, image, report, error);
+    progress::clear_line();
+    if (!imported) {
+        progress::end_with("");
+        return fail(error);
+    }
+    if (!assets::write_bytes(out, assets::encode_mesh(mesh), error)) {
+        progress::end_with("");
+        return fail(error);
+    }
+    print_import(in, report, mesh, keep_units);
+    std::printf("%s: %s\n", out.c_str(), mesh_counts(mesh).c_str());
+    std::fflush(stdout);
+    import_summary("made " + out + " from " + in);
     return 0;
 }
 
+// Holds the data folder for one import at a time (an advisory lock on the
+// folder itself, so no lock file is left behind): a second import into the
+// same folder is refused instead of interleaving its files with the first's.
+bool lock_folder(const std::string &dir, int &fd, std::string &error) {
+    fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        error = dir + ": cannot open the folder: " + std::strerror(errno);
+        return false;
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        error = dir + ": another import is writing this folder; try again when it has finished";
+        close(fd);
+        fd = -1;
+        return false;
+    }
+    return true;
+}
+
 // A ready data folder from a model: kar1.3d, kar.raw, and the default
-// sp_txt1.raw unless the folder has one.
+// sp_txt1.raw unless the folder has one.  The three files are data files:
+// in the folder, each must be a regular file (or a link to one) or absent.
 int run_import(const std::string &in, const std::string &dir, bool keep_units, bool simplify) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (!fs::is_directory(dir, ec)) return fail(dir + ": cannot make the folder");
+    std::string error;
+    int lock = -1;
+    if (!lock_folder(dir, lock, error)) return fail(error);
+    std::string mesh_path = (fs::path(dir) / MESH_FILE).string(),
+                image_path = (fs::path(dir) / MESH_IMAGE_FILE).string(),
+                shell_path = (fs::path(dir) / SHELL_IMAGE_FILE).string();
+    bool has_shell = false;
+    for (const std::string &path : {mesh_path, image_path, shell_path}) {
+        fs::file_status status = fs::status(path, ec);
+        if (!fs::exists(status)) continue;
+        if (!fs::is_regular_file(status))
+            return fail(path + ": " + (fs::is_directory(status) ? "a folder" : "not a regular file") +
+                        " has the name of a data file; move it away first");
+        has_shell |= path == shell_path;
+    }
     assets::ImportOptions options;
     options.keep_units = keep_units;
     options.simplify = simplify;
     assets::Mesh mesh;
     std::vector<uint8_t> image;
     assets::ImportReport report;
-    std::string error;
-    if (!assets::import_model_isolated(in, options, mesh, image, report, error)) return fail(error);
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    if (!std::filesystem::is_directory(dir, ec)) return fail(dir + ": cannot make the folder");
-    namespace fs = std::filesystem;
-    std::string mesh_path = (fs::path(dir) / MESH_FILE).string(), image_path = (fs::path(dir) / MESH_IMAGE_FILE).string(),
-                shell_path = (fs::path(dir) / SHELL_IMAGE_FILE).string();
+    import_line(in);
+    bool imported = assets::import_model_isolated(in, options, mesh, image, report, error);
+    progress::clear_line();
+    if (!imported) {
+        progress::end_with("");
+        return fail(error);
+    }
     std::vector<uint8_t> mesh_bytes = assets::encode_mesh(mesh), shell;
     std::vector<assets::FileToWrite> files{assets::file_of_bytes(mesh_path, mesh_bytes),
                                            assets::file_of_bytes(image_path, image)};
-    bool has_shell = fs::exists(shell_path, ec);
     if (!has_shell) {
-        shell = assets::make_shell_image();
+        shell = assets::default_image(assets::Role::shell);
         files.push_back(assets::file_of_bytes(shell_path, shell));
     }
-    if (!assets::write_files(files, error)) return fail(error);
-    print_import(in, report, keep_units);
-    std::printf("%s: %d vertices, %d triangles\n", mesh_path.c_str(), mesh.vertex_count(), mesh.triangle_count());
+    if (!assets::write_files(files, error)) {
+        progress::end_with("");
+        return fail(error);
+    }
+    print_import(in, report, mesh, keep_units);
+    std::printf("%s: %s\n", mesh_path.c_str(), mesh_counts(mesh).c_str());
     std::printf("%s: %s (the mesh texture shows red and green; blue is dropped)\n", image_path.c_str(),
                 report.texture_used.c_str());
     std::printf("%s: %s\n", shell_path.c_str(), has_shell ? "kept" : "the default shell image");
+    std::fflush(stdout);
+    import_summary("imported " + in + " into " + dir);
+    close(lock);
     return 0;
 }
 
@@ -161,7 +253,30 @@ int run_info_folder(const std::string &dir) {
 
 }  // namespace
 
+// A file name that begins with a dash reads as an option: before CLI11
+// takes it for something else, say how to give it (after --).
+bool dash_name_before_end(int argc, char **argv) {
+    static const char *const known[] = {"--help",        "-h",    "--version", "--keep-units",
+                                        "--no-simplify", "--for", "--as",      "--data"};
+    for (int i = 1; i < argc; ++i) {
+        std::string word = argv[i];
+        if (word == "--") return false;
+        if (word.size() < 2 || word[0] != '-') continue;
+        std::string name = word.substr(0, word.find('='));
+        bool is_option = false;
+        for (const char *k : known) is_option |= name == k;
+        if (is_option) continue;
+        std::fprintf(stderr,
+                     "shellwave-assets: unknown option %s; a file whose name begins with - goes after --, "
+                     "as in: shellwave-assets import -- %s DIR\n",
+                     word.c_str(), word.c_str());
+        return true;
+    }
+    return false;
+}
+
 int main(int argc, char **argv) {
+    if (dash_name_before_end(argc, argv)) return 1;
     CLI::App app{"shellwave-assets: makes, converts and inspects shellwave's data files"};
     app.require_subcommand(1);
     app.set_version_flag("--version", "shellwave-assets " SHELLWAVE_VERSION);
@@ -194,8 +309,9 @@ int main(int argc, char **argv) {
     std::string import_in, import_dir;
     bool import_keep_units = false, import_no_simplify = false;
     auto *import = app.add_subcommand(
-        "import", "Turn a 3D model (glTF, OBJ, FBX, Collada, 3DS, PLY, STL, Blender, ...) into a data folder: "
-                  "kar1.3d, kar.raw from its texture, and the default sp_txt1.raw unless DIR has one");
+        "import",
+        "Turn a 3D model (glTF, OBJ, FBX, Collada, 3DS, PLY, STL, Blender, ...) into a data folder: "
+        "kar1.3d, kar.raw from its texture, and the default sp_txt1.raw unless DIR has one");
     import->add_option("MODEL", import_in, "Model file")->required();
     import->add_option("DIR", import_dir, "Folder to write into (created if missing)")->required();
     import->add_flag("--keep-units", import_keep_units,
@@ -206,7 +322,8 @@ int main(int argc, char **argv) {
 
     std::string mesh_in, mesh_out;
     bool keep_units = false, no_simplify = false;
-    auto *mesh = app.add_subcommand("mesh", "Turn a 3D model into a mesh file only (the mesh part of import)");
+    auto *mesh =
+        app.add_subcommand("mesh", "Turn a 3D model into a mesh file only (the mesh part of import)");
     mesh->add_option("IN", mesh_in, "Model file (any format import reads)")->required();
     mesh->add_option("OUT", mesh_out, "Mesh file to write (.3d)")->required();
     mesh->add_flag("--keep-units", keep_units,
@@ -217,8 +334,9 @@ int main(int argc, char **argv) {
 
     std::string info_file, info_as, info_data;
     auto *info = app.add_subcommand(
-        "info", "Report what a .raw or .3d file holds and whether the program would accept it (exit 1 if not); "
-                "without FILE, the three data files of a folder");
+        "info",
+        "Report what a .raw or .3d file holds and whether the program would accept it (exit 1 if not); "
+        "without FILE, the three data files of a folder");
     auto *info_file_option = info->add_option("FILE", info_file, "Image (.raw) or mesh (.3d) file");
     info->add_option("--data", info_data,
                      "Without FILE: the folder whose data files to report (default: the current folder; an "
@@ -238,7 +356,8 @@ int main(int argc, char **argv) {
     if (*import) return run_import(import_in, import_dir, import_keep_units, !import_no_simplify);
     if (*mesh) return run_mesh(mesh_in, mesh_out, keep_units, !no_simplify);
     if (*info && !info_file.empty()) return assets::report_file(info_file, info_as);
-    if (*info) return run_info_folder(info_data.empty() ? default_data_folder("shellwave-assets") : info_data);
+    if (*info)
+        return run_info_folder(info_data.empty() ? default_data_folder("shellwave-assets") : info_data);
     if (*preview) return run_preview(preview_in, preview_out, preview_role);
     return 1;
 }

@@ -18,8 +18,12 @@
 //    meshoptimizer, then centred and scaled as the OBJ conversion always did.
 // Texture coordinates run up the picture in the library, while the image
 // file's rows run down it, so t = 1 - v.
-#include "model_import.h"
-#include "picture.h"
+#include "tools/assets/model_import.h"
+#include "tools/assets/default_images.h"
+#include "tools/common/count_words.h"
+#include "tools/assets/import_progress.h"
+#include "tools/assets/isolate.h"
+#include "tools/assets/picture.h"
 
 #include <assimp/DefaultIOSystem.h>
 #include <assimp/commonMetaData.h>
@@ -54,9 +58,7 @@ const size_t INSTANCE_LIMIT = 100000;
 const size_t TRIANGLE_LIMIT = 5000000;
 const int ATLAS_CELLS_LIMIT = 256;  // a 16 x 16 grid of 16-pixel cells
 
-std::string count_text(size_t n, const char *one, const char *many) {
-    return std::to_string(n) + " " + (n == 1 ? one : many);
-}
+std::string count_text(size_t n, const char *one, const char *many) { return count_of(n, one, many); }
 
 // Where a model's own files may come from: its folder and below.
 struct ModelFolder {
@@ -89,24 +91,50 @@ bool inside(const fs::path &file, const std::vector<fs::path> &roots) {
 
 // Files the library opens for the model (material libraries, buffers,
 // external parts) come from the model's folder or below it only.
+// Those it looks for and does not find are noted, so that a missing
+// material library is reported rather than silently giving plain materials.
 class FolderIO : public Assimp::DefaultIOSystem {
 public:
-    FolderIO(const std::vector<fs::path> &roots, std::vector<std::string> &refused)
-        : roots_(roots), refused_(refused) {}
+    FolderIO(const std::vector<fs::path> &roots, const std::string &model, std::vector<std::string> &refused,
+             std::vector<std::string> &missing)
+        : roots_(roots), model_(model), refused_(refused), missing_(missing) {}
     bool Exists(const char *file) const override {
-        return inside(file, roots_) && DefaultIOSystem::Exists(file);
+        if (!inside(file, roots_)) {
+            note(refused_, file);
+            return false;
+        }
+        bool there = DefaultIOSystem::Exists(file);
+        return there;
     }
     Assimp::IOStream *Open(const char *file, const char *mode) override {
         if (!inside(file, roots_)) {
-            if (std::find(refused_.begin(), refused_.end(), file) == refused_.end()) refused_.push_back(file);
+            note(refused_, file);
             return nullptr;
         }
-        return DefaultIOSystem::Open(file, mode);
+        Assimp::IOStream *stream = DefaultIOSystem::Open(file, mode);
+        if (!stream) note(missing_, named_in_folder(file));
+        return stream;
     }
 
 private:
+    void note(std::vector<std::string> &list, const std::string &file) const {
+        if (file.empty() || file == model_) return;
+        if (std::find(list.begin(), list.end(), file) == list.end()) list.push_back(file);
+    }
+    // A file the library did not find, as the model names it: relative to
+    // the model's folder.  The library's own guess of a material library
+    // named after an OBJ file is no name of the model's.
+    std::string named_in_folder(const std::string &file) const {
+        std::string root = roots_.empty() ? "" : roots_[0].string();
+        std::string name = file;
+        if (!root.empty() && name.compare(0, root.size(), root) == 0) name.erase(0, root.size());
+        while (!name.empty() && name[0] == '/') name.erase(0, 1);
+        std::string guess = fs::path(model_).stem().string() + ".mtl";
+        return name == guess ? std::string() : name;
+    }
     std::vector<fs::path> roots_;
-    std::vector<std::string> &refused_;
+    std::string model_;
+    std::vector<std::string> &refused_, &missing_;
 };
 
 // For models in memory: no file at all.
@@ -140,13 +168,13 @@ bool walk_nodes(Walk &walk, const aiNode *node, const double parent[3][4], int d
         return false;
     }
     const aiMatrix4x4 &m = node->mTransformation;
-    const double local[4][4] = {{m.a1, m.a2, m.a3, m.a4}, {m.b1, m.b2, m.b3, m.b4},
-                                {m.c1, m.c2, m.c3, m.c4}, {0, 0, 0, 1}};
+    const double local[4][4] = {
+        {m.a1, m.a2, m.a3, m.a4}, {m.b1, m.b2, m.b3, m.b4}, {m.c1, m.c2, m.c3, m.c4}, {0, 0, 0, 1}};
     double matrix[3][4];
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 4; ++c)
-            matrix[r][c] = parent[r][0] * local[0][c] + parent[r][1] * local[1][c] + parent[r][2] * local[2][c] +
-                           (c == 3 ? parent[r][3] : 0.0);
+            matrix[r][c] = parent[r][0] * local[0][c] + parent[r][1] * local[1][c] +
+                           parent[r][2] * local[2][c] + (c == 3 ? parent[r][3] : 0.0);
     if (node->mNumMeshes && !node->mMeshes) {
         walk.error = "a node names meshes that are not there";
         return false;
@@ -192,13 +220,13 @@ bool walk_nodes(Walk &walk, const aiNode *node, const double parent[3][4], int d
 // What one material shows: a picture, or a colour.
 struct Look {
     bool textured = false;
-    std::string key;  // same key, same look
+    std::string key;               // same key, same look
     std::vector<uint8_t> picture;  // the texture resampled to its cell (RGBA, side x side of the pass)
     int width = 0, height = 0;     // the texture's own size
     uint8_t colour[3] = {153, 153, 153};
     bool has_colour = false;
     unsigned uv_channel = 0;
-    std::string what;  // for the report
+    std::string what;             // for the report
     bool decoded_before = false;  // the picture of key was decoded for an earlier material
 };
 
@@ -224,7 +252,8 @@ struct Pictures {
 
 // Decodes the picture of look.key unless it was, by decode(decoding, why),
 // and keeps it resampled to the pass's side.
-template <typename Decode> bool decode_once(Pictures &pictures, Look &look, std::string &why, Decode decode) {
+template <typename Decode>
+bool decode_once(Pictures &pictures, Look &look, std::string &why, Decode decode) {
     auto found = pictures.outcome.find(look.key);
     if (found != pictures.outcome.end()) {
         why = found->second;
@@ -235,7 +264,10 @@ template <typename Decode> bool decode_once(Pictures &pictures, Look &look, std:
     if (pictures.side > 0) {
         Decoding full;
         ok = decode(full, why);
-        if (ok && !(full.width > 0 && full.height > 0 && full.rgba.size() == (size_t)full.width * full.height * 4)) {
+        isolation_progress();  // a model of many large textures has much to do, and is not hung
+        progress::stage_advance();
+        if (ok && !(full.width > 0 && full.height > 0 &&
+                    full.rgba.size() == (size_t)full.width * full.height * 4)) {
             why = "the picture decoded to no pixels";
             ok = false;
         }
@@ -257,14 +289,15 @@ uint8_t colour_byte(float v) {
 
 // The picture of an embedded texture: a PNG or JPEG file's bytes, or raw
 // texels (B, G, R, A).
-bool embedded_picture(const aiTexture *texture, const std::string &name, Decoding &picture, std::string &why) {
+bool embedded_picture(const aiTexture *texture, const std::string &name, Decoding &picture,
+                      std::string &why) {
     if (!texture->pcData) {
         why = name + ": the embedded texture has no data";
         return false;
     }
     if (texture->mHeight == 0)
-        return decode_picture(reinterpret_cast<const uint8_t *>(texture->pcData), texture->mWidth, name, picture.rgba,
-                              picture.width, picture.height, why);
+        return decode_picture(reinterpret_cast<const uint8_t *>(texture->pcData), texture->mWidth, name,
+                              picture.rgba, picture.width, picture.height, why);
     if (!picture_size_allowed(texture->mWidth, texture->mHeight, name, why)) return false;
     picture.width = (int)texture->mWidth;
     picture.height = (int)texture->mHeight;
@@ -272,7 +305,10 @@ bool embedded_picture(const aiTexture *texture, const std::string &name, Decodin
     for (size_t i = 0; i < (size_t)picture.width * picture.height; ++i) {
         const aiTexel &t = texture->pcData[i];
         uint8_t *p = &picture.rgba[4 * i];
-        p[0] = t.r; p[1] = t.g; p[2] = t.b; p[3] = t.a;
+        p[0] = t.r;
+        p[1] = t.g;
+        p[2] = t.b;
+        p[3] = t.a;
     }
     return true;
 }
@@ -377,8 +413,8 @@ struct MaterialLooks {
     std::vector<std::string> dropped;
 };
 
-MaterialLooks find_looks(const aiScene *scene, const std::map<unsigned, bool> &used, const ModelFolder *folder,
-                         Pictures &pictures) {
+MaterialLooks find_looks(const aiScene *scene, const std::map<unsigned, bool> &used,
+                         const ModelFolder *folder, Pictures &pictures) {
     MaterialLooks found;
     found.look_of_material.assign(scene->mNumMaterials + 1, 0);
     found.uv_channel.assign(scene->mNumMaterials + 1, 0);
@@ -461,7 +497,8 @@ void into_cell(float uv[3][2], const Cell &cell) {
 }
 
 bool gather(const Walk &walk, const std::vector<int> &cell_of_material, const std::vector<Cell> &cells,
-            const std::vector<unsigned> &uv_channel_of_material, Layout layout, Gathered &out, std::string &error) {
+            const std::vector<unsigned> &uv_channel_of_material, Layout layout, Gathered &out,
+            std::string &error) {
     std::unordered_map<Vertex, uint32_t, VertexHash> records;
     records.reserve(std::min<size_t>(walk.triangles * 2, 1u << 24));
     std::vector<float> placed;
@@ -478,8 +515,9 @@ bool gather(const Walk &walk, const std::vector<int> &cell_of_material, const st
                 const double *m = instance.matrix[r];
                 double value = m[0] * p.x + m[1] * p.y + m[2] * p.z + m[3];
                 if (!std::isfinite(value) || !std::isfinite((float)value)) {
-                    error = "the model has non-finite coordinates (infinite or NaN, or beyond single precision "
-                            "once placed)";
+                    error =
+                        "the model has non-finite coordinates (infinite or NaN, or beyond single precision "
+                        "once placed)";
                     return false;
                 }
                 placed[3 * (size_t)v + r] = clean_zero((float)value);
@@ -550,6 +588,36 @@ size_t used_vertices(const std::vector<uint32_t> &indices, size_t vertex_count) 
     return n;
 }
 
+// The last resort, for shapes that neither collapses nor clustering
+// reduce (a long zig-zag strip, thousands of triangles on one edge): an
+// evenly spread share of the triangles, made smaller until the vertices
+// they use and their number both fit.  It always ends, since one triangle
+// fits.
+bool spread_subset(const std::vector<uint32_t> &indices, size_t vertex_count, std::vector<uint32_t> &result,
+                   std::string &how) {
+    size_t triangles = indices.size() / 3;
+    if (triangles == 0) return false;
+    double share = std::min(1.0, (double)MESH_LIMIT / (double)triangles);
+    for (;;) {
+        std::vector<uint32_t> kept;
+        size_t taken = 0;
+        for (size_t t = 0; t < triangles; ++t)
+            if ((size_t)((double)(t + 1) * share) > taken) {
+                ++taken;
+                kept.insert(kept.end(), indices.begin() + (long)(3 * t), indices.begin() + (long)(3 * t + 3));
+            }
+        size_t vertices = used_vertices(kept, vertex_count);
+        if (!kept.empty() && kept.size() / 3 <= (size_t)MESH_LIMIT && vertices <= (size_t)MESH_LIMIT) {
+            result = kept;
+            how = "a spread " + std::to_string(kept.size() / 3) + " of the " + std::to_string(triangles) +
+                  " triangles, since neither edge collapses nor clustering reduce this shape";
+            return true;
+        }
+        if (kept.size() <= 3) return false;
+        share *= std::min(0.97, 0.97 * MESH_LIMIT / (double)std::max<size_t>(vertices, 1));
+    }
+}
+
 // Reduces the triangles until the vertices they use and their number both
 // fit the store: meshoptimizer's edge collapses first with open borders
 // locked, then with them free; where collapses cannot get there (many
@@ -572,8 +640,9 @@ bool simplify(const Gathered &in, std::vector<uint32_t> &result, double &relativ
             float error = 0.0f;
             size_t n;
             if (mode < 2)
-                n = meshopt_simplify(out.data(), source.data(), source.size(), positions, count, sizeof(Vertex),
-                                     goal * 3, 1.0f, mode == 0 ? meshopt_SimplifyLockBorder : 0, &error);
+                n = meshopt_simplify(out.data(), source.data(), source.size(), positions, count,
+                                     sizeof(Vertex), goal * 3, 1.0f,
+                                     mode == 0 ? meshopt_SimplifyLockBorder : 0, &error);
             else
                 n = meshopt_simplifySloppy(out.data(), source.data(), source.size(), positions, count,
                                            sizeof(Vertex), goal * 3, 1.0f, &error);
@@ -602,6 +671,8 @@ bool simplify(const Gathered &in, std::vector<uint32_t> &result, double &relativ
         }
         if (found && mode < 2) return true;
     }
+    if (!found) found = spread_subset(in.indices, count, result, how);
+    if (found && how.rfind("a spread", 0) == 0) relative_error = -1.0;  // not estimated
     return found;
 }
 
@@ -662,7 +733,8 @@ void project_texcoords(Mesh &mesh, const std::vector<char> &projected) {
     for (int v = 0; v < mesh.vertex_count(); ++v) {
         if (!projected[v]) continue;
         for (int k = 0; k < 2; ++k)
-            mesh.texcoords[2 * v + k] = (float)(2.0 * (mesh.positions[3 * v + axes[k]] - lo[axes[k]]) / extent);
+            mesh.texcoords[2 * v + k] =
+                (float)(2.0 * (mesh.positions[3 * v + axes[k]] - lo[axes[k]]) / extent);
     }
 }
 
@@ -682,7 +754,8 @@ std::string plain_name(std::string name) {
 // The format the model was read as: from the scene's own record where the
 // importer leaves one (with the format's version), else the importer that
 // claims the file's extension.
-std::string format_name(const Assimp::Importer &importer, const aiScene *scene, const std::string &extension) {
+std::string format_name(const Assimp::Importer &importer, const aiScene *scene,
+                        const std::string &extension) {
     aiString format, version;
     if (scene->mMetaData && scene->mMetaData->Get(AI_METADATA_SOURCE_FORMAT, format) && format.length) {
         std::string name = plain_name(format.C_Str());
@@ -697,13 +770,15 @@ std::string format_name(const Assimp::Importer &importer, const aiScene *scene, 
     return name;
 }
 
-bool convert(const aiScene *scene, const ModelFolder *folder, const ImportOptions &options, Mesh &mesh,
-             std::vector<uint8_t> &mesh_image, ImportReport &report, std::string &error) {
+// ---- The stages of a conversion -----------------------------------------
+
+// Stage 1: the placed meshes, and what of the scene is dropped.
+bool walk_scene(const aiScene *scene, size_t animations, Walk &walk, ImportReport &report,
+                std::string &error) {
     if (!scene || !scene->mRootNode) {
         error = "the model has no scene";
         return false;
     }
-    Walk walk;
     walk.scene = scene;
     const double identity[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
     if (!walk_nodes(walk, scene->mRootNode, identity, 0)) {
@@ -714,11 +789,11 @@ bool convert(const aiScene *scene, const ModelFolder *folder, const ImportOption
     if (walk.points) report.dropped.push_back(count_text(walk.points, "point", "points"));
     if (walk.lines) report.dropped.push_back(count_text(walk.lines, "line", "lines"));
     if (walk.triangles == 0) {
-        error = "the model has no faces" + std::string(walk.points || walk.lines ? " (only points or lines)" : "");
+        error = "the model has no faces" +
+                std::string(walk.points || walk.lines ? " (only points or lines)" : "");
         return false;
     }
-    if (scene->mNumAnimations)
-        report.dropped.push_back(count_text(scene->mNumAnimations, "animation", "animations"));
+    if (animations) report.dropped.push_back(count_text(animations, "animation", "animations"));
     if (scene->mNumCameras) report.dropped.push_back(count_text(scene->mNumCameras, "camera", "cameras"));
     if (scene->mNumLights) report.dropped.push_back(count_text(scene->mNumLights, "light", "lights"));
     size_t skinned = 0, coloured = 0;
@@ -726,115 +801,161 @@ bool convert(const aiScene *scene, const ModelFolder *folder, const ImportOption
         skinned += i.mesh->mNumBones > 0;
         coloured += i.mesh->mColors[0] != nullptr;
     }
-    if (skinned) report.dropped.push_back("the skinning of " + count_text(skinned, "mesh", "meshes") + " (bind pose kept)");
+    if (skinned)
+        report.dropped.push_back("the skinning of " + count_text(skinned, "mesh", "meshes") +
+                                 " (bind pose kept)");
     if (coloured) report.dropped.push_back("the vertex colours of " + count_text(coloured, "mesh", "meshes"));
+    return true;
+}
 
-    // The looks of the materials in use, one cell per distinct look.  The
-    // looks are first counted from what the materials name, which gives the
-    // cell size; then each texture is decoded and resampled to it.  Only a
-    // texture that proves unreadable can change the count (its materials
-    // show their colours instead) and with it the cell size; the pass is
-    // then made again at the new size, with the failures remembered, so it
-    // ends once no new texture fails.
-    std::vector<int> cell_of_material(scene->mNumMaterials + 1, 0);
-    std::vector<unsigned> uv_channel(scene->mNumMaterials + 1, 0);
+// What the materials become: the looks, which look and texture coordinate
+// set each material takes, the layout of the image, and its cells.
+struct MaterialPlan {
+    std::vector<int> cell_of_material;
+    std::vector<unsigned> uv_channel;
     std::vector<Look> looks;
     std::vector<Cell> cells;
     Layout layout = Layout::model;
-    if (options.texture) {
-        std::map<unsigned, bool> used;
-        for (const Instance &i : walk.instances) used[i.mesh->mMaterialIndex] = true;
-        Pictures count_only;
-        Pictures pictures;
-        pictures.side = cell_side(find_looks(scene, used, folder, count_only).looks.size());
-        MaterialLooks found = find_looks(scene, used, folder, pictures);
-        for (int side = cell_side(found.looks.size()); side != pictures.side;
-             side = cell_side(found.looks.size())) {
-            pictures.side = side;
-            for (auto at = pictures.outcome.begin(); at != pictures.outcome.end();)
-                at = at->second.empty() ? pictures.outcome.erase(at) : std::next(at);
-            found = find_looks(scene, used, folder, pictures);
-        }
-        looks = std::move(found.looks);
-        cell_of_material = std::move(found.look_of_material);
-        uv_channel = std::move(found.uv_channel);
-        report.dropped.insert(report.dropped.end(), found.dropped.begin(), found.dropped.end());
-        bool any_look = false;
-        for (const Look &l : looks) any_look |= l.textured || l.has_colour;
-        if (!any_look) layout = Layout::default_image;
-        else if (looks.size() == 1) layout = looks[0].textured ? Layout::whole : Layout::flat;
-        else layout = Layout::atlas;
-    }
-    std::vector<uint8_t> atlas((size_t)IMAGE_BYTES, 0);
-    if (layout == Layout::flat || layout == Layout::atlas) {
-        size_t shown = std::min<size_t>(looks.size(), ATLAS_CELLS_LIMIT);
-        int n = grid_of(looks.size()), size = cell_side(looks.size());
-        if (looks.size() > shown) {
-            report.dropped.push_back("the looks of " + count_text(looks.size() - shown + 1, "material", "materials") +
-                                     " beyond the image's " + std::to_string(ATLAS_CELLS_LIMIT - 1) +
-                                     " cells (drawn grey)");
-            Look grey;
-            looks[shown - 1] = grey;
-            for (int &c : cell_of_material) c = std::min<int>(c, (int)shown - 1);
-        }
-        for (size_t c = 0; c < shown; ++c) {
-            Cell cell;
-            cell.x = (int)(c % n) * size;
-            cell.y = (int)(c / n) * size;
-            cell.size = size;
-            cell.textured = looks[c].textured;
-            const std::vector<uint8_t> &picture = looks[c].picture;
-            for (int y = 0; y < size; ++y)
-                for (int x = 0; x < size; ++x) {
-                    uint8_t *p = &atlas[4 * ((size_t)(cell.y + y) * IMAGE_SIZE + cell.x + x)];
-                    if (cell.textured) std::memcpy(p, &picture[4 * ((size_t)y * size + x)], 4);
-                    else {
-                        p[0] = looks[c].colour[0]; p[1] = looks[c].colour[1]; p[2] = looks[c].colour[2]; p[3] = 255;
-                    }
-                }
-            cells.push_back(cell);
-        }
-    }
+    std::vector<uint8_t> atlas = std::vector<uint8_t>((size_t)IMAGE_BYTES, 0);
+};
 
-    Gathered gathered;
-    if (!gather(walk, cell_of_material, cells, uv_channel, layout, gathered, error)) return false;
+// Stage 2: the looks of the materials in use, one cell per distinct look.
+// The looks are first counted from what the materials name, which gives
+// the cell size; then each texture is decoded and resampled to it.  Only a
+// texture that proves unreadable can change the count (its materials show
+// their colours instead) and with it the cell size; the pass is then made
+// again at the new size, with the failures remembered, so it ends once no
+// new texture fails.
+void find_materials(const aiScene *scene, const Walk &walk, const ModelFolder *folder, MaterialPlan &plan,
+                    ImportReport &report) {
+    std::map<unsigned, bool> used;
+    for (const Instance &i : walk.instances) used[i.mesh->mMaterialIndex] = true;
+    Pictures count_only;
+    Pictures pictures;
+    pictures.side = cell_side(find_looks(scene, used, folder, count_only).looks.size());
+    if (!count_only.outcome.empty()) {
+        progress::begin_stage("textures");
+        progress::stage_step(0, count_only.outcome.size());
+    }
+    MaterialLooks found = find_looks(scene, used, folder, pictures);
+    for (int side = cell_side(found.looks.size()); side != pictures.side;
+         side = cell_side(found.looks.size())) {
+        pictures.side = side;
+        for (auto at = pictures.outcome.begin(); at != pictures.outcome.end();)
+            at = at->second.empty() ? pictures.outcome.erase(at) : std::next(at);
+        found = find_looks(scene, used, folder, pictures);
+    }
+    plan.looks = std::move(found.looks);
+    plan.cell_of_material = std::move(found.look_of_material);
+    plan.uv_channel = std::move(found.uv_channel);
+    progress::end_stage();
+    report.dropped.insert(report.dropped.end(), found.dropped.begin(), found.dropped.end());
+    bool any_look = false;
+    for (const Look &l : plan.looks) any_look |= l.textured || l.has_colour;
+    if (!any_look)
+        plan.layout = Layout::default_image;
+    else if (plan.looks.size() == 1)
+        plan.layout = plan.looks[0].textured ? Layout::whole : Layout::flat;
+    else
+        plan.layout = Layout::atlas;
+}
+
+// Stage 3: the cells of a flat or atlas image, each filled with its
+// texture (already resampled to the cell) or its colour.
+void fill_cells(MaterialPlan &plan, ImportReport &report) {
+    if (plan.layout != Layout::flat && plan.layout != Layout::atlas) return;
+    std::vector<Look> &looks = plan.looks;
+    size_t shown = std::min<size_t>(looks.size(), ATLAS_CELLS_LIMIT);
+    int n = grid_of(looks.size()), size = cell_side(looks.size());
+    if (looks.size() > shown) {
+        report.dropped.push_back(
+            "the looks of " + count_text(looks.size() - shown + 1, "material", "materials") +
+            " beyond the image's " + std::to_string(ATLAS_CELLS_LIMIT - 1) + " cells (drawn grey)");
+        Look grey;
+        looks[shown - 1] = grey;
+        for (int &c : plan.cell_of_material) c = std::min<int>(c, (int)shown - 1);
+    }
+    for (size_t c = 0; c < shown; ++c) {
+        Cell cell;
+        cell.x = (int)(c % n) * size;
+        cell.y = (int)(c / n) * size;
+        cell.size = size;
+        cell.textured = looks[c].textured;
+        const std::vector<uint8_t> &picture = looks[c].picture;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                uint8_t *p = &plan.atlas[4 * ((size_t)(cell.y + y) * IMAGE_SIZE + cell.x + x)];
+                if (cell.textured)
+                    std::memcpy(p, &picture[4 * ((size_t)y * size + x)], 4);
+                else {
+                    p[0] = looks[c].colour[0];
+                    p[1] = looks[c].colour[1];
+                    p[2] = looks[c].colour[2];
+                    p[3] = 255;
+                }
+            }
+        plan.cells.push_back(cell);
+    }
+}
+
+// Stage 4: the corners gathered into vertex records and triangles, and
+// simplified where they do not fit the store.
+bool gather_to_fit(const Walk &walk, const MaterialPlan &plan, const ImportOptions &options,
+                   Gathered &gathered, std::vector<uint32_t> &indices, ImportReport &report,
+                   std::string &error) {
+    progress::begin_stage("gathering", count_text(walk.triangles, "triangle", "triangles"));
+    bool gathered_all =
+        gather(walk, plan.cell_of_material, plan.cells, plan.uv_channel, plan.layout, gathered, error);
+    progress::end_stage();
+    if (!gathered_all) return false;
     if (gathered.degenerate)
-        report.dropped.push_back(count_text(gathered.degenerate, "degenerate triangle", "degenerate triangles") +
-                                 " (corners that coincide)");
+        report.dropped.push_back(
+            count_text(gathered.degenerate, "degenerate triangle", "degenerate triangles") +
+            " (corners that coincide)");
     if (gathered.bad_texcoords)
         report.dropped.push_back(count_text(gathered.bad_texcoords, "non-finite texture coordinate",
-                                            "non-finite texture coordinates") + " (set to 0)");
+                                            "non-finite texture coordinates") +
+                                 " (set to 0)");
     if (gathered.indices.empty()) {
         error = "the model has no faces with an area (every triangle is degenerate)";
         return false;
     }
     report.vertices_before = (int)std::min<size_t>(gathered.vertices.size(), 1u << 30);
     report.triangles_before = (int)(gathered.indices.size() / 3);
-    std::vector<uint32_t> indices = gathered.indices;
-    if (gathered.vertices.size() > (size_t)MESH_LIMIT || indices.size() / 3 > (size_t)MESH_LIMIT) {
-        if (!options.simplify) {
-            error = "the mesh would have " + std::to_string(report.vertices_before) +
-                    " vertices (one per distinct position and texture coordinate pair) and " +
-                    std::to_string(report.triangles_before) + " triangles; the program holds at most " +
-                    std::to_string(MESH_LIMIT) + " of each (without --no-simplify it is simplified to fit)";
-            return false;
-        }
-        double relative = 0.0;
-        std::string how;
-        if (!simplify(gathered, indices, relative, how)) {
-            error = "the mesh of " + std::to_string(report.vertices_before) + " vertices and " +
-                    std::to_string(report.triangles_before) + " triangles could not be simplified to " +
-                    std::to_string(MESH_LIMIT) + " of each";
-            return false;
-        }
-        report.simplified = true;
-        report.simplify_error = relative;
-        report.simplify_error_absolute =
-            relative * meshopt_simplifyScale(gathered.vertices[0].p, gathered.vertices.size(), sizeof(Vertex));
-        report.simplify_method = how;
+    indices = gathered.indices;
+    if (gathered.vertices.size() <= (size_t)MESH_LIMIT && indices.size() / 3 <= (size_t)MESH_LIMIT)
+        return true;
+    if (!options.simplify) {
+        error = "the mesh would have " + std::to_string(report.vertices_before) +
+                " vertices (one per distinct position and texture coordinate pair) and " +
+                std::to_string(report.triangles_before) + " triangles; the program holds at most " +
+                std::to_string(MESH_LIMIT) + " of each (without --no-simplify it is simplified to fit)";
+        return false;
     }
+    double relative = 0.0;
+    std::string how;
+    progress::begin_stage("simplifying", count_text(report.triangles_before, "triangle", "triangles") +
+                                             " to fit " + std::to_string(MESH_LIMIT));
+    bool simplified = simplify(gathered, indices, relative, how);
+    progress::end_stage();
+    if (!simplified) {
+        error = "the mesh of " + std::to_string(report.vertices_before) + " vertices and " +
+                std::to_string(report.triangles_before) + " triangles could not be simplified to " +
+                std::to_string(MESH_LIMIT) + " of each";
+        return false;
+    }
+    report.simplified = true;
+    report.simplify_error = relative;
+    report.simplify_error_absolute =
+        relative * meshopt_simplifyScale(gathered.vertices[0].p, gathered.vertices.size(), sizeof(Vertex));
+    report.simplify_method = how;
+    return true;
+}
 
-    // The vertices in use, in order of first use.
+// Stage 5: the mesh file's records, the vertices in use in order of first
+// use, placed and given projected texture coordinates where they had none.
+bool build_mesh(const Gathered &gathered, std::vector<uint32_t> &indices, const ImportOptions &options,
+                Mesh &mesh, ImportReport &report, std::string &error) {
     mesh = Mesh{};
     std::vector<int> remap(gathered.vertices.size(), -1);
     std::vector<char> projected;
@@ -855,9 +976,13 @@ bool convert(const aiScene *scene, const ModelFolder *folder, const ImportOption
     project_texcoords(mesh, projected);
     report.vertices_after = mesh.vertex_count();
     report.triangles_after = mesh.triangle_count();
+    return true;
+}
 
-    if (options.texture) {
-        switch (layout) {
+// Stage 6: the mesh image file, and what it shows in words.
+void make_image(const MaterialPlan &plan, std::vector<uint8_t> &mesh_image, ImportReport &report) {
+    const std::vector<Look> &looks = plan.looks;
+    switch (plan.layout) {
         case Layout::whole:
             mesh_image = resampled_to_image(looks[0].picture, Role::mesh);
             report.texture_used = looks[0].what + " (" + std::to_string(looks[0].width) + "x" +
@@ -865,25 +990,45 @@ bool convert(const aiScene *scene, const ModelFolder *folder, const ImportOption
             break;
         case Layout::flat:
         case Layout::atlas: {
-            // The cells are already resampled and composited over black:
-            // only the bytes are placed, so a texture with partial alpha is
-            // darkened once, as in a single-texture model.
-            mesh_image = resampled_to_image(atlas, Role::mesh);
+            // The cells are already resampled and composited over black: only
+            // the bytes are placed, so a texture with partial alpha is darkened
+            // once, as in a single-texture model.
+            mesh_image = resampled_to_image(plan.atlas, Role::mesh);
             int textured = 0;
-            for (const Cell &c : cells) textured += c.textured;
-            report.texture_used = layout == Layout::flat
+            for (const Cell &c : plan.cells) textured += c.textured;
+            report.texture_used = plan.layout == Layout::flat
                                       ? "the material's colour"
-                                      : "an atlas of " + count_text(cells.size(), "look", "looks") + " (" +
-                                            std::to_string(textured) + " textures, " +
-                                            std::to_string(cells.size() - textured) + " colours) in cells of " +
-                                            std::to_string(cells[0].size) + "x" + std::to_string(cells[0].size);
+                                      : "an atlas of " + count_text(plan.cells.size(), "look", "looks") +
+                                            " (" + count_text(textured, "texture", "textures") + ", " +
+                                            count_text(plan.cells.size() - textured, "colour", "colours") +
+                                            ") in cells of " + std::to_string(plan.cells[0].size) + "x" +
+                                            std::to_string(plan.cells[0].size);
             break;
         }
         default:
-            mesh_image = make_mesh_image();
-            report.texture_used = "the default mesh texture, since the model has no texture or material colour";
-        }
+            mesh_image = default_image(Role::mesh);
+            report.texture_used =
+                "the default mesh texture, since the model has no texture or material colour";
     }
+}
+
+bool convert(const aiScene *scene, size_t animations, const ModelFolder *folder, const ImportOptions &options,
+             Mesh &mesh, std::vector<uint8_t> &mesh_image, ImportReport &report, std::string &error) {
+    Walk walk;
+    if (!walk_scene(scene, animations, walk, report, error)) return false;
+    MaterialPlan plan;
+    plan.cell_of_material.assign(scene->mNumMaterials + 1, 0);
+    plan.uv_channel.assign(scene->mNumMaterials + 1, 0);
+    if (options.texture) {
+        find_materials(scene, walk, folder, plan, report);
+        fill_cells(plan, report);
+    }
+    Gathered gathered;
+    std::vector<uint32_t> indices;
+    if (!gather_to_fit(walk, plan, options, gathered, indices, report, error) ||
+        !build_mesh(gathered, indices, options, mesh, report, error))
+        return false;
+    if (options.texture) make_image(plan, mesh_image, report);
     return true;
 }
 
@@ -893,6 +1038,25 @@ bool convert(const aiScene *scene, const ModelFolder *folder, const ImportOption
 // in the model's size.
 const unsigned READ_STEPS = aiProcess_Triangulate | aiProcess_SortByPType | aiProcess_ValidateDataStructure |
                             aiProcess_TransformUVCoords;
+
+// The scene as read, before any step, then without its animations, then
+// through the steps.  Animation is not carried over, so what the library's
+// check would say of it (keys past the declared duration, as exported game
+// characters often have) must not refuse a model whose geometry is sound.
+// The animations are counted for the report before they go.
+const aiScene *stepped(Assimp::Importer &importer, const aiScene *scene, size_t &animations) {
+    animations = 0;
+    if (!scene) return nullptr;
+    aiScene *own = const_cast<aiScene *>(scene);  // the importer's, and changed only here
+    animations = own->mAnimations ? own->mNumAnimations : 0;
+    if (own->mAnimations) {
+        for (unsigned i = 0; i < own->mNumAnimations; ++i) delete own->mAnimations[i];
+        delete[] own->mAnimations;
+    }
+    own->mAnimations = nullptr;
+    own->mNumAnimations = 0;
+    return importer.ApplyPostProcessing(READ_STEPS);
+}
 
 void set_up(Assimp::Importer &importer) {
     // Skeleton-only meshes carry no surface.
@@ -908,8 +1072,8 @@ std::string one_line(std::string text) {
     return text;
 }
 
-bool finish(Assimp::Importer &importer, const aiScene *scene, const std::string &name, const ModelFolder *folder,
-            const std::string &extension, const ImportOptions &options, Mesh &mesh,
+bool finish(Assimp::Importer &importer, const aiScene *scene, size_t animations, const std::string &name,
+            const ModelFolder *folder, const std::string &extension, const ImportOptions &options, Mesh &mesh,
             std::vector<uint8_t> &mesh_image, ImportReport &report, std::string &error) {
     if (!scene) {
         std::string why = one_line(importer.GetErrorString());
@@ -917,7 +1081,7 @@ bool finish(Assimp::Importer &importer, const aiScene *scene, const std::string 
         return false;
     }
     report.format = format_name(importer, scene, extension);
-    if (!convert(scene, folder, options, mesh, mesh_image, report, error)) {
+    if (!convert(scene, animations, folder, options, mesh, mesh_image, report, error)) {
         error = name + ": " + error;
         return false;
     }
@@ -940,18 +1104,32 @@ bool import_model(const std::string &path, const ImportOptions &options, Mesh &m
     try {
         std::error_code ec;
         if (!fs::is_regular_file(path, ec)) {
-            error = path + (fs::exists(path, ec) ? ": not a file" : ": cannot open for reading");
+            error = path + (fs::exists(path, ec) ? ": not a regular file" : ": cannot open for reading");
             return false;
         }
-        ModelFolder folder = model_folder(path);
-        std::vector<std::string> refused;
+        // A symbolic link is followed: the model's own files lie beside the
+        // file it names, and that is the folder they may come from.
+        std::string real = fs::canonical(path, ec).string();
+        if (ec) {
+            error = path + ": cannot open for reading: " + ec.message();
+            return false;
+        }
+        ModelFolder folder = model_folder(real);
+        std::vector<std::string> refused, missing;
         Assimp::Importer importer;
         set_up(importer);
-        importer.SetIOHandler(new FolderIO(folder.roots, refused));
-        const aiScene *scene = importer.ReadFile(path, READ_STEPS);
+        importer.SetIOHandler(new FolderIO(folder.roots, real, refused, missing));
+        size_t animations = 0;
+        watch_reading(importer);
+        const aiScene *scene = stepped(importer, importer.ReadFile(real, 0), animations);
+        progress::end_stage();
         for (const std::string &r : refused)
-            report.dropped.push_back("'" + r + "', named by the model, lies outside its folder and is not read");
-        return finish(importer, scene, path, &folder, lower_extension(path), options, mesh, mesh_image, report, error);
+            report.dropped.push_back("'" + r +
+                                     "', named by the model, lies outside its folder and is not read");
+        for (const std::string &m : missing)
+            report.dropped.push_back("'" + m + "', named by the model, is not in its folder");
+        return finish(importer, scene, animations, path, &folder, lower_extension(real), options, mesh,
+                      mesh_image, report, error);
     } catch (const std::bad_alloc &) {
         error = path + ": out of memory reading the model";
     } catch (const std::exception &e) {
@@ -977,8 +1155,11 @@ bool import_model_from_memory(const uint8_t *data, size_t size, const char *form
         Assimp::Importer importer;
         set_up(importer);
         importer.SetIOHandler(new NoFilesIO);
-        const aiScene *scene = importer.ReadFileFromMemory(data, size, READ_STEPS, hint.c_str());
-        return finish(importer, scene, name, nullptr, hint, options, mesh, mesh_image, report, error);
+        size_t animations = 0;
+        const aiScene *scene =
+            stepped(importer, importer.ReadFileFromMemory(data, size, 0, hint.c_str()), animations);
+        return finish(importer, scene, animations, name, nullptr, hint, options, mesh, mesh_image, report,
+                      error);
     } catch (const std::bad_alloc &) {
         error = name + ": out of memory reading the model";
     } catch (const std::exception &e) {

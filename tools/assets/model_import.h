@@ -11,7 +11,7 @@
 #ifndef SHELLWAVE_MODEL_IMPORT_H
 #define SHELLWAVE_MODEL_IMPORT_H
 
-#include "assets.h"
+#include "tools/assets/assets.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -27,8 +27,8 @@ struct ImportOptions {
 };
 
 struct ImportReport {
-    std::string format;  // the importer that read the model
-    int meshes = 0;      // meshes instanced in the scene (each node's)
+    std::string format;                             // the importer that read the model
+    int meshes = 0;                                 // meshes instanced in the scene (each node's)
     int vertices_before = 0, triangles_before = 0;  // after seam splitting, before simplifying
     int vertices_after = 0, triangles_after = 0;    // as written
     bool simplified = false;

@@ -1,9 +1,9 @@
 // shellwave-assets: PNG (libpng) and JPEG (libjpeg-turbo) pictures from
 // memory, the declared size checked against the budget before decoding, so
 // a small file that declares a huge picture costs nothing.
-#include "picture.h"
+#include "tools/assets/picture.h"
 
-#include "png_file.h"
+#include "tools/common/png_file.h"
 
 #include <turbojpeg.h>
 
@@ -31,6 +31,59 @@ bool picture_size_allowed(long long width, long long height, const std::string &
 
 namespace {
 
+// What the markers of a JPEG say before it is decoded: how many scans it
+// has, and whether it carries Adobe's marker, by which CMYK values are
+// stored inverted (0 is full ink), as Photoshop and print workflows write
+// them.  The walk follows the segment lengths, and skips each scan's coded
+// data up to the next marker that is not a restart or a stuffed byte.
+struct JpegMarkers {
+    int scans = 0;
+    bool adobe = false;
+};
+
+JpegMarkers read_markers(const uint8_t *d, size_t n) {
+    JpegMarkers found;
+    size_t i = 2;
+    while (i + 4 <= n) {
+        if (d[i] != 0xFF) break;
+        uint8_t marker = d[i + 1];
+        if (marker == 0xFF) {
+            ++i;
+            continue;
+        }
+        if (marker == 0xD9) break;
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+            i += 2;
+            continue;
+        }
+        size_t length = (size_t)d[i + 2] << 8 | d[i + 3];
+        if (length < 2) break;
+        if (marker == 0xEE && length >= 7 && i + 9 <= n && std::memcmp(d + i + 4, "Adobe", 5) == 0)
+            found.adobe = true;
+        i += 2 + length;
+        if (marker != 0xDA) continue;
+        ++found.scans;
+        while (i + 1 < n && !(d[i] == 0xFF && d[i + 1] != 0 && d[i + 1] != 0xFF &&
+                              !(d[i + 1] >= 0xD0 && d[i + 1] <= 0xD7)))
+            ++i;
+    }
+    return found;
+}
+
+// CMYK as decoded, into RGB over a white page: each colour is what its ink
+// and the black leave of the light.
+void cmyk_to_rgba(std::vector<uint8_t> &pixels, bool inverted) {
+    for (size_t i = 0; i + 3 < pixels.size(); i += 4) {
+        uint8_t *p = &pixels[i];
+        unsigned k = inverted ? p[3] : 255u - p[3];
+        for (int c = 0; c < 3; ++c) {
+            unsigned left = inverted ? p[c] : 255u - p[c];
+            p[c] = (uint8_t)((left * k + 127) / 255);
+        }
+        p[3] = 255;
+    }
+}
+
 bool decode_jpeg(const uint8_t *data, size_t size, const std::string &name, std::vector<uint8_t> &rgba,
                  int &width, int &height, std::string &error) {
     tjhandle handle = tjInitDecompress();
@@ -41,17 +94,26 @@ bool decode_jpeg(const uint8_t *data, size_t size, const std::string &name, std:
     int subsampling = 0, colourspace = 0;
     bool ok = tjDecompressHeader3(handle, data, (unsigned long)size, &width, &height, &subsampling,
                                   &colourspace) == 0;
+    JpegMarkers markers = read_markers(data, size);
     if (!ok) {
         error = name + ": not a readable JPEG: " + tjGetErrorStr2(handle);
     } else if (!picture_size_allowed(width, height, name, error)) {
         ok = false;
+    } else if (markers.scans > JPEG_SCAN_LIMIT) {
+        // Each scan is a pass over the whole picture: a crafted file with
+        // thousands would take minutes before the decoder's own limit.
+        error = name + ": the JPEG has " + std::to_string(markers.scans) + " scans; at most " +
+                std::to_string(JPEG_SCAN_LIMIT) + " are decoded";
+        ok = false;
     } else {
+        bool cmyk = colourspace == TJCS_CMYK || colourspace == TJCS_YCCK;
         rgba.assign((size_t)width * height * 4, 0);
-        // At most 500 scans of a progressive picture: a crafted one with
-        // thousands of scans would otherwise take minutes.
-        ok = tjDecompress2(handle, data, (unsigned long)size, rgba.data(), width, 0, height, TJPF_RGBA,
-                           TJFLAG_LIMITSCANS) == 0;
-        if (!ok) error = name + ": JPEG decoding failed: " + tjGetErrorStr2(handle);
+        ok = tjDecompress2(handle, data, (unsigned long)size, rgba.data(), width, 0, height,
+                           cmyk ? TJPF_CMYK : TJPF_RGBA, TJFLAG_LIMITSCANS) == 0;
+        if (!ok)
+            error = name + ": JPEG decoding failed: " + tjGetErrorStr2(handle);
+        else if (cmyk)
+            cmyk_to_rgba(rgba, markers.adobe);
     }
     tjDestroy(handle);
     return ok;

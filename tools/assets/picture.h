@@ -20,6 +20,9 @@ namespace assets {
 // band of the picture's full height (128 MB at 16384).
 const long long PICTURE_PIXEL_BUDGET = 8192LL * 8192;
 const int PICTURE_SIDE_LIMIT = 16384;
+// The most scans a JPEG may have.  A progressive JPEG as encoders write it
+// has about ten; every scan costs a pass over the picture.
+const int JPEG_SCAN_LIMIT = 100;
 
 // Decodes a PNG or a JPEG (told apart by their first bytes) into rows of
 // RGBA, top row first.  name is used in messages only.  False with

@@ -10,8 +10,8 @@
 
 // Writes RGB (channels 3) or RGBA (channels 4) pixels.  False with
 // "cannot write PATH: reason" in error.
-bool write_png_file(const std::string &path, int width, int height, int channels,
-                    const uint8_t *pixels, std::string &error);
+bool write_png_file(const std::string &path, int width, int height, int channels, const uint8_t *pixels,
+                    std::string &error);
 
 // Reads any PNG as 8-bit RGBA.  False with "PATH: ..." in error.
 bool read_png_file(const std::string &path, int &width, int &height, std::vector<uint8_t> &rgba,

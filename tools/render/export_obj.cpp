@@ -7,15 +7,16 @@
 // file's first row), and one face per triangle record, its 1-based v/vt
 // indices offset by the vertices of the objects before it.  Every number is
 // printed with %.9g, which reads back to the same single-precision bits.
-#include "render.h"
+#include "tools/render/render.h"
+#include "tools/common/count_words.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
-#include "assets/load_checks.h"
-#include "common/data_location.h"
-#include "common/shellwave.h"
+#include "src/assets/load_checks.h"
+#include "src/common/data_location.h"
+#include "src/common/shellwave.h"
 
 namespace render {
 
@@ -29,7 +30,7 @@ bool corners_in_range(const std::string &mesh, std::string &error) {
             if (mesh_triangles[j][c] >= vertex_count) {
                 error = mesh + ": triangle " + std::to_string(j) + " has corner " +
                         std::to_string(mesh_triangles[j][c]) + ", beyond its " +
-                        std::to_string(vertex_count) + " vertices, which OBJ cannot express";
+                        count_of(vertex_count, "vertex", "vertices") + ", which OBJ cannot express";
                 return false;
             }
     return true;
@@ -45,16 +46,14 @@ void write_copy(FILE *file, int copy, float amount) {
         std::fprintf(file, "vt %.9g %.9g\n", mesh_texcoords[i][0], mesh_texcoords[i][1]);
     int base = (copy - 1) * vertex_count + 1;
     for (int j = 0; j < triangle_count; ++j) {
-        int a = mesh_triangles[j][0] + base, b = mesh_triangles[j][1] + base,
-            c = mesh_triangles[j][2] + base;
+        int a = mesh_triangles[j][0] + base, b = mesh_triangles[j][1] + base, c = mesh_triangles[j][2] + base;
         std::fprintf(file, "f %d/%d %d/%d %d/%d\n", a, a, b, b, c, c);
     }
 }
 
 }  // namespace
 
-bool export_obj(const std::string &data_dir, double clock, const std::string &name,
-                std::string &error) {
+bool export_obj(const std::string &data_dir, double clock, const std::string &name, std::string &error) {
     std::string mesh = data_dir + "/" MESH_FILE;
     if (!try_load_mesh_file(mesh.c_str())) {
         error = load_failure;
@@ -69,8 +68,7 @@ bool export_obj(const std::string &data_dir, double clock, const std::string &na
     frame_clock = (float)clock;
     double t = frame_clock;
     std::fprintf(file, "# shellwave frame %.9g: the three deformed mesh copies, unrotated\n", t);
-    for (int copy = 1; copy <= 3; ++copy)
-        write_copy(file, copy, copy_deform_amount(copy));
+    for (int copy = 1; copy <= 3; ++copy) write_copy(file, copy, copy_deform_amount(copy));
     bool failed = std::ferror(file) != 0;
     errno = 0;
     failed = std::fclose(file) != 0 || failed;

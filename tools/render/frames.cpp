@@ -1,5 +1,5 @@
 // Values of the options: sizes, clock ranges and lists, output patterns.
-#include "render.h"
+#include "tools/render/render.h"
 
 #include <cerrno>
 #include <cmath>
@@ -32,8 +32,7 @@ bool parse_number(const std::string &text, double &value) {
 bool parse_size(const std::string &text, int &width, int &height, std::string &error) {
     size_t x = text.find('x');
     long w = 0, h = 0;
-    if (x == std::string::npos || !parse_count(text.substr(0, x), w) ||
-        !parse_count(text.substr(x + 1), h)) {
+    if (x == std::string::npos || !parse_count(text.substr(0, x), w) || !parse_count(text.substr(x + 1), h)) {
         error = "--size " + text + ": expected WIDTHxHEIGHT, e.g. 1920x1080";
         return false;
     }
@@ -93,8 +92,7 @@ bool check_pattern(const std::string &pattern, bool &numbered, std::string &erro
         size_t j = i + 1;
         while (j < pattern.size() && (pattern[j] == '0' || pattern[j] == '-')) ++j;
         while (j < pattern.size() && pattern[j] >= '0' && pattern[j] <= '9') ++j;
-        if (j >= pattern.size() || (pattern[j] != 'd' && pattern[j] != 'i') || j - i > 4 ||
-            numbered) {
+        if (j >= pattern.size() || (pattern[j] != 'd' && pattern[j] != 'i') || j - i > 4 || numbered) {
             error = "--out " + pattern +
                     ": a pattern takes one integer conversion such as %05d (write %% for a %)";
             return false;
@@ -115,14 +113,32 @@ bool output_name(const std::string &pattern, double clock, std::string &name, st
     if (numbered && clock != std::floor(clock)) {
         char text[64];
         std::snprintf(text, sizeof text, "%.9g", clock);
-        error = "--out " + pattern + " numbers files by clock value, and " + text +
-                " is not a whole number";
+        error = "--out " + pattern + " numbers files by clock value, and " + text + " is not a whole number";
         return false;
+    }
+    // The number is a 64-bit integer, so large clock values keep their own
+    // names instead of wrapping.
+    if (numbered && !(std::fabs(clock) < 9.2e18)) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.9g", clock);
+        error = "--out " + pattern + ": " + text + " is too large to number a file";
+        return false;
+    }
+    std::string format = pattern;
+    for (size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != '%') continue;
+        if (format[i + 1] == '%') {
+            ++i;
+            continue;
+        }
+        size_t j = format.find_first_of("di", i);
+        format.insert(j, "ll");
+        break;
     }
     std::vector<char> buffer(pattern.size() + 64);
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    std::snprintf(buffer.data(), buffer.size(), pattern.c_str(), (int)clock);
+    std::snprintf(buffer.data(), buffer.size(), format.c_str(), (long long)clock);
 #pragma GCC diagnostic pop
     name = buffer.data();
     return true;

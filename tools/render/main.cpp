@@ -11,21 +11,27 @@
 // each with its own context; the bytes do not depend on the job count.
 #include <CLI/CLI.hpp>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <map>
 
-#include "data_folder.h"
-#include "display/headless.h"
-#include "png_file.h"
-#include "render.h"
+#include "src/common/data_location.h"
+#include "tools/common/count_words.h"
+#include "tools/common/data_folder.h"
+#include "src/display/headless.h"
+#include "tools/common/output_file.h"
+#include "tools/common/png_file.h"
+#include "tools/render/render.h"
 
 using namespace render;
 
@@ -33,7 +39,7 @@ namespace {
 
 struct Options {
     std::string data, size, frames, frame, out, video, sheet, obj;
-    int fps = 60, jobs = 0, sheet_columns = 4, sheet_count = 12;
+    int fps = 60, jobs = 0, sheet_columns = 4, sheet_count = 12, max_memory = 0;
     bool bench = false, size_given = false;
 };
 
@@ -42,21 +48,31 @@ int fail(const std::string &message) {
     return 1;
 }
 
-// Opens the file the way its writer will, so a folder that is missing or
-// not writable is named before any rendering starts.
+// Checks that the output can be made, so that a folder that is missing or
+// not writable is named before any rendering starts: a trial file beside
+// it (where the writer makes its temporary), or for a device or FIFO an
+// open for writing.  Nothing that was there is touched.
 bool check_writable(const std::string &name, std::string &error) {
-    bool existed = access(name.c_str(), F_OK) == 0;
-    FILE *file = std::fopen(name.c_str(), "ab");
-    if (!file) {
-        error = "cannot write " + name + ": " + std::strerror(errno);
+    OutputTarget target;
+    if (!resolve_output(name, target, error)) return false;
+    std::string trial = target.through ? target.path : temporary_beside(target.path);
+    int fd = open(trial.c_str(),
+                  target.through ? O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC
+                                 : O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                  0666);
+    if (fd < 0) {
+        error = "cannot write " + name + ": " + std::strerror(errno == ENXIO ? EPIPE : errno);
         return false;
     }
-    std::fclose(file);
-    if (!existed) unlink(name.c_str());
+    close(fd);
+    if (!target.through) unlink(trial.c_str());
     return true;
 }
 
-bool data_folder(const std::string &dir, std::string &absolute, std::string &error) {
+// The data folder, checked, and read once into the private copy that the
+// workers set up from.  A data file that is not a regular file (a FIFO, a
+// device, a folder) is refused by name before anything opens it.
+bool data_folder(const std::string &dir, std::string &absolute, std::string &copy, std::string &error) {
     char resolved[PATH_MAX];
     struct stat info;
     if (!realpath(dir.c_str(), resolved) || stat(resolved, &info) != 0) {
@@ -68,7 +84,18 @@ bool data_folder(const std::string &dir, std::string &absolute, std::string &err
         return false;
     }
     absolute = resolved;
-    return check_data(absolute, error);
+    for (const char *name : DATA_FILE_NAMES) {
+        std::string path = absolute + "/" + name;
+        if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+            error = path + (S_ISDIR(info.st_mode) ? ": a folder, not a data file" : ": not a regular file");
+            return false;
+        }
+    }
+    if (!check_data(absolute, error) || !snapshot_data(absolute, copy, error)) return false;
+    if (check_data(copy, error)) return true;
+    for (size_t at; (at = error.find(copy)) != std::string::npos;) error.replace(at, copy.size(), absolute);
+    remove_snapshot();
+    return false;
 }
 
 // Frames to draw: --frames A..B or --frame T[,T...]; the bench has 0..119
@@ -85,10 +112,36 @@ bool choose_clocks(const Options &o, std::vector<double> &clocks, std::string &e
     return false;
 }
 
-int jobs_for(const Options &o, size_t frames) {
-    int jobs = o.jobs > 0 ? o.jobs : available_cores();
-    if ((size_t)jobs > frames) jobs = (int)frames;
-    return jobs < 1 ? 1 : jobs;
+// The memory a render may take, in MiB, unless --max-memory says: 4 GiB,
+// or half the machine's memory where it has less than 8 GiB.
+uint64_t default_memory_budget() {
+    long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGESIZE);
+    uint64_t half = pages > 0 && page > 0 ? (uint64_t)pages * (uint64_t)page / 2 / (1 << 20) : 4096;
+    return std::min<uint64_t>(4096, half);
+}
+
+// Workers: one per core (or --jobs), no more than frames, and no more than
+// the memory budget holds at this frame size; fewer than that is said.
+bool jobs_for(const Options &o, Plan &plan, uint64_t parent_bytes, std::string &error) {
+    int wanted = o.jobs > 0 ? o.jobs : available_cores();
+    if ((size_t)wanted > plan.clocks.size()) wanted = (int)plan.clocks.size();
+    if (wanted < 1) wanted = 1;
+    uint64_t budget = o.max_memory > 0 ? (uint64_t)o.max_memory : default_memory_budget(), each = 0;
+    int fit = workers_within(budget, plan.width, plan.height, parent_bytes, wanted, each);
+    if (fit < 1) {
+        error = "--size " + std::to_string(plan.width) + "x" + std::to_string(plan.height) +
+                ": one frame needs about " + std::to_string((each + parent_bytes) >> 20) +
+                " MiB, more than the memory budget of " + std::to_string(budget) + " MiB (--max-memory)";
+        return false;
+    }
+    if (fit < wanted)
+        std::fprintf(stderr,
+                     "shellwave-render: %d worker%s instead of %d: each takes about %llu MiB at %dx%d, "
+                     "within the memory budget of %llu MiB (--max-memory)\n",
+                     fit, fit == 1 ? "" : "s", wanted, (unsigned long long)(each >> 20), plan.width,
+                     plan.height, (unsigned long long)budget);
+    plan.jobs = fit;
+    return true;
 }
 
 int run_pngs(const Options &o, Plan &plan) {
@@ -97,12 +150,23 @@ int run_pngs(const Options &o, Plan &plan) {
     plan.pattern = o.out.empty() ? "shellwave-%05d.png" : o.out;
     if (!check_pattern(plan.pattern, numbered, error)) return fail(error);
     if (!numbered && plan.clocks.size() > 1)
-        return fail("--out " + plan.pattern + " names one file, but " +
-                    std::to_string(plan.clocks.size()) + " frames were asked for: add a number such as %05d");
-    for (double clock : plan.clocks)
+        return fail("--out " + plan.pattern + " names one file, but " + std::to_string(plan.clocks.size()) +
+                    " frames were asked for: add a number such as %05d");
+    // Two clock values that give one file name would overwrite each other.
+    std::map<std::string, double> names;
+    for (double clock : plan.clocks) {
         if (!output_name(plan.pattern, clock, first, error)) return fail(error);
+        auto at = names.emplace(first, clock);
+        if (!at.second) {
+            char a[32], b[32];
+            std::snprintf(a, sizeof a, "%.9g", at.first->second);
+            std::snprintf(b, sizeof b, "%.9g", clock);
+            return fail("--out " + plan.pattern + ": frames " + a + " and " + b +
+                        " would both be written to " + first);
+        }
+    }
     output_name(plan.pattern, plan.clocks[0], first, error);
-    if (!check_writable(first, error)) return fail(error);
+    if (!check_writable(first, error) || !jobs_for(o, plan, 0, error)) return fail(error);
     plan.mode = Mode::png;
     auto done = [](size_t, const uint8_t *) { return true; };
     if (!run_workers(plan, done, nullptr, error)) return fail(error);
@@ -112,7 +176,8 @@ int run_pngs(const Options &o, Plan &plan) {
 int run_video(const Options &o, Plan &plan) {
     std::string error, ffmpeg;
     if (o.fps < 1 || o.fps > 1000) return fail("--fps " + std::to_string(o.fps) + ": from 1 to 1000");
-    if (!check_writable(o.video, error)) return fail(error);
+    if (!check_writable(o.video, error) || !jobs_for(o, plan, (uint64_t)plan.width * plan.height * 3, error))
+        return fail(error);
     if (!video_open(o.video, plan.width, plan.height, o.fps, error)) return fail(error);
     plan.mode = Mode::raw;
     auto done = [&error](size_t, const uint8_t *rgb) { return video_write(rgb, error); };
@@ -123,7 +188,12 @@ int run_video(const Options &o, Plan &plan) {
 }
 
 // A grid of small frames, evenly spread over the frames asked for, with a
-// grey gap of 4 pixels between tiles.
+// grey gap of 4 pixels between tiles.  The sheet is held whole until it is
+// written, so it has a budget: 8192 x 8192 pixels (192 MiB), as large as
+// the biggest picture the asset tool decodes, and far beyond the default
+// sheet of 12 tiles (1300 x 556).
+const uint64_t SHEET_PIXEL_BUDGET = 8192ull * 8192;
+
 int run_sheet(const Options &o, Plan &plan) {
     std::string error;
     if (o.sheet_columns < 1 || o.sheet_count < 1)
@@ -136,27 +206,42 @@ int run_sheet(const Options &o, Plan &plan) {
             picked.push_back(plan.clocks[count == 1 ? 0 : (i * (n - 1) + (count - 1) / 2) / (count - 1)]);
         plan.clocks = picked;
     }
+    // The sheet's sides and pixels in 64-bit arithmetic, each bounded
+    // before the next is formed, so no choice of columns, count and size
+    // can wrap them.
+    const uint64_t gap = 4;
+    uint64_t frames = plan.clocks.size(), columns = std::min<uint64_t>((uint64_t)o.sheet_columns, frames);
+    uint64_t rows = (frames + columns - 1) / columns;
+    uint64_t wide = columns * ((uint64_t)plan.width + gap) + gap,
+             high = rows * ((uint64_t)plan.height + gap) + gap;
+    if (wide > SHEET_PIXEL_BUDGET || high > SHEET_PIXEL_BUDGET || wide * high > SHEET_PIXEL_BUDGET)
+        return fail("--sheet " + o.sheet + ": " + std::to_string(columns) + " x " + std::to_string(rows) +
+                    " tiles of " + std::to_string(plan.width) + "x" + std::to_string(plan.height) +
+                    " make a sheet of " + std::to_string(wide) + " x " + std::to_string(high) +
+                    " pixels; at most " + std::to_string(SHEET_PIXEL_BUDGET >> 20) +
+                    " Mi pixels (8192 x 8192) are made");
     if (!check_writable(o.sheet, error)) return fail(error);
-    const int gap = 4;
-    int columns = std::min<int>(o.sheet_columns, (int)plan.clocks.size());
-    int rows = ((int)plan.clocks.size() + columns - 1) / columns;
-    int sheet_w = columns * (plan.width + gap) + gap, sheet_h = rows * (plan.height + gap) + gap;
-    std::vector<uint8_t> sheet((size_t)sheet_w * sheet_h * 3, 64);
+    int sheet_w = (int)wide, sheet_h = (int)high;
+    uint64_t sheet_bytes = wide * high * 3, frame_bytes = (uint64_t)plan.width * plan.height * 3;
+    if (!jobs_for(o, plan, sheet_bytes + frame_bytes, error)) return fail(error);
+    std::vector<uint8_t> sheet((size_t)sheet_bytes, 64);
     plan.mode = Mode::raw;
     auto done = [&](size_t k, const uint8_t *rgb) {
-        int x0 = gap + (int)(k % columns) * (plan.width + gap), y0 = gap + (int)(k / columns) * (plan.height + gap);
+        size_t x0 = gap + (k % columns) * (plan.width + gap), y0 = gap + (k / columns) * (plan.height + gap);
         for (int y = 0; y < plan.height; ++y)
             std::memcpy(&sheet[((size_t)(y0 + y) * sheet_w + x0) * 3], rgb + (size_t)y * plan.width * 3,
                         (size_t)plan.width * 3);
         return true;
     };
-    if (!run_workers(plan, done, nullptr, error) || !write_png_file(o.sheet, sheet_w, sheet_h, 3, sheet.data(), error))
+    if (!run_workers(plan, done, nullptr, error) ||
+        !write_png_output(o.sheet, sheet_w, sheet_h, sheet.data(), error))
         return fail(error);
     return 0;
 }
 
-int run_bench(Plan &plan) {
+int run_bench(const Options &o, Plan &plan) {
     std::string error;
+    if (!jobs_for(o, plan, 0, error)) return fail(error);
     BenchTimes times;
     plan.mode = Mode::bench;
     struct timespec a, b;
@@ -167,8 +252,9 @@ int run_bench(Plan &plan) {
     double wall = (double)(b.tv_sec - a.tv_sec) + (double)(b.tv_nsec - a.tv_nsec) * 1e-9;
     double total = times.deform + times.submit + times.raster + times.readback;
     size_t n = plan.clocks.size();
-    std::printf("%zu frames at %dx%d in %d job%s: %.1f frames/s (%.2f s, setup included)\n", n, plan.width,
-                plan.height, plan.jobs, plan.jobs == 1 ? "" : "s", (double)n / wall, wall);
+    std::printf("%s at %dx%d in %s: %.1f frames/s (%.2f s, setup included)\n",
+                count_of(n, "frame", "frames").c_str(), plan.width, plan.height,
+                count_of(plan.jobs, "job", "jobs").c_str(), (double)n / wall, wall);
     std::printf("per frame and job, %.2f ms of work:\n", total / (double)n * 1e3);
     const char *names[4] = {"deformation", "GL submission", "rasteriser wait", "read-back"};
     double parts[4] = {times.deform, times.submit, times.raster, times.readback};
@@ -179,19 +265,29 @@ int run_bench(Plan &plan) {
 }
 
 void add_options(CLI::App &app, Options &o) {
-    app.add_option("--data", o.data, "Folder with sp_txt1.raw, kar.raw and kar1.3d (default: the current folder; "
-                                     "an installed copy uses its default data where the current folder has none)");
-    app.add_option("--size", o.size, "Frame size WIDTHxHEIGHT (default 1920x1080; 320x180 tiles for --sheet)");
+    app.add_option("--data", o.data,
+                   "Folder with sp_txt1.raw, kar.raw and kar1.3d (default: the current folder; "
+                   "an installed copy uses its default data where the current folder has none)");
+    app.add_option("--size", o.size,
+                   "Frame size WIDTHxHEIGHT (default 1920x1080; 320x180 tiles for --sheet)");
     app.add_option("--frames", o.frames, "Clock values A..B, inclusive, whole numbers");
     app.add_option("--frame", o.frame, "One clock value T, or a comma list T1,T2,...");
-    app.add_option("--out", o.out, "PNG file pattern, printf-style, e.g. frames/%05d.png (numbered by clock "
-                                   "value); a plain name for one frame (default shellwave-%05d.png)");
+    app.add_option("--out", o.out,
+                   "PNG file pattern, printf-style, e.g. frames/%05d.png (numbered by clock "
+                   "value); a plain name for one frame (default shellwave-%05d.png)");
     app.add_option("--video", o.video, "Write a video (H.264) through the ffmpeg command instead of PNGs");
     app.add_option("--fps", o.fps, "Frames per second of the video (default 60)");
     app.add_option("--jobs", o.jobs, "Worker processes (default: one per core)")->check(CLI::Range(1, 256));
-    app.add_flag("--bench", o.bench, "Time the frames (default 0..119) and print frames/s and where the time goes");
-    app.add_option("--export-obj", o.obj, "With --frame T: write frame T's three deformed mesh copies as OBJ");
-    app.add_option("--sheet", o.sheet, "Write a contact sheet: a grid of small frames across the range, one PNG");
+    app.add_option("--max-memory", o.max_memory,
+                   "Memory the render may take in MiB (default 4096, or half the "
+                   "machine's): fewer workers for large frames")
+        ->check(CLI::Range(64, 1 << 30));
+    app.add_flag("--bench", o.bench,
+                 "Time the frames (default 0..119) and print frames/s and where the time goes");
+    app.add_option("--export-obj", o.obj,
+                   "With --frame T: write frame T's three deformed mesh copies as OBJ");
+    app.add_option("--sheet", o.sheet,
+                   "Write a contact sheet: a grid of small frames across the range, one PNG");
     app.add_option("--sheet-columns", o.sheet_columns, "Tiles across the contact sheet (default 4)");
     app.add_option("--sheet-count", o.sheet_count, "Tiles on the contact sheet, evenly spread (default 12)");
 }
@@ -206,21 +302,32 @@ int run(const Options &o) {
     if (!choose_clocks(o, plan.clocks, error)) return fail(error);
     if (!o.obj.empty() && (plan.clocks.size() != 1 || o.frame.empty()))
         return fail("--export-obj needs a single --frame T");
-    std::string data = o.data.empty() ? default_data_folder("shellwave-render") : o.data;
-    if (!o.obj.empty()) return export_obj(data, plan.clocks[0], o.obj, error) ? 0 : fail(error);
-    if (!data_folder(data, plan.data_dir, error)) return fail(error);
-    plan.jobs = jobs_for(o, plan.clocks.size());
-    if (o.bench) return run_bench(plan);
-    if (!o.video.empty()) return run_video(o, plan);
-    if (!o.sheet.empty()) return run_sheet(o, plan);
-    return run_pngs(o, plan);
+    std::string data = o.data.empty() ? default_data_folder("shellwave-render") : o.data, absolute;
+    if (!data_folder(data, absolute, plan.data_dir, error)) return fail(error);
+    int status;
+    if (!o.obj.empty()) {
+        status = export_obj(plan.data_dir, plan.clocks[0], o.obj, error) ? 0 : 1;
+        for (size_t at; (at = error.find(plan.data_dir)) != std::string::npos;)
+            error.replace(at, plan.data_dir.size(), absolute);
+        if (status) fail(error);
+    } else if (o.bench)
+        status = run_bench(o, plan);
+    else if (!o.video.empty())
+        status = run_video(o, plan);
+    else if (!o.sheet.empty())
+        status = run_sheet(o, plan);
+    else
+        status = run_pngs(o, plan);
+    remove_snapshot();
+    return status;
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
-    CLI::App app{"shellwave-render: renders shellwave frames headlessly to PNGs, a video, a contact sheet "
-                 "or an OBJ export; no display needed"};
+    CLI::App app{
+        "shellwave-render: renders shellwave frames headlessly to PNGs, a video, a contact sheet "
+        "or an OBJ export; no display needed"};
     Options o;
     add_options(app, o);
     app.set_version_flag("--version", "shellwave-render " SHELLWAVE_VERSION);

@@ -1,6 +1,6 @@
 // What the parent process does with finished frames: the progress bar, and
 // the video, made by piping raw RGB frames into the ffmpeg command.
-#include "render.h"
+#include "tools/render/render.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -13,13 +13,16 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "tools/common/output_file.h"
+#include "tools/common/png_file.h"
+#include "tools/common/progress.h"
+
 namespace render {
 
 namespace {
 
-bool progress_shown = false;
 size_t progress_total = 0;
-double progress_began = 0, progress_drawn = 0;
+double progress_began = 0;
 
 double seconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -33,30 +36,47 @@ std::string video_file;
 }  // namespace
 
 void progress_start(size_t total) {
-    progress_shown = isatty(STDERR_FILENO) && total > 1;
+    if (total > 1) progress::open_line("");
     progress_total = total;
-    progress_began = progress_drawn = seconds();
+    progress_began = seconds();
 }
 
 void progress_step(size_t done) {
-    if (!progress_shown) return;
+    if (!progress::line_shown()) return;
     double t = seconds();
-    if (done < progress_total && t - progress_drawn < 0.1) return;
-    progress_drawn = t;
     double rate = t > progress_began ? (double)done / (t - progress_began) : 0;
     int left = rate > 0 ? (int)((double)(progress_total - done) / rate + 0.5) : 0;
     const int width = 30;
     int filled = (int)((double)done / (double)progress_total * width);
     std::string bar(filled, '#');
     bar.resize(width, '.');
-    std::fprintf(stderr, "\r[%s] %zu/%zu frames  %.1f frames/s  %d:%02d left ", bar.c_str(), done,
-                 progress_total, rate, left / 60, left % 60);
-    std::fflush(stderr);
+    char text[160];
+    std::snprintf(text, sizeof text, "[%s] %zu/%zu frames  %.1f frames/s  %d:%02d left", bar.c_str(), done,
+                  progress_total, rate, left / 60, left % 60);
+    progress::show(text, done == progress_total);
 }
 
-void progress_end() {
-    if (progress_shown) std::fprintf(stderr, "\n");
-    progress_shown = false;
+void progress_end() { progress::keep_line(); }
+
+bool write_png_output(const std::string &name, int width, int height, const uint8_t *rgb,
+                      std::string &error) {
+    OutputTarget target;
+    if (!resolve_output(name, target, error)) return false;
+    if (target.through) return write_png_file(target.path, width, height, 3, rgb, error);
+    std::string temporary = temporary_beside(target.path);
+    remember_temporary(temporary);
+    bool ok = write_png_file(temporary, width, height, 3, rgb, error);
+    if (ok && std::rename(temporary.c_str(), target.path.c_str()) != 0) {
+        error = "cannot write " + name + ": " + std::strerror(errno);
+        ok = false;
+    }
+    if (!ok) {
+        unlink(temporary.c_str());
+        for (size_t at; (at = error.find(temporary)) != std::string::npos;)
+            error.replace(at, temporary.size(), name);
+    }
+    forget_temporary(temporary);
+    return ok;
 }
 
 bool find_program(const std::string &name, std::string &path) {
@@ -82,7 +102,8 @@ bool find_program(const std::string &name, std::string &path) {
 bool video_open(const std::string &file, int width, int height, int fps, std::string &error) {
     std::string ffmpeg;
     if (!find_program("ffmpeg", ffmpeg)) {
-        error = "--video " + file + ": the ffmpeg command is not installed (on Debian: apt-get install ffmpeg)";
+        error =
+            "--video " + file + ": the ffmpeg command is not installed (on Debian: apt-get install ffmpeg)";
         return false;
     }
     int ends[2];
@@ -97,12 +118,15 @@ bool video_open(const std::string &file, int width, int height, int fps, std::st
     pid_t pid = fork();
     if (pid == 0) {
         dup2(ends[0], STDIN_FILENO);
-        const char *argv[] = {ffmpeg.c_str(), "-nostdin", "-hide_banner", "-loglevel", "error", "-y",
-                              "-f", "rawvideo", "-pix_fmt", "rgb24", "-s", size.c_str(),
-                              "-framerate", rate.c_str(), "-i", "pipe:0",
-                              "-vf", "pad=ceil(iw/2)*2:ceil(ih/2)*2",
-                              "-c:v", "libx264", "-pix_fmt", "yuv420p", "-movflags", "+faststart",
-                              file.c_str(), nullptr};
+        const char *argv[] = {ffmpeg.c_str(), "-nostdin",   "-hide_banner",
+                              "-loglevel",    "error",      "-y",
+                              "-f",           "rawvideo",   "-pix_fmt",
+                              "rgb24",        "-s",         size.c_str(),
+                              "-framerate",   rate.c_str(), "-i",
+                              "pipe:0",       "-vf",        "pad=ceil(iw/2)*2:ceil(ih/2)*2",
+                              "-c:v",         "libx264",    "-pix_fmt",
+                              "yuv420p",      "-movflags",  "+faststart",
+                              file.c_str(),   nullptr};
         // -nostdin keeps ffmpeg from reading keys; the frames still come on
         // standard input as the "pipe:0" input.
         execv(ffmpeg.c_str(), const_cast<char **>(argv));

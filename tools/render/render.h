@@ -35,14 +35,27 @@ bool output_name(const std::string &pattern, double clock, std::string &name, st
 // parent process names a missing or unreadable one before any work starts.
 bool check_data(const std::string &dir, std::string &error);
 
+// A private copy of the three data files of `dir` (only regular files are
+// read, a FIFO is refused), in a temporary folder named in `copy` that
+// every worker reads; removed by remove_snapshot, or if a signal ends the
+// tool.
+bool snapshot_data(const std::string &dir, std::string &copy, std::string &error);
+void remove_snapshot();
+
+// How many workers fit the memory budget (MiB) at the plan's frame size,
+// at most `wanted`, beside `parent_bytes` that the parent holds; 0 if not
+// even one does.  per_worker is the estimate used, in bytes.
+int workers_within(uint64_t budget_mib, int width, int height, uint64_t parent_bytes, int wanted,
+                   uint64_t &per_worker);
+
 enum class Mode { png, raw, bench };
 
 struct Plan {
-    std::string data_dir;      // absolute
+    std::string data_dir;  // absolute
     int width = 0, height = 0;
     std::vector<double> clocks;
     Mode mode = Mode::png;
-    std::string pattern;       // Mode::png
+    std::string pattern;  // Mode::png
     int jobs = 1;
 };
 
@@ -66,6 +79,11 @@ void progress_start(size_t total);
 void progress_step(size_t done);
 void progress_end();
 
+// A PNG output file: made under a temporary name beside it and renamed
+// when complete (a link is followed; a device or FIFO is written into and
+// never removed), so an interrupted render leaves no truncated frame.
+bool write_png_output(const std::string &name, int width, int height, const uint8_t *rgb, std::string &error);
+
 // Video through the ffmpeg command: raw RGB frames on its standard input.
 bool find_program(const std::string &name, std::string &path);
 bool video_open(const std::string &file, int width, int height, int fps, std::string &error);
@@ -73,8 +91,7 @@ bool video_write(const uint8_t *rgb, std::string &error);
 bool video_close(std::string &error);
 
 // The three deformed copies of frame `clock` as an OBJ file.
-bool export_obj(const std::string &data_dir, double clock, const std::string &file,
-                std::string &error);
+bool export_obj(const std::string &data_dir, double clock, const std::string &file, std::string &error);
 
 }  // namespace render
 

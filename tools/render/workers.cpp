@@ -8,26 +8,29 @@
 // Messages from a worker: 'D' a frame is done (its PNG is written, or it was
 // timed); 'F' and the frame's RGB bytes; 'B' and four doubles, the bench
 // phase sums; 'E', a 32-bit length and a one-line error.
-#include "render.h"
+#include "tools/render/render.h"
 
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/prctl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "assets/load_checks.h"
-#include "common/data_location.h"
-#include "common/shellwave.h"
-#include "display/headless.h"
-#include "fd_io.h"
-#include "png_file.h"
+#include "src/assets/load_checks.h"
+#include "src/common/data_location.h"
+#include "src/common/shellwave.h"
+#include "src/display/headless.h"
+#include "tools/common/fd_io.h"
+#include "tools/common/output_file.h"
+#include "tools/common/png_file.h"
 
 namespace render {
 
@@ -59,7 +62,8 @@ void worker_setup(const Plan &plan, int fd) {
         worker_fail(fd, "cannot enter " + plan.data_dir + ": " + std::strerror(errno));
     glClearColor(0, 0, 0, 1);
     setup_scene();
-    if (fchdir(here) != 0) worker_fail(fd, std::string("cannot return to the start folder: ") + std::strerror(errno));
+    if (fchdir(here) != 0)
+        worker_fail(fd, std::string("cannot return to the start folder: ") + std::strerror(errno));
     close(here);
 }
 
@@ -69,8 +73,7 @@ void worker_setup(const Plan &plan, int fd) {
 void bench_frame(double clock, uint8_t *rgb, BenchTimes &times) {
     frame_clock = (float)clock;
     double t0 = now();
-    for (int copy = 1; copy <= 3; ++copy)
-        deform_mesh(copy_deform_amount(copy));
+    for (int copy = 1; copy <= 3; ++copy) deform_mesh(copy_deform_amount(copy));
     double t1 = now();
     render_frame();
     double t2 = now();
@@ -85,6 +88,9 @@ void bench_frame(double clock, uint8_t *rgb, BenchTimes &times) {
 }
 
 [[noreturn]] void worker_main(const Plan &plan, int w, int fd) {
+    // A worker ends with the tool, and removes only its own temporary file.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    forget_all_temporaries();
     worker_setup(plan, fd);
     std::vector<uint8_t> rgb((size_t)plan.width * plan.height * 3);
     BenchTimes times;
@@ -100,12 +106,11 @@ void bench_frame(double clock, uint8_t *rgb, BenchTimes &times) {
         if (plan.mode == Mode::png) {
             std::string name, error;
             if (!output_name(plan.pattern, plan.clocks[k], name, error) ||
-                !write_png_file(name, plan.width, plan.height, 3, rgb.data(), error))
+                !write_png_output(name, plan.width, plan.height, rgb.data(), error))
                 worker_fail(fd, error);
         }
         if (plan.mode == Mode::raw) type = 'F';
-        if (!write_all(fd, &type, 1) || (type == 'F' && !write_all(fd, rgb.data(), rgb.size())))
-            _exit(1);
+        if (!write_all(fd, &type, 1) || (type == 'F' && !write_all(fd, rgb.data(), rgb.size()))) _exit(1);
     }
     if (plan.mode == Mode::bench) {
         char type = 'B';
@@ -166,7 +171,8 @@ bool receive(Worker &worker, char expected, uint8_t *data, size_t size, std::str
         int status = 0;
         waitpid(worker.pid, &status, 0);
         worker.pid = -1;
-        error = "a worker process ended early (status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + ")";
+        error = "a worker process ended early (status " +
+                std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + ")";
         return false;
     }
     if (type == 'E') {
@@ -187,6 +193,19 @@ bool receive(Worker &worker, char expected, uint8_t *data, size_t size, std::str
 }
 
 }  // namespace
+
+// A worker's memory, measured with /usr/bin/time -v: about 86 MiB at 64 x 64
+// and 11 bytes a pixel more (the rasteriser's colour and depth buffers, the
+// read-back and the PNG rows): 268 MB at 4096 x 4096, 815 MB at 8192 x
+// 8192.  The estimate rounds both up.
+int workers_within(uint64_t budget_mib, int width, int height, uint64_t parent_bytes, int wanted,
+                   uint64_t &per_worker) {
+    per_worker = (96ull << 20) + 12ull * (uint64_t)width * (uint64_t)height;
+    uint64_t budget = budget_mib << 20;
+    if (parent_bytes + per_worker > budget) return 0;
+    uint64_t fit = (budget - parent_bytes) / per_worker;
+    return (int)std::min<uint64_t>(fit, (uint64_t)wanted);
+}
 
 int available_cores() {
     cpu_set_t set;

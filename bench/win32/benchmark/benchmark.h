@@ -15,52 +15,92 @@
 #include <string>
 #include <vector>
 
-namespace benchmark {
+namespace benchmark
+{
 
 // Keeps the compiler from dropping the computation of value.
-template <class T>
-inline void DoNotOptimize(const T &value)
+template <class T> inline void DoNotOptimize(const T &value)
 {
     asm volatile("" : : "m"(value) : "memory");
 }
 
-class State {
-public:
+class State
+{
+  public:
     State(int64_t range, int64_t iterations) : range_(range), iterations_(iterations) {}
 
     // What the loop variable holds: nothing, and never "unused".
-    struct [[gnu::unused]] Value {};
+    struct [[gnu::unused]] Value {
+    };
     struct Iterator {
         int64_t left;
-        bool operator!=(const Iterator &) const { return left > 0; }
-        void operator++() { --left; }
-        Value operator*() const { return Value(); }
+        bool operator!=(const Iterator &) const
+        {
+            return left > 0;
+        }
+        void operator++()
+        {
+            --left;
+        }
+        Value operator*() const
+        {
+            return Value();
+        }
     };
-    Iterator begin() { return Iterator{iterations_}; }
-    Iterator end() { return Iterator{0}; }
+    Iterator begin()
+    {
+        return Iterator{iterations_};
+    }
+    Iterator end()
+    {
+        return Iterator{0};
+    }
 
-    int64_t range(int) const { return range_; }
-    int64_t iterations() const { return iterations_; }
-    void SetItemsProcessed(int64_t items) { items_ = items; }
-    void SetLabel(const char *label) { label_ = label; }
-    int64_t items() const { return items_; }
-    const std::string &label() const { return label_; }
+    int64_t range(int) const
+    {
+        return range_;
+    }
+    int64_t iterations() const
+    {
+        return iterations_;
+    }
+    void SetItemsProcessed(int64_t items)
+    {
+        items_ = items;
+    }
+    void SetLabel(const char *label)
+    {
+        label_ = label;
+    }
+    int64_t items() const
+    {
+        return items_;
+    }
+    const std::string &label() const
+    {
+        return label_;
+    }
 
-private:
+  private:
     int64_t range_;
     int64_t iterations_;
     int64_t items_ = 0;
     std::string label_;
 };
 
-namespace internal {
+namespace internal
+{
 
 struct Benchmark {
     void (*function)(State &);
     std::string name;
     std::vector<int64_t> ranges;
 
-    Benchmark *Name(const char *n) { name = n; return this; }
+    Benchmark *Name(const char *n)
+    {
+        name = n;
+        return this;
+    }
     Benchmark *DenseRange(int64_t first, int64_t last)
     {
         for (int64_t r = first; r <= last; ++r)
@@ -106,15 +146,18 @@ inline int RunAll()
     return 0;
 }
 
-} // namespace internal
-} // namespace benchmark
+}  // namespace internal
+}  // namespace benchmark
 
 #define SHELLWAVE_BENCHMARK_JOIN2(a, b) a##b
 #define SHELLWAVE_BENCHMARK_JOIN(a, b) SHELLWAVE_BENCHMARK_JOIN2(a, b)
-#define BENCHMARK(function)                                                                 \
-    static ::benchmark::internal::Benchmark *SHELLWAVE_BENCHMARK_JOIN(benchmark_, __LINE__) \
+#define BENCHMARK(function)                                                                        \
+    static ::benchmark::internal::Benchmark *SHELLWAVE_BENCHMARK_JOIN(benchmark_, __LINE__)        \
         [[maybe_unused]] = ::benchmark::internal::Register(function)
-#define BENCHMARK_MAIN()                                                                    \
-    int main() { return ::benchmark::internal::RunAll(); }
+#define BENCHMARK_MAIN()                                                                           \
+    int main()                                                                                     \
+    {                                                                                              \
+        return ::benchmark::internal::RunAll();                                                    \
+    }
 
 #endif

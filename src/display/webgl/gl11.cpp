@@ -11,7 +11,7 @@
 #include <math.h>
 #include <string.h>
 
-#include "layer.h"
+#include "src/display/webgl/layer.h"
 
 // ---- Switches, clear colour, viewport ----
 
@@ -277,10 +277,22 @@ void glRotatef(GLfloat angle, GLfloat x, GLfloat y, GLfloat z)
     // Mesa's OpenGL forms them (its matrices then agree bit for bit).
     float radians = angle * (float)(3.14159265358979323846 / 180.0);
     double c = cosf(radians), s = sinf(radians), d = 1 - c;
-    double r[16] = {ax * ax * d + c,      ay * ax * d + az * s, ax * az * d - ay * s, 0,
-                    ax * ay * d - az * s, ay * ay * d + c,      ay * az * d + ax * s, 0,
-                    ax * az * d + ay * s, ay * az * d - ax * s, az * az * d + c,      0,
-                    0,                    0,                    0,                    1};
+    double r[16] = {ax * ax * d + c,
+                    ay * ax * d + az * s,
+                    ax * az * d - ay * s,
+                    0,
+                    ax * ay * d - az * s,
+                    ay * ay * d + c,
+                    ay * az * d + ax * s,
+                    0,
+                    ax * az * d + ay * s,
+                    ay * az * d - ax * s,
+                    az * az * d + c,
+                    0,
+                    0,
+                    0,
+                    0,
+                    1};
     layer_multiply(r);
 }
 
@@ -318,8 +330,8 @@ static void flush_batch()
     if (count > 0) {
         float clip[16];
         clip_matrix(clip);
-        backend_draw(&batch[0][0], batch_colour_varies ? &batch_colours[0][0] : 0,
-                     batch_colours[0], count, clip, drawing_textured());
+        backend_draw(&batch[0][0], batch_colour_varies ? &batch_colours[0][0] : 0, batch_colours[0],
+                     count, clip, drawing_textured());
     }
     batch_count = 0;
     batch_colour_varies = false;

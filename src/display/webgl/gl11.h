@@ -101,8 +101,8 @@ GLUquadric *gluNewQuadric();
 void gluQuadricOrientation(GLUquadric *quadric, GLenum orientation);
 void gluQuadricTexture(GLUquadric *quadric, GLboolean textured);
 void gluSphere(GLUquadric *quadric, GLdouble radius, GLint slices, GLint stacks);
-void gluLookAt(GLdouble eye_x, GLdouble eye_y, GLdouble eye_z, GLdouble centre_x,
-               GLdouble centre_y, GLdouble centre_z, GLdouble up_x, GLdouble up_y, GLdouble up_z);
+void gluLookAt(GLdouble eye_x, GLdouble eye_y, GLdouble eye_z, GLdouble centre_x, GLdouble centre_y,
+               GLdouble centre_z, GLdouble up_x, GLdouble up_y, GLdouble up_z);
 GLint gluBuild2DMipmaps(GLenum target, GLint components, GLsizei width, GLsizei height,
                         GLenum format, GLenum type, const void *pixels);
 

@@ -9,7 +9,7 @@
 #include <GLES2/gl2.h>
 #include <stddef.h>
 
-#include "backend.h"
+#include "src/display/webgl/backend.h"
 
 static GLuint program;
 static GLuint stream_buffer;
@@ -20,7 +20,7 @@ static GLint clip_location, textured_location, sampler_location;
 static GLuint pointers_buffer;
 static int pointers_colour_offset;  // bytes; 0 for one colour (no array)
 static bool colour_array_on;
-static int textured_value;          // -1 until first set
+static int textured_value;  // -1 until first set
 
 // The colour goes to 8 bits a channel by truncation, as Mesa's OpenGL takes
 // the current colour; with it the layer's frames over Mesa's GLES2 are those
@@ -80,7 +80,8 @@ void backend_start(int width, int height)
     glGenBuffers(1, &stream_buffer);
     glBindBuffer(GL_ARRAY_BUFFER, stream_buffer);
     glBufferData(GL_ARRAY_BUFFER,
-                 LAYER_MAX_DRAW_VERTICES * (LAYER_POINT_FLOATS + LAYER_COLOUR_FLOATS) * sizeof(float),
+                 LAYER_MAX_DRAW_VERTICES * (LAYER_POINT_FLOATS + LAYER_COLOUR_FLOATS) *
+                     sizeof(float),
                  0, GL_STREAM_DRAW);
     glEnableVertexAttribArray(0);
     glEnableVertexAttribArray(1);

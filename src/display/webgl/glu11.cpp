@@ -3,7 +3,7 @@
 // GLU of the Linux build (the native tests compare them bit for bit).
 #include <math.h>
 
-#include "layer.h"
+#include "src/display/webgl/layer.h"
 
 // The double nearest to pi.
 const double PI = 3.14159265358979323846;
@@ -160,7 +160,8 @@ static kept_sphere *find_kept_sphere(double radius, int slices, int stacks, bool
 {
     for (int i = 0; i < kept_spheres_used; i++) {
         kept_sphere *k = &kept_spheres[i];
-        if (k->radius == radius && k->slices == slices && k->stacks == stacks && k->inside == inside)
+        if (k->radius == radius && k->slices == slices && k->stacks == stacks &&
+            k->inside == inside)
             return k;
     }
     if (kept_spheres_used == MAX_KEPT_SPHERES)
@@ -210,8 +211,8 @@ void gluSphere(GLUquadric *quadric, GLdouble radius, GLint slices, GLint stacks)
 
 // Forward f = centre - eye and side s = f x up, both normalised, and
 // u = s x f; rows s, u, -f, then the translation by -eye.
-void gluLookAt(GLdouble eye_x, GLdouble eye_y, GLdouble eye_z, GLdouble centre_x,
-               GLdouble centre_y, GLdouble centre_z, GLdouble up_x, GLdouble up_y, GLdouble up_z)
+void gluLookAt(GLdouble eye_x, GLdouble eye_y, GLdouble eye_z, GLdouble centre_x, GLdouble centre_y,
+               GLdouble centre_z, GLdouble up_x, GLdouble up_y, GLdouble up_z)
 {
     double f[3] = {centre_x - eye_x, centre_y - eye_y, centre_z - eye_z};
     double up[3] = {up_x, up_y, up_z};
@@ -227,10 +228,8 @@ void gluLookAt(GLdouble eye_x, GLdouble eye_y, GLdouble eye_z, GLdouble centre_x
         for (int i = 0; i < 3; i++)
             s[i] /= length;
     }
-    double u[3] = {s[1] * f[2] - s[2] * f[1], s[2] * f[0] - s[0] * f[2],
-                   s[0] * f[1] - s[1] * f[0]};
-    double m[16] = {s[0], u[0], -f[0], 0, s[1], u[1], -f[1], 0,
-                    s[2], u[2], -f[2], 0, 0,    0,    0,     1};
+    double u[3] = {s[1] * f[2] - s[2] * f[1], s[2] * f[0] - s[0] * f[2], s[0] * f[1] - s[1] * f[0]};
+    double m[16] = {s[0], u[0], -f[0], 0, s[1], u[1], -f[1], 0, s[2], u[2], -f[2], 0, 0, 0, 0, 1};
     layer_multiply(m);
     double t[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -eye_x, -eye_y, -eye_z, 1};
     layer_multiply(t);

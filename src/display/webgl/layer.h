@@ -6,8 +6,8 @@
 #ifndef SHELLWAVE_WEBGL_LAYER_H
 #define SHELLWAVE_WEBGL_LAYER_H
 
-#include "backend.h"
-#include "gl11.h"
+#include "src/display/webgl/backend.h"
+#include "src/display/webgl/gl11.h"
 
 // ---- What the tests compare with OpenGL and GLU ----
 
