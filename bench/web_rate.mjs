@@ -10,8 +10,8 @@
 //     --rasteriser NAME   WebGL's rasteriser in the browser: swiftshader
 //                         (Chromium's own, the default there without a GPU)
 //                         or llvmpipe (Mesa's, the native renderer's, through
-//                         ANGLE's OpenGL ES backend); both measures each in
-//                         turn (default swiftshader)
+//                         ANGLE's OpenGL ES backend), or both, each in
+//                         turn (the default)
 //     --flag ARG          one more Chromium switch (repeatable)
 //
 // The browser's frame-rate limit and vsync are off, so the page runs as fast
@@ -33,7 +33,7 @@ function usage(message) {
 }
 
 const positional = [], flags = [];
-let runs = 5, width = 1280, height = 720, rasteriser = 'swiftshader';
+let runs = 5, width = 1280, height = 720, rasteriser = 'both';
 const argv = process.argv.slice(2);
 for (let i = 0; i < argv.length; i++) {
     const value = () => (i + 1 < argv.length ? argv[++i] : usage(`${argv[i]} needs a value`));
