@@ -6,8 +6,7 @@
 
 #include <string>
 
-namespace xscreensaver_list
-{
+namespace xscreensaver_list {
 
 // One entry of the programs list: "[-] [VISUAL:] ["NAME"] COMMAND".
 struct Entry {
@@ -48,8 +47,7 @@ Edit remove_program(const std::string &file_text, const std::string &program);
 // XScreenSaver's app-defaults file (its text; empty if there is none) and
 // its programs list, with ENTRY at the end.  HEADER is the second comment
 // line ("Written by ...").
-std::string new_file(const std::string &app_defaults_text, const std::string &header,
-                     const Entry &entry);
+std::string new_file(const std::string &app_defaults_text, const std::string &header, const Entry &entry);
 
 // The whole commands, on files: the preferences file at PATH (created from
 // the app-defaults file at APP_DEFAULTS when there is none), written through

@@ -10,7 +10,7 @@
 // entry's end at column 76 and a line's backslash at column 78.  Entries
 // this file writes come out byte for byte as the settings tool would write
 // them (the tests hold a list written by it).
-#include "src/frontends/xscreensaver_list.h"
+#include "tools/common/xscreensaver_list.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -24,11 +24,9 @@
 #include <sstream>
 #include <vector>
 
-namespace xscreensaver_list
-{
+namespace xscreensaver_list {
 
-namespace
-{
+namespace {
 
 const int NAME_END = 30;  // where a short name's closing quote ends
 const int COMMAND_COLUMN = 32;
@@ -38,23 +36,17 @@ const int WHOLE_LIMIT = 75;   // a command that ends here at the latest stays on
 const int END_COLUMN = 76;    // where the closing \n starts
 const int BREAK_COLUMN = 78;  // where a continued line's backslash stands
 
-bool blank(char c)
-{
-    return c == ' ' || c == '\t';
-}
+bool blank(char c) { return c == ' ' || c == '\t'; }
 
 // The column after TEXT, the last line of it, with tabs every 8 columns.
-int column_of(const std::string &line)
-{
+int column_of(const std::string &line) {
     int col = 0;
-    for (char c : line)
-        col = c == '\t' ? (col / 8 + 1) * 8 : col + 1;
+    for (char c : line) col = c == '\t' ? (col / 8 + 1) * 8 : col + 1;
     return col;
 }
 
 // Tabs, then spaces, up to column TARGET.
-void pad_to(std::string &line, int target)
-{
+void pad_to(std::string &line, int target) {
     int col = column_of(line);
     while ((col / 8 + 1) * 8 <= target) {
         line += '\t';
@@ -66,34 +58,26 @@ void pad_to(std::string &line, int target)
     }
 }
 
-void strip_trailing_blanks(std::string &line)
-{
-    while (!line.empty() && blank(line.back()))
-        line.pop_back();
+void strip_trailing_blanks(std::string &line) {
+    while (!line.empty() && blank(line.back())) line.pop_back();
 }
 
-std::string trimmed(const std::string &s)
-{
+std::string trimmed(const std::string &s) {
     size_t a = 0, b = s.size();
-    while (a < b && (blank(s[a]) || s[a] == '\n'))
-        a++;
-    while (b > a && (blank(s[b - 1]) || s[b - 1] == '\n'))
-        b--;
+    while (a < b && (blank(s[a]) || s[a] == '\n')) a++;
+    while (b > a && (blank(s[b - 1]) || s[b - 1] == '\n')) b--;
     return s.substr(a, b - a);
 }
 
-std::vector<std::string> words_of(const std::string &s)
-{
+std::vector<std::string> words_of(const std::string &s) {
     std::vector<std::string> words;
     std::istringstream in(s);
-    for (std::string w; in >> w;)
-        words.push_back(w);
+    for (std::string w; in >> w;) words.push_back(w);
     return words;
 }
 
 // An entry's raw text as one line: continuations (backslash, newline) out.
-std::string joined(const std::string &raw)
-{
+std::string joined(const std::string &raw) {
     std::string out;
     for (size_t i = 0; i < raw.size(); i++) {
         if (raw[i] == '\\' && i + 1 < raw.size() && raw[i + 1] == '\n') {
@@ -106,8 +90,7 @@ std::string joined(const std::string &raw)
 }
 
 // The line the list's header "programs:" would have in a new file.
-std::string header_line()
-{
+std::string header_line() {
     std::string line = "programs:";
     pad_to(line, BREAK_COLUMN);
     return line + "\\\n";
@@ -120,28 +103,24 @@ struct Block {
     size_t begin = 0, value = 0, end = 0;
 };
 
-Block find_block(const std::string &text)
-{
+Block find_block(const std::string &text) {
     Block block;
     size_t at = 0;
     while (at < text.size()) {
         size_t eol = text.find('\n', at);
         size_t line_end = eol == std::string::npos ? text.size() : eol + 1;
         size_t p = at;
-        while (p < line_end && blank(text[p]))
-            p++;
+        while (p < line_end && blank(text[p])) p++;
         if (text.compare(p, 8, "programs") == 0) {
             size_t q = p + 8;
-            while (q < line_end && blank(text[q]))
-                q++;
+            while (q < line_end && blank(text[q])) q++;
             if (q < line_end && text[q] == ':') {
                 block.found = true;
                 block.begin = at;
                 block.value = q + 1;
                 // The value goes on while a line ends with a backslash.
                 size_t end = line_end;
-                while (end < text.size() && end >= 2 && text[end - 1] == '\n' &&
-                       text[end - 2] == '\\') {
+                while (end < text.size() && end >= 2 && text[end - 1] == '\n' && text[end - 2] == '\\') {
                     size_t next = text.find('\n', end);
                     end = next == std::string::npos ? text.size() : next + 1;
                 }
@@ -167,8 +146,7 @@ struct Span {
     Entry entry;
 };
 
-std::vector<Span> spans_of(const std::string &text, const Block &block)
-{
+std::vector<Span> spans_of(const std::string &text, const Block &block) {
     std::vector<Span> spans;
     size_t i = block.value, start = block.value;
     size_t stop = block.end;
@@ -183,28 +161,22 @@ std::vector<Span> spans_of(const std::string &text, const Block &block)
             else
                 break;
         }
-        if (b >= to)
-            return;
+        if (b >= to) return;
         size_t e = to;
         if (!separated)
-            while (e > b && (blank(text[e - 1]) || text[e - 1] == '\n' || text[e - 1] == '\\'))
-                e--;
+            while (e > b && (blank(text[e - 1]) || text[e - 1] == '\n' || text[e - 1] == '\\')) e--;
         Span s{b, e, separated, false, 0, 0, false, {}};
         std::string body = joined(text.substr(b, e - b));
-        if (separated)
-            body.resize(body.size() - 2);
-        if (!parse_entry(body, s.entry))
-            return;
+        if (separated) body.resize(body.size() - 2);
+        if (!parse_entry(body, s.entry)) return;
         // Whole lines: blanks only from the line's start (not the header line).
         size_t lb = text.rfind('\n', b == 0 ? 0 : b - 1);
         lb = lb == std::string::npos || b == 0 ? 0 : lb + 1;
         bool clean_start = lb > block.begin;
         for (size_t k = lb; k < b; k++)
-            if (!blank(text[k]))
-                clean_start = false;
+            if (!blank(text[k])) clean_start = false;
         size_t p = e;
-        while (p < text.size() && blank(text[p]))
-            p++;
+        while (p < text.size() && blank(text[p])) p++;
         bool clean_end = false;
         if (p + 1 < text.size() && text[p] == '\\' && text[p + 1] == '\n') {
             clean_end = true;
@@ -234,46 +206,35 @@ std::vector<Span> spans_of(const std::string &text, const Block &block)
 }
 
 // The entry in the one-line form used where it shares a line with others.
-std::string one_line(const Entry &e)
-{
+std::string one_line(const Entry &e) {
     std::string s = e.enabled ? "" : "- ";
-    if (!e.visual.empty())
-        s += e.visual + ": ";
-    if (!e.name.empty())
-        s += "\"" + e.name + "\" ";
+    if (!e.visual.empty()) s += e.visual + ": ";
+    if (!e.name.empty()) s += "\"" + e.name + "\" ";
     return s + e.command + " \\n";
 }
 
 // Takes the backslash (and the blanks before it) off the line that ends at
 // END, so that the list ends there.
-void end_list_at(std::string &text, size_t end)
-{
-    if (end < 2 || text[end - 1] != '\n' || text[end - 2] != '\\')
-        return;
+void end_list_at(std::string &text, size_t end) {
+    if (end < 2 || text[end - 1] != '\n' || text[end - 2] != '\\') return;
     size_t b = end - 2;
-    while (b > 0 && blank(text[b - 1]))
-        b--;
+    while (b > 0 && blank(text[b - 1])) b--;
     text.erase(b, end - 1 - b);
 }
 
 // The "selected:" index, moved for an entry taken out at INDEX.
-void follow_removal(std::string &text, int index)
-{
+void follow_removal(std::string &text, int index) {
     size_t at = 0;
     while (at < text.size()) {
         size_t eol = text.find('\n', at);
         size_t line_end = eol == std::string::npos ? text.size() : eol;
         if (text.compare(at, 9, "selected:") == 0) {
             size_t p = at + 9;
-            while (p < line_end && blank(text[p]))
-                p++;
+            while (p < line_end && blank(text[p])) p++;
             size_t q = p;
-            if (q < line_end && text[q] == '-')
-                q++;
-            while (q < line_end && text[q] >= '0' && text[q] <= '9')
-                q++;
-            if (q == p)
-                return;
+            if (q < line_end && text[q] == '-') q++;
+            while (q < line_end && text[q] >= '0' && text[q] <= '9') q++;
+            if (q == p) return;
             int selected = std::atoi(text.substr(p, q - p).c_str());
             if (selected == index)
                 selected = -1;
@@ -290,8 +251,7 @@ void follow_removal(std::string &text, int index)
 
 }  // namespace
 
-bool parse_entry(const std::string &text, Entry &entry)
-{
+bool parse_entry(const std::string &text, Entry &entry) {
     entry = Entry{};
     std::string s = trimmed(text);
     if (!s.empty() && s[0] == '-') {
@@ -300,34 +260,29 @@ bool parse_entry(const std::string &text, Entry &entry)
     }
     // A visual: one word ending in a colon, before the name or command.
     size_t word_end = 0;
-    while (word_end < s.size() && !blank(s[word_end]) && s[word_end] != '"')
-        word_end++;
+    while (word_end < s.size() && !blank(s[word_end]) && s[word_end] != '"') word_end++;
     if (word_end > 1 && s[word_end - 1] == ':') {
         entry.visual = s.substr(0, word_end - 1);
         s = trimmed(s.substr(word_end));
     }
     if (!s.empty() && s[0] == '"') {
         size_t close = s.find('"', 1);
-        if (close == std::string::npos)
-            return false;
+        if (close == std::string::npos) return false;
         entry.name = s.substr(1, close - 1);
         s = trimmed(s.substr(close + 1));
     }
     std::vector<std::string> words = words_of(s);
-    for (const std::string &w : words)
-        entry.command += (entry.command.empty() ? "" : " ") + w;
+    for (const std::string &w : words) entry.command += (entry.command.empty() ? "" : " ") + w;
     return !entry.command.empty();
 }
 
-std::string program_of(const Entry &entry)
-{
+std::string program_of(const Entry &entry) {
     std::string first = entry.command.substr(0, entry.command.find(' '));
     size_t slash = first.rfind('/');
     return slash == std::string::npos ? first : first.substr(slash + 1);
 }
 
-std::string format_entry(const Entry &e)
-{
+std::string format_entry(const Entry &e) {
     std::string out, line;
     bool first_line = true;
     auto break_line = [&]() {
@@ -341,10 +296,8 @@ std::string format_entry(const Entry &e)
         first_line = false;
     };
 
-    if (!e.enabled)
-        line += '-';
-    if (!e.visual.empty())
-        line += std::string(e.enabled ? "  " : " ") + e.visual + ": ";
+    if (!e.enabled) line += '-';
+    if (!e.visual.empty()) line += std::string(e.enabled ? "  " : " ") + e.visual + ": ";
     if (!e.name.empty()) {
         int quoted = (int)e.name.size() + 2;
         // A short name ends at column 30; a long one follows one blank.
@@ -363,8 +316,7 @@ std::string format_entry(const Entry &e)
     if (first_line) {
         pad_to(line, COMMAND_COLUMN);
         whole = column_of(line) + (int)e.command.size() <= WHOLE_LIMIT;
-        if (whole)
-            words = {e.command};
+        if (whole) words = {e.command};
     }
     bool first_word = true;
     for (const std::string &w : words) {
@@ -372,8 +324,7 @@ std::string format_entry(const Entry &e)
         if (first_word) {
             // On the first line even the first word must fit; a
             // continuation line takes it whatever its length.
-            if (first_line && !whole && col + (int)w.size() > WORD_LIMIT)
-                break_line();
+            if (first_line && !whole && col + (int)w.size() > WORD_LIMIT) break_line();
             line += w;
             first_word = false;
         } else if (col + 1 + (int)w.size() > WORD_LIMIT) {
@@ -390,17 +341,14 @@ std::string format_entry(const Entry &e)
     return out + line + "\\n\\\n";
 }
 
-Edit add_entry(const std::string &file_text, const Entry &entry)
-{
+Edit add_entry(const std::string &file_text, const Entry &entry) {
     Edit edit{file_text, false, ""};
     std::string &text = edit.text;
     std::string program = program_of(entry);
     Block block = find_block(text);
     if (!block.found) {
-        if (!text.empty() && text.back() != '\n')
-            text += '\n';
-        if (!text.empty())
-            text += '\n';
+        if (!text.empty() && text.back() != '\n') text += '\n';
+        if (!text.empty()) text += '\n';
         text += header_line() + format_entry(entry) + "\n";
         edit.changed = true;
         edit.said = "added to a new programs list";
@@ -408,8 +356,7 @@ Edit add_entry(const std::string &file_text, const Entry &entry)
     }
     std::vector<Span> spans = spans_of(text, block);
     for (const Span &s : spans) {
-        if (program_of(s.entry) != program)
-            continue;
+        if (program_of(s.entry) != program) continue;
         // The same program: brought up to date in its place, its own
         // arguments kept (the settings tool writes the hack's settings there).
         Entry wanted = entry;
@@ -424,13 +371,12 @@ Edit add_entry(const std::string &file_text, const Entry &entry)
         }
         if (s.whole) {
             std::string lines = format_entry(wanted);
-            if (!s.continued)
-                lines.erase(lines.size() - 2, 1);  // the list ends here
+            if (!s.continued) lines.erase(lines.size() - 2, 1);  // the list ends here
             text.replace(s.line_begin, s.line_end - s.line_begin, lines);
         } else {
-            text.replace(s.content_begin, s.content_end - s.content_begin,
-                         s.separated ? one_line(wanted)
-                                     : one_line(wanted).substr(0, one_line(wanted).size() - 3));
+            text.replace(
+                s.content_begin, s.content_end - s.content_begin,
+                s.separated ? one_line(wanted) : one_line(wanted).substr(0, one_line(wanted).size() - 3));
         }
         edit.changed = true;
         edit.said = "brought up to date in the programs list";
@@ -441,8 +387,7 @@ Edit add_entry(const std::string &file_text, const Entry &entry)
         // Only the header: the entry goes right after it.
         size_t header_end = text.find('\n', block.begin);
         header_end = header_end == std::string::npos ? text.size() : header_end + 1;
-        bool continued =
-            header_end >= 2 && text[header_end - 1] == '\n' && text[header_end - 2] == '\\';
+        bool continued = header_end >= 2 && text[header_end - 1] == '\n' && text[header_end - 2] == '\\';
         if (continued) {
             text.insert(header_end, lines);
         } else {
@@ -457,8 +402,7 @@ Edit add_entry(const std::string &file_text, const Entry &entry)
             at += 3;
         }
         size_t p = at;
-        while (p < text.size() && blank(text[p]))
-            p++;
+        while (p < text.size() && blank(text[p])) p++;
         if (p + 1 < text.size() && text[p] == '\\' && text[p + 1] == '\n') {
             text.insert(p + 2, lines);
         } else {
@@ -474,14 +418,12 @@ Edit add_entry(const std::string &file_text, const Entry &entry)
     return edit;
 }
 
-Edit remove_program(const std::string &file_text, const std::string &program)
-{
+Edit remove_program(const std::string &file_text, const std::string &program) {
     Edit edit{file_text, false, "not in the programs list"};
     std::string &text = edit.text;
     for (;;) {
         Block block = find_block(text);
-        if (!block.found)
-            return edit;
+        if (!block.found) return edit;
         std::vector<Span> spans = spans_of(text, block);
         int index = -1;
         for (size_t k = 0; k < spans.size(); k++)
@@ -489,21 +431,17 @@ Edit remove_program(const std::string &file_text, const std::string &program)
                 index = (int)k;
                 break;
             }
-        if (index < 0)
-            return edit;
+        if (index < 0) return edit;
         const Span &s = spans[index];
         if (s.whole) {
             text.erase(s.line_begin, s.line_end - s.line_begin);
-            if (!s.continued)
-                end_list_at(text, s.line_begin);
+            if (!s.continued) end_list_at(text, s.line_begin);
         } else {
             size_t b = s.content_begin, e = s.content_end;
-            while (e < text.size() && blank(text[e]))
-                e++;
+            while (e < text.size() && blank(text[e])) e++;
             // Nothing after it on its line: the blanks before it go too.
             if (e >= text.size() || text[e] == '\n' || text[e] == '\\')
-                while (b > block.value && blank(text[b - 1]))
-                    b--;
+                while (b > block.value && blank(text[b - 1])) b--;
             text.erase(b, e - b);
         }
         follow_removal(text, index);
@@ -512,28 +450,23 @@ Edit remove_program(const std::string &file_text, const std::string &program)
     }
 }
 
-namespace
-{
+namespace {
 
 // The resources of an app-defaults file ("*name: value" lines, continued
 // with a backslash; "!" starts a comment): the raw value of NAME, or
 // FALLBACK when the file does not set it.
-std::string resource(const std::string &app_defaults, const std::string &name,
-                     const std::string &fallback)
-{
+std::string resource(const std::string &app_defaults, const std::string &name, const std::string &fallback) {
     std::istringstream in(app_defaults);
     std::string line;
     while (std::getline(in, line)) {
-        if (line.compare(0, name.size() + 2, "*" + name + ":") != 0)
-            continue;
+        if (line.compare(0, name.size() + 2, "*" + name + ":") != 0) continue;
         std::string value = line.substr(name.size() + 2);
         while (!value.empty() && value.back() == '\\' && std::getline(in, line)) {
             value.pop_back();
             value += "\\\n" + line;
         }
         size_t b = 0;
-        while (b < value.size() && blank(value[b]))
-            b++;
+        while (b < value.size() && blank(value[b])) b++;
         return value.substr(b);
     }
     return fallback;
@@ -541,14 +474,12 @@ std::string resource(const std::string &app_defaults, const std::string &name,
 
 // "name:" and its value, in the settings tool's columns: the value at
 // column 16 after tabs, or at 20 after blanks, or right after the colon.
-std::string preference(const std::string &name, const std::string &value)
-{
+std::string preference(const std::string &name, const std::string &value) {
     std::string line = name + ":";
     if (line.size() < 16)
         pad_to(line, 16);
     else
-        while (line.size() < 20)
-            line += ' ';
+        while (line.size() < 20) line += ' ';
     return line + value + "\n";
 }
 
@@ -601,11 +532,9 @@ const Preference LAST_PREFERENCES[] = {
     {"authWarningSlack", "authWarningSlack", "20"},
 };
 
-bool read_file(const std::string &path, std::string &text)
-{
+bool read_file(const std::string &path, std::string &text) {
     std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
+    if (!in) return false;
     std::ostringstream all;
     all << in.rdbuf();
     text = all.str();
@@ -614,8 +543,7 @@ bool read_file(const std::string &path, std::string &text)
 
 // Writes TEXT to PATH under a temporary name in its folder, with MODE, and
 // renames it into place.
-bool write_file(const std::string &path, const std::string &text, mode_t mode, std::string &said)
-{
+bool write_file(const std::string &path, const std::string &text, mode_t mode, std::string &said) {
     std::string temporary = path + ".shellwave-XXXXXX";
     std::vector<char> name(temporary.begin(), temporary.end());
     name.push_back('\0');
@@ -627,10 +555,8 @@ bool write_file(const std::string &path, const std::string &text, mode_t mode, s
     size_t done = 0;
     while (done < text.size()) {
         ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
         done += (size_t)n;
     }
     bool ok = done == text.size() && fchmod(fd, mode) == 0 && fsync(fd) == 0;
@@ -644,8 +570,7 @@ bool write_file(const std::string &path, const std::string &text, mode_t mode, s
 }
 
 // The file a link at PATH leads to (dotfiles are often links), or PATH.
-std::string real_place(const std::string &path)
-{
+std::string real_place(const std::string &path) {
     char resolved[PATH_MAX];
     struct stat st;
     if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && realpath(path.c_str(), resolved))
@@ -654,23 +579,19 @@ std::string real_place(const std::string &path)
 }
 
 // Writes EDIT to PATH, the old text kept as PATH.before-shellwave.
-int apply(const std::string &path, const std::string &old_text, const Edit &edit, std::string &said)
-{
+int apply(const std::string &path, const std::string &old_text, const Edit &edit, std::string &said) {
     std::string target = real_place(path);
     struct stat st;
     mode_t mode = stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
-    if (!write_file(target + ".before-shellwave", old_text, mode, said))
-        return 1;
-    if (!write_file(target, edit.text, mode, said))
-        return 1;
+    if (!write_file(target + ".before-shellwave", old_text, mode, said)) return 1;
+    if (!write_file(target, edit.text, mode, said)) return 1;
     said = path + ": " + edit.said + " (the previous file is " + target + ".before-shellwave)";
     return 0;
 }
 
 }  // namespace
 
-std::string new_file(const std::string &app_defaults, const std::string &header, const Entry &entry)
-{
+std::string new_file(const std::string &app_defaults, const std::string &header, const Entry &entry) {
     std::string text = "# XScreenSaver Preferences File\n# " + header + "\n\n";
     for (const Preference &p : PREFERENCES)
         text += p.name ? preference(p.name, resource(app_defaults, p.resource, p.fallback)) : "\n";
@@ -680,8 +601,7 @@ std::string new_file(const std::string &app_defaults, const std::string &header,
     size_t start = 0;
     for (size_t at; (at = programs.find("\\n", start)) != std::string::npos; start = at + 2) {
         Entry e;
-        if (parse_entry(programs.substr(start, at - start), e) &&
-            program_of(e) != program_of(entry))
+        if (parse_entry(programs.substr(start, at - start), e) && program_of(e) != program_of(entry))
             text += format_entry(e);
     }
     text += format_entry(entry) + "\n\n";
@@ -691,8 +611,7 @@ std::string new_file(const std::string &app_defaults, const std::string &header,
 }
 
 int add_to_file(const std::string &path, const std::string &app_defaults, const Entry &entry,
-                std::string &said)
-{
+                std::string &said) {
     std::string text;
     if (!read_file(path, text)) {
         if (errno != ENOENT) {
@@ -705,12 +624,10 @@ int add_to_file(const std::string &path, const std::string &app_defaults, const 
         std::string written = std::string("Written by shellwave --add-to-xscreensaver") +
                               (user && *user ? std::string(" for ") + user : std::string());
         std::string made = new_file(have_defaults ? defaults : "", written + ".", entry);
-        if (!write_file(path, made, 0644, said))
-            return 1;
+        if (!write_file(path, made, 0644, said)) return 1;
         said = path + ": a new preferences file with the programs list" +
-               (have_defaults
-                    ? " of " + app_defaults
-                    : std::string(" (no ") + app_defaults + ": is XScreenSaver installed?)") +
+               (have_defaults ? " of " + app_defaults
+                              : std::string(" (no ") + app_defaults + ": is XScreenSaver installed?)") +
                " and the entry added";
         return 0;
     }
@@ -722,8 +639,7 @@ int add_to_file(const std::string &path, const std::string &app_defaults, const 
     return apply(path, text, edit, said);
 }
 
-int remove_from_file(const std::string &path, const std::string &program, std::string &said)
-{
+int remove_from_file(const std::string &path, const std::string &program, std::string &said) {
     std::string text;
     if (!read_file(path, text)) {
         if (errno == ENOENT) {
