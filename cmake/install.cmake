@@ -82,15 +82,9 @@ License: Expat
 install(TARGETS shellwave RUNTIME DESTINATION ${SHELLWAVE_INSTALL_LIBEXECDIR})
 install(TARGETS shellwave-launcher shellwave-render shellwave-assets RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${SHELLWAVE_DATA_FILES} DESTINATION ${SHELLWAVE_INSTALL_DATADIR})
-# The web page, from the web build (cmake/web.cmake), which comes after this
-# one since it takes this build's data: configure again with
-# -DSHELLWAVE_WEB_PAGE=build-web/shellwave.html to install (and package) it.
-set(SHELLWAVE_WEB_PAGE "" CACHE FILEPATH "The web build's shellwave.html, installed if given")
-if(SHELLWAVE_WEB_PAGE)
-  if(NOT EXISTS ${SHELLWAVE_WEB_PAGE})
-    message(FATAL_ERROR "SHELLWAVE_WEB_PAGE: ${SHELLWAVE_WEB_PAGE} is not there (build the page first)")
-  endif()
-  install(FILES ${SHELLWAVE_WEB_PAGE} DESTINATION ${SHELLWAVE_INSTALL_DATADIR}/web)
+# The web page (cmake/web_page.cmake says which).
+if(SHELLWAVE_INSTALLED_WEB_PAGE)
+  install(FILES ${SHELLWAVE_INSTALLED_WEB_PAGE} DESTINATION ${SHELLWAVE_INSTALL_DATADIR}/web)
 endif()
 foreach(file ${SHELLWAVE_MAN_PAGES})
   string(REGEX REPLACE "^.*\\." "" section ${file})

@@ -80,6 +80,9 @@ add_custom_command(OUTPUT ${SHELLWAVE_DATA_FILES}
   COMMENT "Making the default data files")
 add_custom_target(default_data ALL DEPENDS ${SHELLWAVE_DATA_FILES})
 
+# The web page, built with Emscripten into build/web when it is there.
+include(cmake/web_page.cmake)
+
 # Every Linux test is declared under tests/ (the fuzz targets' too).
 enable_testing()
 add_subdirectory(tests)

@@ -62,7 +62,7 @@ target_link_options(shellwave_web PRIVATE
 enable_testing()
 
 # The numbers digest of the same core objects, for node, against the Linux
-# build's: bit for bit.
+# build's: bit for bit; and the page in headless Chromium (tests/web).
 add_executable(numbers_digest_wasm tests/wine/numbers_digest.cpp tests/wine/digest_gl.cpp
   ${SHELLWAVE_LOOP_SOURCES})
 # The stand-ins are declared by the layer's header, which has no calling
@@ -72,15 +72,6 @@ target_link_libraries(numbers_digest_wasm PRIVATE shellwave_core)
 set_target_properties(numbers_digest_wasm PROPERTIES OUTPUT_NAME numbers_digest SUFFIX .js)
 target_link_options(numbers_digest_wasm PRIVATE
   "SHELL:-s NODERAWFS=1" "SHELL:-s EXIT_RUNTIME=1" "SHELL:-s SINGLE_FILE=1" "SHELL:-s ENVIRONMENT=node")
-add_test(NAME web_numbers_digest
-  COMMAND sh ${PROJECT_SOURCE_DIR}/tests/web/compare_digest.sh
-    ${SHELLWAVE_LINUX_BUILD}/tests/numbers_digest $<TARGET_FILE:numbers_digest_wasm>
-    ${SHELLWAVE_WEB_DATA} ${CMAKE_BINARY_DIR}/digest)
-set_tests_properties(web_numbers_digest PROPERTIES LABELS web TIMEOUT 300)
-
-# The page in headless Chromium (tests/web, puppeteer-core: `npm ci --prefix
-# tests/web` first; scripts/test.sh does it).
-add_test(NAME web_page
-  COMMAND node --test --test-concurrency=1 ${PROJECT_SOURCE_DIR}/tests/web/page.test.mjs)
-set_tests_properties(web_page PROPERTIES LABELS "web;e2e" TIMEOUT 900
-  ENVIRONMENT "SHELLWAVE_PAGE=$<TARGET_FILE:shellwave_web>;SHELLWAVE_LINUX_BUILD=${SHELLWAVE_LINUX_BUILD};SHELLWAVE_WORK=${CMAKE_BINARY_DIR}/web-tests")
+include(${PROJECT_SOURCE_DIR}/tests/web/web_tests.cmake)
+shellwave_web_tests($<TARGET_FILE:shellwave_web> $<TARGET_FILE:numbers_digest_wasm>
+  ${SHELLWAVE_LINUX_BUILD} ${SHELLWAVE_WEB_DATA} ${CMAKE_BINARY_DIR})

@@ -42,6 +42,11 @@ if [ "${1:-}" = "--all" ]; then want="$PKGS $WIN_PKGS $TEST_PKGS"; fi
 
 missing=""
 for p in $want; do
+    # A nodejs package that brings its own npm conflicts with Debian's npm:
+    # an npm command that runs is enough.
+    if [ "$p" = npm ] && npm --version >/dev/null 2>&1; then
+        continue
+    fi
     if ! dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -q "ok installed"; then
         missing="$missing $p"
     fi

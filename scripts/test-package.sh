@@ -66,6 +66,11 @@ pass "apt-get install $deb"
 dpkg -L shellwave >"$work/listed" 2>/dev/null
 grep -qx /usr/bin/shellwave "$work/listed" && grep -qx /usr/share/shellwave/kar1.3d "$work/listed"
 expect "dpkg -L shellwave lists $(wc -l <"$work/listed") paths"
+# The web page, when the build made one.
+if grep -q '^SHELLWAVE_WEB:BOOL=ON$' "$build/CMakeCache.txt" 2>/dev/null; then
+    cmp -s /usr/share/shellwave/web/shellwave.html "$build/web/shellwave.html"
+    expect "/usr/share/shellwave/web/shellwave.html is the build's page"
+fi
 
 # shellwave-render --frame 0 from a folder without data: the installed data,
 # and the same picture as the build's tool draws from the build's data.

@@ -9,9 +9,10 @@
 #   scripts/test-windows.sh LINUX_BUILD_DIR
 #
 # LINUX_BUILD_DIR is a configured Linux build.  The cross build goes to
-# $SHELLWAVE_WIN_BUILD (default: LINUX_BUILD_DIR/win32).  With
-# $SHELLWAVE_WEB_PAGE (a built shellwave.html) the zip and the installer
-# carry the web page too.
+# $SHELLWAVE_WIN_BUILD (default: LINUX_BUILD_DIR/win32).  The zip and the
+# installer carry the web page too: $SHELLWAVE_WEB_PAGE (a built
+# shellwave.html), by default the Linux build's own (LINUX_BUILD_DIR/web)
+# when it made one.
 set -euo pipefail
 
 if [ $# -ne 1 ]; then
@@ -21,12 +22,16 @@ fi
 root=$(cd "$(dirname "$0")/.." && pwd)
 linux_build=$(cd "$1" && pwd)
 win_build=${SHELLWAVE_WIN_BUILD:-$linux_build/win32}
+web_page=${SHELLWAVE_WEB_PAGE-}
+if [ -z "${SHELLWAVE_WEB_PAGE+set}" ] && [ -f "$linux_build/web/shellwave.html" ]; then
+    web_page=$linux_build/web/shellwave.html
+fi
 
 "$root/scripts/install-deps.sh" --all
 ninja -C "$linux_build" default_data numbers_digest frame_check window_shot x11_tool
 cmake -S "$root" -B "$win_build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw32.cmake" \
-    -DSHELLWAVE_HOST_BUILD="$linux_build" -DSHELLWAVE_WEB_PAGE="${SHELLWAVE_WEB_PAGE:-}" >/dev/null
+    -DSHELLWAVE_HOST_BUILD="$linux_build" -DSHELLWAVE_WEB_PAGE="$web_page" >/dev/null
 ninja -C "$win_build" all package_zip installer
 jobs=$(nproc)
 [ "$jobs" -le 8 ] || jobs=8

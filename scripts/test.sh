@@ -1,15 +1,17 @@
 #!/bin/sh
 # Runs the whole test suite: installs what is missing, then
-#   1. the Linux build (GCC) and its CTest suite (as root including the
-#      Debian package installed, used and purged: scripts/test-package.sh),
-#      then the import over every model of Debian's assimp-testmodels,
+#   1. the Linux build (GCC), which builds the web page with Emscripten into
+#      build/web too, and its CTest suite (as root including the Debian
+#      package installed, used and purged: scripts/test-package.sh; the
+#      page's numbers digest under node and the page in headless Chromium,
+#      label web), then the import over every model of Debian's
+#      assimp-testmodels,
 #   2. the same suite built with clang, AddressSanitizer and UBSan, with the
 #      fuzz targets run for a bounded time, and the import over the test
 #      models again with that build's tool,
-#   3. the web page built with Emscripten, its numbers digest under node
-#      against the Linux build's, and the page in headless Chromium,
-#   4. the 32-bit Windows build and its tests under Wine.
-# Build folders: build/, build-sanitize/, build/win32/, build-web/.
+#   3. the 32-bit Windows build and its tests under Wine, the zip and the
+#      installer with the Linux build's web page.
+# Build folders: build/ (build/web/), build-sanitize/, build/win32/.
 set -eu
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -38,13 +40,7 @@ ninja -C build-sanitize
 ctest --test-dir build-sanitize --output-on-failure -j "$jobs" || status=1
 ./scripts/sweep-testmodels.sh build-sanitize build-sanitize/sweep || status=1
 
-echo "== web page (Emscripten) and its tests in headless Chromium"
-npm ci --prefix tests/web --no-audit --no-fund --loglevel=error
-emcmake cmake -S . -B build-web -G Ninja -DSHELLWAVE_LINUX_BUILD="$PWD/build" >/dev/null
-ninja -C build-web
-ctest --test-dir build-web --output-on-failure || status=1
-
 echo "== Windows build and tests under Wine (the zip and the installer with the web page)"
-SHELLWAVE_WEB_PAGE="$PWD/build-web/shellwave.html" ./scripts/test-windows.sh build || status=1
+./scripts/test-windows.sh build || status=1
 
 exit $status

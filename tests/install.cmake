@@ -2,12 +2,14 @@
 # launcher), the Debian package's contents and lintian's verdict, and (as
 # root only: it changes the machine, so it runs alone and refuses to touch a
 # shellwave that is there already) the package installed with apt-get, used
-# and purged.  Not in the sanitizer build, whose binaries nobody installs.
+# and purged.  With a web page, both check it is installed as built.  Not
+# in the sanitizer build, whose binaries nobody installs.
 if(NOT SHELLWAVE_SANITIZE)
   shellwave_script_test(install_tree "install;e2e" 600 install/test_install_tree.sh
-    ${CMAKE_BINARY_DIR} $<TARGET_FILE:x11_tool> ${PROJECT_VERSION} ${CMAKE_CURRENT_BINARY_DIR}/install-shots)
+    ${CMAKE_BINARY_DIR} $<TARGET_FILE:x11_tool> ${PROJECT_VERSION} ${CMAKE_CURRENT_BINARY_DIR}/install-shots
+    "${SHELLWAVE_INSTALLED_WEB_PAGE}")
   shellwave_script_test(package_contents install 600 install/test_package_contents.sh
-    ${CMAKE_BINARY_DIR} ${PROJECT_VERSION})
+    ${CMAKE_BINARY_DIR} ${PROJECT_VERSION} "${SHELLWAVE_INSTALLED_WEB_PAGE}")
   add_test(NAME package_install COMMAND sh ${PROJECT_SOURCE_DIR}/scripts/test-package.sh ${CMAKE_BINARY_DIR})
   set_tests_properties(package_install PROPERTIES TIMEOUT 900 LABELS "install;root" RUN_SERIAL ON
     SKIP_RETURN_CODE 77)

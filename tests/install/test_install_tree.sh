@@ -1,16 +1,17 @@
 #!/bin/bash
 # The install tree as users get it from `cmake --install`, into a private
 # DESTDIR under a prefix the build never heard of:
-#   test_install_tree.sh BUILD X11_TOOL VERSION SHOTS_DIR
+#   test_install_tree.sh BUILD X11_TOOL VERSION SHOTS_DIR [WEB_PAGE]
 # Checks: the GNU layout and the files' modes, no run path in the binaries,
 # man pages that render cleanly; the tools from a folder without data (the
 # installed default data, said on stderr) and with data (as before); the
 # launcher's options, its one-line refusals before any window (no display is
 # needed to see them), its exit status passed through, and the animation
 # under Xvfb from an unrelated folder with and without --data; and all of it
-# again after the whole tree has been moved elsewhere.
+# again after the whole tree has been moved elsewhere.  With WEB_PAGE (the
+# page the build installs) share/shellwave/web/shellwave.html is that page.
 set -u
-build=$1 x11_tool=$2 version=$3 shots=$4
+build=$1 x11_tool=$2 version=$3 shots=$4 web_page=${5:-}
 LIMIT=60
 . "$(dirname "$0")/../e2e/lib.sh"
 work=$(mktemp -d)
@@ -40,6 +41,9 @@ share/man/man1/shellwave.1.gz share/man/man1/shellwave-render.1.gz share/man/man
 share/man/man6/shellwave-saver.6.gz
 share/applications/shellwave.desktop share/icons/hicolor/256x256/apps/shellwave.png
 share/doc/shellwave/copyright share/doc/shellwave/changelog.gz"
+if [ -n "$web_page" ]; then
+    files="$files share/shellwave/web/shellwave.html"
+fi
 for f in $executables; do
     [ "$(stat -c %a "$P/$f" 2>/dev/null)" = 755 ]
     expect "$f: mode 755"
@@ -56,6 +60,10 @@ for f in $data_files; do
     cmp -s "$P/share/shellwave/$f" "$build/data/$f"
     expect "default $f is the build's"
 done
+if [ -n "$web_page" ]; then
+    cmp -s "$P/share/shellwave/web/shellwave.html" "$web_page"
+    expect "the web page is the build's ($(stat -c %s "$web_page") bytes)"
+fi
 for page in shellwave shellwave-render shellwave-assets; do
     warnings=$(zcat "$P/share/man/man1/$page.1.gz" | groff -man -Tutf8 -ww 2>&1 >"$work/man.txt")
     lines=$(grep -c . "$work/man.txt")

@@ -1,13 +1,15 @@
 #!/bin/bash
 # The Debian package, made by CPack from the install rules into a private
 # folder (no root needed), as Debian wants it:
-#   test_package_contents.sh BUILD VERSION
+#   test_package_contents.sh BUILD VERSION [WEB_PAGE]
 # Checks: its name, its control fields (Depends computed by dpkg-shlibdeps,
 # Suggests ffmpeg, Enhances xscreensaver), the files under /usr with their
-# owners and modes, stripped binaries, and lintian with no error.  Lintian's
+# owners and modes (with WEB_PAGE, the page the build installs, as
+# usr/share/shellwave/web/shellwave.html), stripped binaries, and lintian
+# with no error.  Lintian's
 # whole output (informational tags included) is printed.
 set -u
-build=$1 version=$2
+build=$1 version=$2 web_page=${3:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 . "$(dirname "$0")/../e2e/lib.sh"
@@ -47,7 +49,7 @@ for f in usr/share/shellwave/sp_txt1.raw usr/share/shellwave/kar.raw usr/share/s
     usr/share/man/man1/shellwave-assets.1.gz usr/share/man/man6/shellwave-saver.6.gz \
     usr/share/applications/shellwave.desktop \
     usr/share/icons/hicolor/256x256/apps/shellwave.png usr/share/doc/shellwave/copyright \
-    usr/share/doc/shellwave/changelog.gz; do
+    usr/share/doc/shellwave/changelog.gz ${web_page:+usr/share/shellwave/web/shellwave.html}; do
     grep -q "^-rw-r--r-- root/root .* \./$f\$" "$work/contents"
     expect "$f: 0644 root/root"
 done
@@ -60,6 +62,10 @@ for f in usr/bin/shellwave usr/bin/shellwave-render usr/bin/shellwave-assets usr
     ! readelf -S "$work/tree/$f" | grep -Eq '\.(symtab|debug_)'
     expect "$f is stripped"
 done
+if [ -n "$web_page" ]; then
+    cmp -s "$work/tree/usr/share/shellwave/web/shellwave.html" "$web_page"
+    expect "the packaged web page is the build's"
+fi
 
 lintian --display-info --tag-display-limit 0 "$deb" >"$work/lintian" 2>&1
 lintian_status=$?

@@ -1,6 +1,7 @@
 #include "tests/webgl/recording_backend.h"
 
 #include <cstdio>
+#include <stdexcept>
 
 #include "src/display/webgl/backend.h"
 
@@ -66,10 +67,45 @@ void backend_texture_level(int level, int width, int height, const unsigned char
     note("level %u of %u", (unsigned)level, backend_log.bound);
 }
 
-void backend_draw(const float *vertices, int count, const float *clip_matrix, bool textured)
+// The draw as the shader sees it: each vertex's point and its colour, from
+// the colour array or the one colour.
+static void record_draw(const float *points, const float *colours, const float *colour, int count,
+                        const float *clip_matrix, bool textured, bool uploaded)
 {
-    backend_log.draws.push_back(
-        {std::vector<float>(vertices, vertices + count * LAYER_VERTEX_FLOATS),
-         std::vector<float>(clip_matrix, clip_matrix + 16), textured, backend_log.bound});
+    backend_draw_call d;
+    for (int i = 0; i < count; i++) {
+        const float *p = points + i * LAYER_POINT_FLOATS;
+        const float *c = colours ? colours + i * LAYER_COLOUR_FLOATS : colour;
+        d.vertices.insert(d.vertices.end(), p, p + LAYER_POINT_FLOATS);
+        d.vertices.insert(d.vertices.end(), c, c + LAYER_COLOUR_FLOATS);
+    }
+    d.uploaded = uploaded;
+    d.colour_array = colours != nullptr;
+    d.clip.assign(clip_matrix, clip_matrix + 16);
+    d.textured = textured;
+    d.texture = backend_log.bound;
+    backend_log.draws.push_back(d);
     note("draw %u", (unsigned)count);
+}
+
+void backend_draw(const float *points, const float *colours, const float *colour, int count,
+                  const float *clip_matrix, bool textured)
+{
+    record_draw(points, colours, colour, count, clip_matrix, textured, true);
+}
+
+unsigned backend_new_buffer(const float *points, int count)
+{
+    backend_log.buffers.emplace_back(points, points + count * LAYER_POINT_FLOATS);
+    note("new buffer %u of %u", (unsigned)backend_log.buffers.size(), (unsigned)count);
+    return (unsigned)backend_log.buffers.size();
+}
+
+void backend_draw_buffer(unsigned buffer, int count, const float *colour, const float *clip_matrix,
+                         bool textured)
+{
+    const std::vector<float> &points = backend_log.buffers.at(buffer - 1);
+    if ((size_t)count * LAYER_POINT_FLOATS > points.size())
+        throw std::out_of_range("draw beyond a kept buffer");
+    record_draw(points.data(), nullptr, colour, count, clip_matrix, textured, false);
 }

@@ -62,6 +62,7 @@ TEST(webgl_layer, ImmediateModeIsOneDrawWithEachCornersColourAndTexcoord)
     std::vector<float> expected = {1, 2, 3, 0.25f, 0.5f, 1, 1, 1, 0.3f, 4,    5,     6, 1,   0,
                                    1, 1, 1, 0.3f,  7,    8, 9, 0, 1,    0.5f, 0.25f, 0, 0.8f};
     EXPECT_EQ(d.vertices, expected);
+    EXPECT_TRUE(d.colour_array);  // the colour changed within the draw
     // Projection times the identity modelview: the frustum with y scaled by
     // the single-precision 1.33.
     EXPECT_EQ(d.clip[0], 1.0f);
@@ -106,8 +107,15 @@ TEST(webgl_layer, LongRunIsCutBetweenTriangles)
     }
     glEnd();
     ASSERT_EQ(backend_log.draws.size(), 2u);
-    ASSERT_EQ(backend_log.draws[0].vertices.size(), 15000u * LAYER_VERTEX_FLOATS);
-    ASSERT_EQ(backend_log.draws[1].vertices.size(), 6u * LAYER_VERTEX_FLOATS);
+    // One colour throughout: no colour array, and the colour is OpenGL's
+    // initial white.
+    for (const backend_draw_call &d : backend_log.draws) {
+        EXPECT_FALSE(d.colour_array);
+        EXPECT_EQ(std::vector<float>(d.vertices.begin() + 5, d.vertices.begin() + 9),
+                  std::vector<float>({1, 1, 1, 1}));
+    }
+    ASSERT_EQ(backend_log.draws[0].vertices.size(), 15000u * RECORDED_VERTEX_FLOATS);
+    ASSERT_EQ(backend_log.draws[1].vertices.size(), 6u * RECORDED_VERTEX_FLOATS);
     EXPECT_EQ(backend_log.draws[1].vertices[0], 15000.0f);
 }
 
@@ -198,7 +206,10 @@ TEST(webgl_layer, MatrixStacksSaveAndRestore)
     EXPECT_EQ(matrix(GL_MODELVIEW), saved);
 }
 
-TEST(webgl_layer, SphereIsOneDrawOfItsTriangles)
+// A textured sphere is made and uploaded once for its radius, divisions
+// and orientation; every call draws those points under the matrices and
+// colour current at the call.
+TEST(webgl_layer, SphereIsKeptOnceAndDrawnWithTheCurrentState)
 {
     start();
     GLUquadric *q = gluNewQuadric();
@@ -207,17 +218,55 @@ TEST(webgl_layer, SphereIsOneDrawOfItsTriangles)
     gluQuadricTexture(q, GL_TRUE);
     glColor4f(1, 1, 1, 0.3f);
     gluSphere(q, 240, 20, 20);
-    ASSERT_EQ(backend_log.draws.size(), 1u);
-    const std::vector<float> &v = backend_log.draws[0].vertices;
+    glRotatef(30, 1, 0, 0);
+    glColor4f(0.5f, 1, 1, 0.25f);
+    gluSphere(q, 240, 20, 20);
+    ASSERT_EQ(backend_log.buffers.size(), 1u);
+    ASSERT_EQ(backend_log.draws.size(), 2u);
     int triangles = sphere_triangles(240, 20, 20, true, true);
-    ASSERT_EQ(v.size(), (size_t)triangles * 3 * LAYER_VERTEX_FLOATS);
-    for (int i = 0; i < triangles * 3; i++) {
-        const float *d = &v[i * LAYER_VERTEX_FLOATS];
-        const float *s = sphere_vertices[i];
-        ASSERT_TRUE(d[0] == s[0] && d[1] == s[1] && d[2] == s[2]) << "corner " << i;
-        ASSERT_TRUE(d[3] == s[6] && d[4] == s[7]) << "corner " << i;
-        ASSERT_EQ(d[8], 0.3f);
+    const float colours[2][4] = {{1, 1, 1, 0.3f}, {0.5f, 1, 1, 0.25f}};
+    for (int k = 0; k < 2; k++) {
+        const backend_draw_call &d = backend_log.draws[k];
+        EXPECT_FALSE(d.uploaded);
+        ASSERT_EQ(d.vertices.size(), (size_t)triangles * 3 * RECORDED_VERTEX_FLOATS);
+        for (int i = 0; i < triangles * 3; i++) {
+            const float *v = &d.vertices[i * RECORDED_VERTEX_FLOATS];
+            const float *s = sphere_vertices[i];
+            ASSERT_TRUE(v[0] == s[0] && v[1] == s[1] && v[2] == s[2]) << "corner " << i;
+            ASSERT_TRUE(v[3] == s[6] && v[4] == s[7]) << "corner " << i;
+            ASSERT_TRUE(std::equal(v + 5, v + 9, colours[k])) << "corner " << i;
+        }
     }
+    EXPECT_NE(backend_log.draws[0].clip, backend_log.draws[1].clip);
+
+    // Another radius or orientation is another buffer; an untextured sphere
+    // takes the current texture coordinate and so is uploaded each time.
+    gluSphere(q, 320, 20, 20);
+    gluQuadricOrientation(q, GLU_OUTSIDE);
+    gluSphere(q, 240, 20, 20);
+    EXPECT_EQ(backend_log.buffers.size(), 3u);
+    gluQuadricTexture(q, GL_FALSE);
+    gluSphere(q, 240, 20, 20);
+    EXPECT_EQ(backend_log.buffers.size(), 3u);
+    ASSERT_EQ(backend_log.draws.size(), 5u);
+    EXPECT_TRUE(backend_log.draws[4].uploaded);
+
+    // Buffers die with a lost context: after a restore the sphere is made
+    // again, with the same points.
+    gluQuadricTexture(q, GL_TRUE);
+    gluQuadricOrientation(q, GLU_INSIDE);
+    webgl_layer_restore();
+    gluSphere(q, 240, 20, 20);
+    ASSERT_EQ(backend_log.buffers.size(), 4u);
+    EXPECT_EQ(backend_log.buffers[3], backend_log.buffers[0]);
+    EXPECT_FALSE(backend_log.draws.back().uploaded);
+
+    // Inside glBegin and glEnd a sphere draws nothing.
+    size_t draws = backend_log.draws.size();
+    glBegin(GL_TRIANGLES);
+    gluSphere(q, 240, 20, 20);
+    glEnd();
+    EXPECT_EQ(backend_log.draws.size(), draws);
 }
 
 // After a lost context every texture is made anew from the layer's copies,

@@ -5,8 +5,12 @@
 #ifndef SHELLWAVE_WEBGL_BACKEND_H
 #define SHELLWAVE_WEBGL_BACKEND_H
 
-// One vertex of a draw: position, texture coordinate, colour.
-const int LAYER_VERTEX_FLOATS = 9;
+// One vertex of a draw: position and texture coordinate (its point), and a
+// colour of its own only when the colour changes within the draw.
+const int LAYER_POINT_FLOATS = 5;
+const int LAYER_COLOUR_FLOATS = 4;
+// The most vertices one draw takes.
+const int LAYER_MAX_DRAW_VERTICES = 15000;
 
 // Every call needs the context current.
 
@@ -25,9 +29,18 @@ unsigned backend_new_texture();
 void backend_bind_texture(unsigned object);
 // One RGBA level of the bound texture.
 void backend_texture_level(int level, int width, int height, const unsigned char *rgba);
-// Triangles: count vertices of LAYER_VERTEX_FLOATS floats, one buffer
-// upload, under the column-major clip matrix, texel * colour when textured
-// and the colour alone when not.
-void backend_draw(const float *vertices, int count, const float *clip_matrix, bool textured);
+// Triangles of count vertices (at most LAYER_MAX_DRAW_VERTICES), under the
+// column-major clip matrix, texel * colour when textured and the colour
+// alone when not.  The points are uploaded in one buffer upload; with
+// colours (LAYER_COLOUR_FLOATS a vertex) each vertex has its own, without
+// them every vertex has colour.
+void backend_draw(const float *points, const float *colours, const float *colour, int count,
+                  const float *clip_matrix, bool textured);
+// A buffer kept on the GPU, filled once with count points, and a draw of
+// its triangles as backend_draw draws them with one colour.  Buffers are
+// gone with a lost context, and made again by the layer.
+unsigned backend_new_buffer(const float *points, int count);
+void backend_draw_buffer(unsigned buffer, int count, const float *colour, const float *clip_matrix,
+                         bool textured);
 
 #endif

@@ -1,7 +1,7 @@
 // The OpenGL 1.1 state the program uses, kept here and drawn through the
 // backend: matrix stacks, immediate mode with a current colour and texture
 // coordinate, texture names and their levels, the switches, blending and
-// clearing.
+// clearing, and the draw of a kept buffer under the current state.
 //
 // Matrices are single precision, as OpenGL keeps them; each product is
 // formed in double precision and rounded once per element.  The vertices
@@ -44,9 +44,11 @@ static int stores_used;
 
 // ---- Immediate mode ----
 
-const int MAX_BATCH_VERTICES = 15000;  // a multiple of 3
-static float batch[MAX_BATCH_VERTICES][LAYER_VERTEX_FLOATS];
+const int MAX_BATCH_VERTICES = LAYER_MAX_DRAW_VERTICES - LAYER_MAX_DRAW_VERTICES % 3;
+static float batch[MAX_BATCH_VERTICES][LAYER_POINT_FLOATS];
+static float batch_colours[MAX_BATCH_VERTICES][LAYER_COLOUR_FLOATS];
 static int batch_count;
+static bool batch_colour_varies;  // a vertex's colour differs from the first's
 static bool inside_begin;
 static bool begin_is_triangles;
 static float current_texcoord[2];
@@ -91,6 +93,7 @@ static void reset_state()
     current_texcoord[0] = current_texcoord[1] = 0;
     inside_begin = false;
     batch_count = 0;
+    batch_colour_varies = false;
     for (int name = 0; name < MAX_TEXTURE_NAMES; name++) {
         name_in_use[name] = texture_complete[name] = false;
         texture_object[name] = 0;
@@ -103,6 +106,7 @@ static void reset_state()
 void webgl_layer_init(int width, int height)
 {
     reset_state();
+    layer_forget_buffers();
     viewport_width = width;
     viewport_height = height;
     backend_start(width, height);
@@ -134,6 +138,7 @@ static void upload_texture(int name)
 void webgl_layer_restore()
 {
     backend_start(viewport_width, viewport_height);
+    layer_forget_buffers();
     backend_clear_colour(clear_colour[0], clear_colour[1], clear_colour[2], clear_colour[3]);
     backend_switch(GL_BLEND, blend_on);
     backend_switch(GL_DEPTH_TEST, depth_test_on);
@@ -299,25 +304,51 @@ void glScalef(GLfloat x, GLfloat y, GLfloat z)
 
 // ---- Immediate mode ----
 
+// The clip matrix, projection * modelview.
+static void clip_matrix(float *clip)
+{
+    const float *p = projection_stack[projection_depth];
+    const float *m = modelview_stack[modelview_depth];
+    for (int col = 0; col < 4; col++) {
+        for (int row = 0; row < 4; row++) {
+            double sum = 0;
+            for (int k = 0; k < 4; k++)
+                sum += (double)p[k * 4 + row] * m[col * 4 + k];
+            clip[col * 4 + row] = (float)sum;
+        }
+    }
+}
+
+static bool drawing_textured()
+{
+    return texture_2d_on && texture_complete[bound_name];
+}
+
 static void flush_batch()
 {
     int count = batch_count - batch_count % 3;
     if (count > 0) {
-        const float *p = projection_stack[projection_depth];
-        const float *m = modelview_stack[modelview_depth];
         float clip[16];
-        for (int col = 0; col < 4; col++) {
-            for (int row = 0; row < 4; row++) {
-                double sum = 0;
-                for (int k = 0; k < 4; k++)
-                    sum += (double)p[k * 4 + row] * m[col * 4 + k];
-                clip[col * 4 + row] = (float)sum;
-            }
-        }
-        bool textured = texture_2d_on && texture_complete[bound_name];
-        backend_draw(&batch[0][0], count, clip, textured);
+        clip_matrix(clip);
+        backend_draw(&batch[0][0], batch_colour_varies ? &batch_colours[0][0] : 0, batch_colours[0],
+                     count, clip, drawing_textured());
     }
     batch_count = 0;
+    batch_colour_varies = false;
+}
+
+bool layer_inside_begin()
+{
+    return inside_begin;
+}
+
+void layer_draw_buffer(unsigned buffer, int count)
+{
+    if (inside_begin || count <= 0)
+        return;
+    float clip[16];
+    clip_matrix(clip);
+    backend_draw_buffer(buffer, count, current_colour, clip, drawing_textured());
 }
 
 void glBegin(GLenum mode)
@@ -327,6 +358,7 @@ void glBegin(GLenum mode)
     inside_begin = true;
     begin_is_triangles = mode == GL_TRIANGLES;
     batch_count = 0;
+    batch_colour_varies = false;
 }
 
 void glEnd()
@@ -357,14 +389,19 @@ void glVertex3fv(const GLfloat *xyz)
         return;
     if (batch_count == MAX_BATCH_VERTICES)
         flush_batch();
-    float *v = batch[batch_count++];
+    float *v = batch[batch_count];
     v[0] = xyz[0];
     v[1] = xyz[1];
     v[2] = xyz[2];
     v[3] = current_texcoord[0];
     v[4] = current_texcoord[1];
-    for (int i = 0; i < 4; i++)
-        v[5 + i] = current_colour[i];
+    float *c = batch_colours[batch_count];
+    memcpy(c, current_colour, sizeof current_colour);
+    // Compared as bits: a vertex drawn with the first vertex's colour must
+    // get exactly its own.
+    if (batch_count > 0 && memcmp(c, batch_colours[0], sizeof current_colour) != 0)
+        batch_colour_varies = true;
+    batch_count++;
 }
 
 // ---- Textures ----

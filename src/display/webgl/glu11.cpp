@@ -131,12 +131,73 @@ int sphere_triangles(double radius, int slices, int stacks, bool inside, bool te
     return n / 3;
 }
 
+// A textured sphere's stream never changes: it is made and uploaded once
+// for its radius, divisions and orientation, and each later call draws the
+// kept buffer under the current matrices and colour.  The points are the
+// ones the immediate path would send (position and texture coordinate of
+// each corner), so the same bits are drawn; only the upload is saved.  An
+// untextured sphere takes the current texture coordinate, so it goes
+// through immediate mode, as do spheres beyond the ones kept.
+struct kept_sphere {
+    double radius;
+    int slices, stacks;
+    bool inside;
+    unsigned buffer;  // 0 until made in the current context
+    int count;
+};
+
+const int MAX_KEPT_SPHERES = 8;
+static kept_sphere kept_spheres[MAX_KEPT_SPHERES];
+static int kept_spheres_used;
+static float kept_points[MAX_SPHERE_DIVISIONS * MAX_SPHERE_DIVISIONS * 6][LAYER_POINT_FLOATS];
+
+void layer_forget_buffers()
+{
+    kept_spheres_used = 0;
+}
+
+static kept_sphere *find_kept_sphere(double radius, int slices, int stacks, bool inside)
+{
+    for (int i = 0; i < kept_spheres_used; i++) {
+        kept_sphere *k = &kept_spheres[i];
+        if (k->radius == radius && k->slices == slices && k->stacks == stacks &&
+            k->inside == inside)
+            return k;
+    }
+    if (kept_spheres_used == MAX_KEPT_SPHERES)
+        return 0;
+    int triangles = sphere_triangles(radius, slices, stacks, inside, true);
+    for (int i = 0; i < triangles * 3; i++) {
+        const float *v = sphere_vertices[i];
+        float *p = kept_points[i];
+        p[0] = v[0];
+        p[1] = v[1];
+        p[2] = v[2];
+        p[3] = v[6];
+        p[4] = v[7];
+    }
+    kept_sphere *k = &kept_spheres[kept_spheres_used++];
+    k->radius = radius;
+    k->slices = slices;
+    k->stacks = stacks;
+    k->inside = inside;
+    k->count = triangles * 3;
+    k->buffer = k->count > 0 ? backend_new_buffer(&kept_points[0][0], k->count) : 0;
+    return k;
+}
+
 void gluSphere(GLUquadric *quadric, GLdouble radius, GLint slices, GLint stacks)
 {
-    if (!quadric)
+    if (!quadric || layer_inside_begin())
         return;
-    int triangles = sphere_triangles(radius, slices, stacks, quadric->orientation == GLU_INSIDE,
-                                     quadric->textured);
+    bool inside = quadric->orientation == GLU_INSIDE;
+    kept_sphere *kept = quadric->textured ? find_kept_sphere(radius, slices, stacks, inside) : 0;
+    if (kept) {
+        if (kept->count > 0)
+            layer_draw_buffer(kept->buffer, kept->count);
+        return;
+    }
+    int triangles = sphere_triangles(radius, slices, stacks, inside, quadric->textured);
     glBegin(GL_TRIANGLES);
     for (int i = 0; i < triangles * 3; i++) {
         if (quadric->textured)

@@ -34,5 +34,13 @@ int mipmap_levels(int width, int height, const unsigned char *rgba, unsigned cha
 void layer_multiply(const double *matrix);
 // Keeps the levels as the bound texture's and uploads them.
 void layer_store_levels(int width, int height, int level_count, const unsigned char *levels);
+bool layer_inside_begin();
+// Triangles of a kept buffer (backend_new_buffer) under the current
+// matrices, colour and texturing: what glBegin, the points and glEnd would
+// draw, without the upload.
+void layer_draw_buffer(unsigned buffer, int count);
+// The kept spheres' buffers belong to a context that is gone (or not yet
+// made): they are made again when next drawn.
+void layer_forget_buffers();
 
 #endif
