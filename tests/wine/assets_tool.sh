@@ -1,9 +1,10 @@
 #!/bin/bash
 # shellwave-assets.exe under Wine against the Linux tool of the host build:
 # a sample of model formats from Debian's assimp-testmodels imported by both
-# gives the same three data files byte for byte; a hostile picture and a
-# model too large for memory are refused by both with the same line; info
-# on a data file says the same; a second import into a folder replaces its
+# gives the same three data files byte for byte; a PNG bomb is refused by
+# both with the same line, a model that crashes the import library as a
+# crash by both, a model too large for memory with one line; info on a
+# data file says the same; a second import into a folder replaces its
 # files; the exe reads a path that begins with a slash as a file.
 #
 #   tests/wine/assets_tool.sh WIN_BUILD HOST_BUILD
@@ -22,7 +23,7 @@ for need in "$exe" "$linux" "$models"; do
 done
 cd "$work" || exit 1
 # Both tools' lines without Windows' carriage returns and Wine's notes.
-lines() { grep -v ':fixme:\|:err:\|:debugstr:' "$1" | tr -d '\r'; }
+lines() { grep -v ':fixme:\|:err:\|:debugstr:\|^wine: ' "$1" | tr -d '\r'; }
 
 # The format names as the tool reports them, with the models: textures
 # from files beside the model (glTF, OBJ with its MTL, DAE, FBX, 3DS,
@@ -82,6 +83,34 @@ echo "  $(lines win-bomb.err)"
     [ "$(lines linux-bomb.err)" = "$(lines win-bomb.err)" ] && [ "$(lines win-bomb.err | wc -l)" = 1 ] &&
     [ ! -e bomb.raw ]
 expect "a PNG bomb is refused by both with the same line"
+
+# A binary PLY cut inside its header, on which the import library reads
+# past its buffer: the child's fault is reported as a crash by both, with
+# the signal on Linux and the exception code on Windows.
+python3 - <<'EOF'
+import struct
+ply = (b"ply\nformat binary_little_endian 1.0\nelement vertex 4\nproperty float x\nproperty float y\n"
+       b"property float z\nproperty float s\nproperty float t\nelement face 2\n"
+       b"property list uchar int vertex_indices\nend_hea")
+for row in [[0, 0, 0, 0, 0], [1, 0, 0, 1, 0], [1, 1, 0, 1, 1], [0, 1, 0.5, 0, 1]]:
+    ply += b"".join(struct.pack("<f", f) for f in row)
+# Two faces, each a count byte and three 4-byte indices.
+ply += b"\x03\x00\x00\x00\x00\x01\x00\x00\x00\x02\x00\x00\x00"
+ply += b"\x03\x00\x00\x00\x00\x02\x00\x00\x00\x03\x00\x00\x00"
+open("crash.ply", "wb").write(ply)
+EOF
+"$linux" import crash.ply crash-data >linux-crash.out 2>linux-crash.err
+linux_status=$?
+wine "$exe" import crash.ply crash-data >win-crash.out 2>win-crash.err
+win_status=$?
+echo "  linux: $(lines linux-crash.err)"
+echo "  win:   $(lines win-crash.err)"
+crashed="shellwave-assets: crash.ply: the import library crashed"
+[ $linux_status = 1 ] && [ $win_status = 1 ] &&
+    [ "$(lines linux-crash.err)" = "$crashed (signal 11, Segmentation fault)" ] &&
+    [ "$(lines win-crash.err)" = "$crashed (exception 0xC0000005, access violation)" ] &&
+    [ ! -e crash-data/kar1.3d ]
+expect "a model that crashes the import library is refused by both as a crash"
 
 # A model whose counts ask for more memory than there is: the 64-bit tool
 # meets its 2 GiB limit, the 32-bit one a size past its address range

@@ -58,11 +58,20 @@ HANDLE child_pipe() {
     return (HANDLE)(uintptr_t)std::strtoull(value, nullptr, 10);
 }
 
+LONG WINAPI end_with_exception(EXCEPTION_POINTERS *info) {
+    TerminateProcess(GetCurrentProcess(), info->ExceptionRecord->ExceptionCode);
+    return EXCEPTION_EXECUTE_HANDLER;
+}
+
 [[noreturn]] void run_child(const std::string &subject, const std::string &library,
                             const IsolatedWork &work) {
     result_pipe = child_pipe();
-    // A crash ends the child with its exception code, no dialog.
+    // A crash ends the child with its exception code, no dialog: the
+    // system's error boxes are off, and an unhandled exception ends the
+    // process at once instead of reaching a debugger (Wine starts one with
+    // a window of its own when a display is there).
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+    SetUnhandledExceptionFilter(end_with_exception);
     std::set_new_handler(out_of_memory);
     std::vector<uint8_t> payload;
     std::string error;
