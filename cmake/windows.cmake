@@ -79,6 +79,15 @@ if(NOT SHELLWAVE_DATA_FROM AND SHELLWAVE_HOST_BUILD)
   set(SHELLWAVE_DATA_FROM ${SHELLWAVE_HOST_BUILD}/data)
 endif()
 
+# The import tool, when the import libraries are given (cmake/windows_tool.cmake).
+set(SHELLWAVE_DEPS_PREFIX "" CACHE PATH
+  "Prefix of the Windows import libraries (scripts/build-deps.sh i686-w64-mingw32); builds shellwave-assets.exe")
+if(SHELLWAVE_DEPS_PREFIX)
+  include(${PROJECT_SOURCE_DIR}/cmake/windows_tool.cmake)
+  set(SHELLWAVE_TOOL_EXE $<TARGET_FILE:shellwave-assets>)
+  set(SHELLWAVE_TOOL_TARGET shellwave-assets)
+endif()
+
 # The web page (cmake/web.cmake) goes beside the exe when given.
 set(SHELLWAVE_WEB_PAGE "" CACHE FILEPATH "The web build's shellwave.html, packed if given")
 
@@ -90,6 +99,7 @@ set(SHELLWAVE_STAGING_ARGS
   -DWEB_PAGE=${SHELLWAVE_WEB_PAGE}
   -DEXE=$<TARGET_FILE:shellwave>
   -DSCR=$<TARGET_FILE:shellwave_scr>
+  -DTOOL=${SHELLWAVE_TOOL_EXE}
   -DSTRIP=${CMAKE_STRIP}
   -DREADME=${PROJECT_SOURCE_DIR}/packaging/README-win32.txt)
 add_custom_target(package_zip
@@ -98,7 +108,7 @@ add_custom_target(package_zip
     -DSTAGE=${SHELLWAVE_STAGE}
     -DZIP=${SHELLWAVE_ZIP}
     -P ${PROJECT_SOURCE_DIR}/packaging/make_zip.cmake
-  DEPENDS shellwave shellwave_scr ${PROJECT_SOURCE_DIR}/packaging/README-win32.txt
+  DEPENDS shellwave shellwave_scr ${SHELLWAVE_TOOL_TARGET} ${PROJECT_SOURCE_DIR}/packaging/README-win32.txt
   COMMENT "Packing shellwave-win32.zip"
   VERBATIM)
 
@@ -139,7 +149,7 @@ add_custom_target(installer
     -DSTAGE=${CMAKE_BINARY_DIR}/installer-stage
     -DOUT=${SHELLWAVE_INSTALLER}
     -P ${PROJECT_SOURCE_DIR}/packaging/make_installer.cmake
-  DEPENDS shellwave shellwave_scr ${PROJECT_SOURCE_DIR}/packaging/shellwave.nsi
+  DEPENDS shellwave shellwave_scr ${SHELLWAVE_TOOL_TARGET} ${PROJECT_SOURCE_DIR}/packaging/shellwave.nsi
     ${PROJECT_SOURCE_DIR}/packaging/README-win32.txt
   COMMENT "Building shellwave-setup.exe"
   VERBATIM)

@@ -1,6 +1,6 @@
 # Stages the files of shellwave-setup.exe and runs makensis on shellwave.nsi:
 # the exe and the screen saver without debug information (as in the zip),
-# the three default data files, and README-win32.txt with Windows line ends.
+# the import tool when built, the three default data files, and README-win32.txt with Windows line ends.
 # Run with cmake -P; DATA_FROM, EXE, SCR, STRIP, README, NSI, MAKENSIS, VERSION,
 # STAGE and OUT are passed by the installer target.
 if(NOT MAKENSIS)

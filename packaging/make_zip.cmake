@@ -1,6 +1,7 @@
 # Stages and packs shellwave-win32.zip: the exe, the screen saver, the three
-# default data files, README-win32.txt and, when staged, the web page
-# shellwave.html, in one folder shellwave-win32/.
+# default data files, README-win32.txt and, when staged, the import tool
+# shellwave-assets.exe and the web page shellwave.html, in one folder
+# shellwave-win32/.
 # Run with cmake -P; DATA_FROM, EXE, SCR, STRIP, README, STAGE and ZIP are passed
 # by the package_zip target.
 set(WHAT package_zip)
@@ -10,6 +11,10 @@ file(COPY ${README} DESTINATION ${STAGE})
 
 get_filename_component(parent ${STAGE} DIRECTORY)
 get_filename_component(folder ${STAGE} NAME)
+set(tool)
+if(EXISTS ${STAGE}/shellwave-assets.exe)
+  set(tool ${folder}/shellwave-assets.exe)
+endif()
 set(web_page)
 if(EXISTS ${STAGE}/shellwave.html)
   set(web_page ${folder}/shellwave.html)
@@ -18,7 +23,7 @@ file(REMOVE ${ZIP})
 # Binary files as they are; the text with Windows line ends (-l).
 execute_process(COMMAND ${ZIP_PROGRAM} -X -q ${ZIP}
     ${folder}/shellwave.exe ${folder}/shellwave.scr ${folder}/sp_txt1.raw ${folder}/kar.raw ${folder}/kar1.3d
-    ${web_page}
+    ${tool} ${web_page}
   WORKING_DIRECTORY ${parent} COMMAND_ERROR_IS_FATAL ANY)
 execute_process(COMMAND ${ZIP_PROGRAM} -X -q -l ${ZIP} ${folder}/README-win32.txt
   WORKING_DIRECTORY ${parent} COMMAND_ERROR_IS_FATAL ANY)

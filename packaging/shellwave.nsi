@@ -87,6 +87,9 @@ Section "shellwave and its screen saver" SecMain
   File "${STAGE}/kar.raw"
   File "${STAGE}/kar1.3d"
   File "${STAGE}/README-win32.txt"
+!if /FileExists "${STAGE}/shellwave-assets.exe"
+  File "${STAGE}/shellwave-assets.exe"
+!endif
 !if /FileExists "${STAGE}/shellwave.html"
   File "${STAGE}/shellwave.html"
 !endif
@@ -187,6 +190,7 @@ Section "Uninstall"
   Delete "$INSTDIR\sp_txt1.raw"
   Delete "$INSTDIR\kar.raw"
   Delete "$INSTDIR\kar1.3d"
+  Delete "$INSTDIR\shellwave-assets.exe"
   Delete "$INSTDIR\shellwave.html"
   Delete "$INSTDIR\README-win32.txt"
   Delete "$INSTDIR\Uninstall.exe"

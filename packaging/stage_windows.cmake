@@ -2,7 +2,8 @@
 # default data files are in DATA_FROM and stages them in STAGE beside the exe
 # and the screen saver, both stripped of debug information.  WHAT names the
 # target in messages; DATA_FROM, EXE, SCR, STRIP and STAGE come from it.
-# WEB_PAGE, when given, is the web build's shellwave.html, staged too.
+# WEB_PAGE, when given, is the web build's shellwave.html, staged too; TOOL,
+# when given, is shellwave-assets.exe, staged and stripped of every symbol.
 set(DATA_FILES sp_txt1.raw kar.raw kar1.3d)
 if(NOT DATA_FROM)
   message(FATAL_ERROR "${WHAT}: configure with -DSHELLWAVE_DATA_FROM=<folder with the default data>")
@@ -15,13 +16,19 @@ endforeach()
 
 file(REMOVE_RECURSE ${STAGE})
 file(MAKE_DIRECTORY ${STAGE})
-file(COPY ${EXE} ${SCR} DESTINATION ${STAGE})
+file(COPY ${EXE} ${SCR} ${TOOL} DESTINATION ${STAGE})
 # The release exe carries no debug information.  strip would write the
 # current time into the PE header; a fixed epoch keeps the bytes the same.
 foreach(program shellwave.exe shellwave.scr)
   execute_process(COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=0
       ${STRIP} --strip-debug ${STAGE}/${program} COMMAND_ERROR_IS_FATAL ANY)
 endforeach()
+# The import tool loses its symbols too: the libraries' make up 7 of its
+# 18 MB.
+if(TOOL)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=0
+      ${STRIP} --strip-all ${STAGE}/shellwave-assets.exe COMMAND_ERROR_IS_FATAL ANY)
+endif()
 foreach(f ${DATA_FILES})
   file(COPY ${DATA_FROM}/${f} DESTINATION ${STAGE})
 endforeach()

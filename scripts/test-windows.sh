@@ -4,7 +4,9 @@
 # everything in the Windows build folder, and runs its CTest tests (the
 # label "windows": the test programs, the numbers digest against Linux, the
 # x87 control word, the shipped files, the program, the screen saver and
-# the installer; see tests/wine/CMakeLists.txt).
+# the installer, the import tool against the Linux tool; see
+# tests/wine/CMakeLists.txt).  The import tool is built over the import
+# libraries of scripts/build-deps.sh (cached after the first run).
 #
 #   scripts/test-windows.sh LINUX_BUILD_DIR
 #
@@ -28,9 +30,10 @@ if [ -z "${SHELLWAVE_WEB_PAGE+set}" ] && [ -f "$linux_build/web/shellwave.html" 
 fi
 
 "$root/scripts/install-deps.sh" --all
-ninja -C "$linux_build" default_data numbers_digest frame_check window_shot x11_tool
+ninja -C "$linux_build" default_data numbers_digest frame_check window_shot x11_tool shellwave-assets
+deps_prefix=$("$root/scripts/build-deps.sh" i686-w64-mingw32)
 cmake -S "$root" -B "$win_build" -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw32.cmake" \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw32.cmake" -DSHELLWAVE_DEPS_PREFIX="$deps_prefix" \
     -DSHELLWAVE_HOST_BUILD="$linux_build" -DSHELLWAVE_WEB_PAGE="$web_page" >/dev/null
 ninja -C "$win_build" all package_zip installer
 jobs=$(nproc)

@@ -9,7 +9,8 @@
 //                             (/proc/self/exe), the build folder's data, and
 //                             the tools' default folder (Linux)
 //   data_location_win32.cpp   the folder registered for the screen saver
-//                             (HKCU, then HKLM) and the executable's own folder
+//                             (HKCU, then HKLM), the executable's own folder,
+//                             and the tools' default folder (Windows)
 // A folder given by the user (--data DIR, -data DIR) is used as it is.
 #ifndef SHELLWAVE_DATA_LOCATION_H
 #define SHELLWAVE_DATA_LOCATION_H
@@ -53,18 +54,21 @@ bool installed_hack_settings(char *path, int size);
 // Linux.  The data folder of a build folder: data/ beside the executable.
 bool build_data_folder(char *folder, int size);
 
-// Linux.  Where a tool that fills a data folder finds a ready copy of the
-// named default file: the installed default data (bin/ layout), else the
-// build folder's data/, whichever holds the file first, its path written
-// into path; false if neither does (the tool then makes the file itself).
+// Where a tool that fills a data folder finds a ready copy of the named
+// default file, its path written into path; false if there is none (the
+// tool then makes the file itself).  Linux: the installed default data
+// (bin/ layout), else the build folder's data/, whichever holds the file
+// first.  Windows: the executable's own folder (the zip's, the install
+// folder).
 bool default_data_file(const char *name, char *path, int size);
 
-// Linux.  The data folder of a tool run without --data: "." if the current
-// folder holds any of the three files (a folder with only some of them is
-// the user's, and its missing file is named by the check that follows);
-// otherwise the installed default data (bin/ layout, as an absolute path)
-// if it holds all three, with *installed set; otherwise ".", so that the
-// missing file is named as before.
+// The data folder of a tool run without --data: "." if the current folder
+// holds any of the three files (a folder with only some of them is the
+// user's, and its missing file is named by the check that follows);
+// otherwise the installed default data (Linux: bin/ layout, as an absolute
+// path; Windows: the executable's folder) if it holds all three, with
+// *installed set; otherwise ".", so that the missing file is named as
+// before.
 void tool_data_folder(char *folder, int size, bool *installed);
 
 // Windows.  The DataFolder value under Software\shellwave, for this user

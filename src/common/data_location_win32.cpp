@@ -2,6 +2,7 @@
 // screen saver and the running executable's own folder.
 #include <windows.h>
 
+#include <stdio.h>
 #include <string.h>
 
 #include "src/common/data_location.h"
@@ -50,4 +51,34 @@ bool executable_folder(char *folder, int size)
     if (slash)
         *slash = '\0';
     return true;
+}
+
+// The installed tool sits beside the default data (the zip's folder, the
+// install folder): a ready copy of a default file is the one there.
+bool default_data_file(const char *name, char *path, int size)
+{
+    char folder[DATA_FOLDER_SIZE];
+    if (!executable_folder(folder, sizeof folder) || !data_file_present(folder, name))
+        return false;
+    int written = snprintf(path, size, "%s\\%s", folder, name);
+    return written > 0 && written < size;
+}
+
+// "." if the current folder holds any of the three files, else the
+// executable's folder if it holds all three (the installed default data),
+// else "." so that the missing file is named.
+void tool_data_folder(char *folder, int size, bool *installed)
+{
+    *installed = false;
+    snprintf(folder, size, ".");
+    if (data_folder_has_any("."))
+        return;
+    char beside[DATA_FOLDER_SIZE];
+    if (!executable_folder(beside, sizeof beside) || !data_folder_has_all(beside))
+        return;
+    if (snprintf(folder, size, "%s", beside) >= size) {
+        snprintf(folder, size, ".");
+        return;
+    }
+    *installed = true;
 }

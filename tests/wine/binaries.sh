@@ -33,6 +33,18 @@ echo "shellwave.scr imports: $imports; subsystem $subsystem"
     [ "$subsystem" = "Windows GUI" ]
 expect "shellwave.scr: a GUI program importing only system DLLs"
 
+# The import tool, when built: a console program over system DLLs only
+# (its libraries are linked in).
+tool=$win_build/shellwave-assets.exe
+if [ -f "$tool" ]; then
+    imports=$(dlls "$tool")
+    subsystem=$(i686-w64-mingw32-objdump -p "$tool" | sed -n 's/^Subsystem.*(\(.*\))/\1/p')
+    echo "shellwave-assets.exe imports: $imports; subsystem $subsystem"
+    [ "$imports" = "advapi32.dll glu32.dll kernel32.dll msvcrt.dll opengl32.dll " ] &&
+        [ "$subsystem" = "Windows CUI" ]
+    expect "shellwave-assets.exe: a console program importing only system DLLs"
+fi
+
 mkdir -p "$work/unzipped"
 (cd "$work/unzipped" && unzip -q "$win_build/shellwave-win32.zip")
 app=$work/unzipped/shellwave-win32
@@ -44,11 +56,16 @@ cmp "$work/stripped.exe" "$app/shellwave.exe" || zip_ok=0
 SOURCE_DATE_EPOCH=0 i686-w64-mingw32-strip --strip-debug -o "$work/stripped.scr" "$win_build/shellwave.scr"
 cmp "$work/stripped.scr" "$app/shellwave.scr" || zip_ok=0
 grep -q $'\r$' "$app/README-win32.txt" || zip_ok=0
-# Six files, and the web page as a seventh when the build was given one.
+# Six files, the import tool and the web page when the build has them.
 entries=6
+if [ -f "$tool" ]; then
+    entries=$((entries + 1))
+    SOURCE_DATE_EPOCH=0 i686-w64-mingw32-strip --strip-all -o "$work/stripped-tool.exe" "$tool"
+    cmp "$work/stripped-tool.exe" "$app/shellwave-assets.exe" || zip_ok=0
+fi
 web_page=$(sed -n 's/^SHELLWAVE_WEB_PAGE:FILEPATH=//p' "$win_build/CMakeCache.txt")
 if [ -n "$web_page" ]; then
-    entries=7
+    entries=$((entries + 1))
     cmp "$web_page" "$app/shellwave.html" || zip_ok=0
 fi
 [ "$(unzip -Z1 "$win_build/shellwave-win32.zip" | wc -l)" -eq "$entries" ] || zip_ok=0
@@ -64,9 +81,11 @@ i686-w64-mingw32-as --32 -o "$work/i686.o" "$work/i686.s"
 "$root/scripts/check-no-sse.sh" "$work/i686.o" >/dev/null &&
     [ "$("$root/scripts/check-no-sse.sh" "$work/sse.o" | grep -c '^ ')" = 3 ]
 expect "the instruction check tells SSE from i686 code"
+# The import tool is SSE2 code by design (its output must round as the
+# x86-64 Linux tool's does), so it is left out of this check.
 shipped=()
 for f in "$win_build/shellwave.exe" "$win_build/shellwave.scr" "$app"/*.exe "$app"/*.scr; do
-    if [ -f "$f" ]; then shipped+=("$f"); fi
+    if [ -f "$f" ] && [ "$(basename "$f")" != shellwave-assets.exe ]; then shipped+=("$f"); fi
 done
 "$root/scripts/check-no-sse.sh" "${shipped[@]}"
 expect "no SSE or MMX in ${#shipped[@]} shipped executables"

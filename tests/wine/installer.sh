@@ -40,6 +40,12 @@ if install; then
     cmp -s "$app/shellwave.scr" "$inst/shellwave.scr" && cmp -s "$app/shellwave.scr" "$sys_scr" ||
         { ok=0; echo "differs or missing: shellwave.scr"; }
     grep -q $'\r$' "$inst/README-win32.txt" || { ok=0; echo "README-win32.txt without CR LF"; }
+    # The import tool, when the build has it.
+    tool_kib=0
+    if [ -f "$app/shellwave-assets.exe" ]; then
+        cmp -s "$app/shellwave-assets.exe" "$inst/shellwave-assets.exe" || { ok=0; echo "differs: shellwave-assets.exe"; }
+        tool_kib=$(($(stat -c %s "$app/shellwave-assets.exe") / 1024))
+    fi
     if [ $ok = 1 ]; then pass "installer: every file in place"; else fail "installer: files"; fi
 
     ok=1
@@ -50,7 +56,7 @@ if install; then
         [ "$(reg_value "$uninstall_key" "${vd%%=*}")" = "${vd#*=}" ] || { ok=0; echo "uninstall key: $vd"; }
     done
     size=$(reg_value "$uninstall_key" EstimatedSize)
-    [ $((size)) -gt 600 ] && [ $((size)) -lt 3000 ] || { ok=0; echo "EstimatedSize $size"; }
+    [ $((size)) -gt $((600 + tool_kib)) ] && [ $((size)) -lt $((3000 + tool_kib)) ] || { ok=0; echo "EstimatedSize $size"; }
     [ "$(reg_value "$desktop_key" SCRNSAVE.EXE)" = 'C:\windows\system32\other.scr' ] || { ok=0; echo "SCRNSAVE.EXE changed"; }
     if [ $ok = 1 ]; then pass "installer: registry keys (EstimatedSize $((size)) KiB; screen saver setting untouched)"; else fail "installer: registry"; fi
 

@@ -7,9 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include <fcntl.h>
-#include <unistd.h>
-
+#include "tools/common/file_ops.h"
 #include "tools/common/output_file.h"
 
 namespace assets {
@@ -30,15 +28,14 @@ bool write_files(const std::vector<FileToWrite> &files, std::string &error) {
     std::vector<std::string> temporaries;
     auto discard = [&]() {
         for (const std::string &t : temporaries) {
-            unlink(t.c_str());
+            remove_file(t);
             forget_temporary(t);
         }
     };
     for (size_t i = 0; i < files.size(); ++i) {
         std::string temporary;
         if (targets[i].through) {
-            const char *tmp = getenv("TMPDIR");
-            temporary = temporary_beside(std::string(tmp && *tmp ? tmp : "/tmp") + "/shellwave-output");
+            temporary = temporary_beside(temporary_folder() + "/shellwave-output");
         } else {
             temporary = temporary_beside(targets[i].path);
         }
@@ -65,8 +62,9 @@ bool write_files(const std::vector<FileToWrite> &files, std::string &error) {
         if (targets[i].through) ok = copy_into(temporaries[i], targets[i].path, error);
     for (size_t i = 0; i < files.size() && ok; ++i) {
         if (targets[i].through) continue;
-        if (std::rename(temporaries[i].c_str(), targets[i].path.c_str()) != 0) {
-            error = files[i].path + ": cannot put in place: " + std::strerror(errno);
+        std::string why;
+        if (!put_in_place(temporaries[i], targets[i].path, why)) {
+            error = files[i].path + ": cannot put in place: " + why;
             ok = false;
         } else {
             forget_temporary(temporaries[i]);
@@ -75,39 +73,11 @@ bool write_files(const std::vector<FileToWrite> &files, std::string &error) {
     }
     for (size_t i = 0; i < files.size(); ++i)
         if (targets[i].through || !ok) {
-            if (!temporaries[i].empty()) unlink(temporaries[i].c_str());
+            if (!temporaries[i].empty()) remove_file(temporaries[i]);
             forget_temporary(temporaries[i]);
         }
     release_signals();
     return ok;
-}
-
-// Writes bytes to a new file at path (the error names final_path).
-static bool write_new_file(const std::string &path, const std::string &final_path,
-                           const std::vector<uint8_t> &bytes, std::string &error) {
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        error = final_path + ": cannot open for writing: " + std::strerror(errno);
-        return false;
-    }
-    const uint8_t *p = bytes.data();
-    size_t left = bytes.size();
-    while (left > 0) {
-        ssize_t n = write(fd, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            error = final_path + ": write failed: " + std::strerror(n < 0 ? errno : ENOSPC);
-            close(fd);
-            return false;
-        }
-        p += n;
-        left -= (size_t)n;
-    }
-    if (close(fd) != 0) {
-        error = final_path + ": write failed: " + std::strerror(errno);
-        return false;
-    }
-    return true;
 }
 
 FileToWrite file_of_bytes(const std::string &path, const std::vector<uint8_t> &bytes) {

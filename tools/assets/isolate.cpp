@@ -1,5 +1,6 @@
-// shellwave-assets: library code on untrusted files, run in a child process
-// under limits (see isolate.h).
+// shellwave-assets: library code on untrusted files, run in a forked child
+// process under limits (see isolate.h); isolate_win32.cpp does the same on
+// Windows.
 //
 // The child reports through a pipe with one frame: a kind byte ('K' done,
 // 'E' refused with a message, 'M' out of memory), an 8-byte little-endian
@@ -41,16 +42,6 @@ namespace {
 
 int result_pipe = -1;   // the child's write end
 int child_seconds = 0;  // the child's own limit, for isolation_progress
-
-void put_length(uint8_t *out, uint64_t length) {
-    for (int k = 0; k < 8; ++k) out[k] = (uint8_t)(length >> (8 * k));
-}
-
-uint64_t get_length(const uint8_t *in) {
-    uint64_t length = 0;
-    for (int k = 0; k < 8; ++k) length |= (uint64_t)in[k] << (8 * k);
-    return length;
-}
 
 bool send_frame(char kind, const void *data, size_t size) {
     uint8_t head[9];
@@ -95,18 +86,7 @@ void out_of_memory() {
 
     std::vector<uint8_t> payload;
     std::string error;
-    bool ok = false;
-    try {
-        ok = work(payload, error);
-    } catch (const std::exception &e) {
-        error = subject + ": " + library + " failed: " + e.what();
-    } catch (...) {
-        error = subject + ": " + library + " failed with an unknown exception";
-    }
-    if (!ok && error.empty()) error = subject + ": " + library + " failed";
-    while (!error.empty() && (error.back() == '\n' || error.back() == '\r')) error.pop_back();
-    for (char &c : error)  // the error is one line, whatever the library's text held
-        if ((unsigned char)c < 0x20) c = ' ';
+    bool ok = run_work(subject, library, work, payload, error);
     bool sent =
         ok ? send_frame('K', payload.data(), payload.size()) : send_frame('E', error.data(), error.size());
     _exit(sent ? 0 : 1);
@@ -132,12 +112,6 @@ uint64_t resident_bytes(pid_t pid) {
     return (uint64_t)resident * (uint64_t)sysconf(_SC_PAGESIZE);
 }
 
-std::string size_text(uint64_t bytes) {
-    const uint64_t gib = 1ull << 30, mib = 1ull << 20;
-    if (bytes % gib == 0) return std::to_string(bytes / gib) + " GiB";
-    return std::to_string(bytes / mib) + " MiB";
-}
-
 std::string signal_text(int sig) {
     const char *name = strsignal(sig);
     return "signal " + std::to_string(sig) + (name ? std::string(", ") + name : std::string());
@@ -159,6 +133,8 @@ void isolation_progress() {
         setrlimit(RLIMIT_CPU, &cpu);
     }
 }
+
+bool in_isolated_child() { return result_pipe >= 0; }
 
 bool memory_limit_applies() {
 #ifdef SHELLWAVE_UNDER_SANITIZER
@@ -281,56 +257,7 @@ IsolationResult run_isolated(const std::string &subject, const std::string &libr
         return result;
     }
     int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    bool whole = received.size() >= 9 && received.size() - 9 == get_length(&received[1]);
-    if (!whole || code != 0) {
-        result.outcome = IsolationOutcome::no_result;
-        result.error = who + " ended without a result (exit status " + std::to_string(code) + ")";
-        return result;
-    }
-    switch (received[0]) {
-        case 'K':
-            result.outcome = IsolationOutcome::done;
-            result.payload.assign(received.begin() + 9, received.end());
-            return result;
-        case 'E':
-            result.outcome = IsolationOutcome::refused;
-            result.error.assign(received.begin() + 9, received.end());
-            return result;
-        case 'M':
-            result.outcome = IsolationOutcome::out_of_memory;
-            result.error = who + " ran out of memory (limit " + size_text(limits.memory_bytes) + ")";
-            return result;
-        default:
-            result.outcome = IsolationOutcome::no_result;
-            result.error = who + " ended without a result";
-            return result;
-    }
-}
-
-std::vector<uint8_t> pack_parts(const std::vector<std::vector<uint8_t>> &parts) {
-    std::vector<uint8_t> out;
-    for (const std::vector<uint8_t> &part : parts) {
-        uint8_t head[8];
-        put_length(head, part.size());
-        out.insert(out.end(), head, head + 8);
-        out.insert(out.end(), part.begin(), part.end());
-    }
-    return out;
-}
-
-bool unpack_parts(const std::vector<uint8_t> &payload, std::vector<std::vector<uint8_t>> &parts) {
-    parts.clear();
-    size_t at = 0;
-    while (at < payload.size()) {
-        if (payload.size() - at < 8) return false;
-        uint64_t length = get_length(&payload[at]);
-        at += 8;
-        if (length > payload.size() - at) return false;
-        parts.emplace_back(payload.begin() + (std::ptrdiff_t)at,
-                           payload.begin() + (std::ptrdiff_t)(at + length));
-        at += (size_t)length;
-    }
-    return true;
+    return result_of_frame(who, limits, received, code);
 }
 
 }  // namespace assets

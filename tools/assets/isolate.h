@@ -49,9 +49,30 @@ struct IsolationResult {
 IsolationResult run_isolated(const std::string &subject, const std::string &library,
                              const IsolationLimits &limits, const IsolatedWork &work);
 
+// Whether this process is the isolated child of a tool (on Windows, where
+// the child is the same program run again, it must not redo what the tool
+// holds, such as the folder lock).
+bool in_isolated_child();
+
 // Whether the address-space limit is applied in this build (sanitizer
 // run-times reserve terabytes of address space and cannot run under one).
 bool memory_limit_applies();
+
+// The child's result frame: a kind byte, an 8-byte little-endian length and
+// that many bytes (isolate_parts.cpp).
+void put_length(uint8_t *out, uint64_t length);
+uint64_t get_length(const uint8_t *in);
+// A memory limit in words: "2 GiB", "300 MiB".
+std::string size_text(uint64_t bytes);
+
+// In the child: runs work, turning an exception into a refusal, and makes
+// the error one line naming subject and library.
+bool run_work(const std::string &subject, const std::string &library, const IsolatedWork &work,
+              std::vector<uint8_t> &payload, std::string &error);
+// In the parent: the outcome from the frame the child sent (received, the
+// bytes after any progress marks) and its exit code (0 for a clean end).
+IsolationResult result_of_frame(const std::string &who, const IsolationLimits &limits,
+                                const std::vector<uint8_t> &received, long long code);
 
 // Several byte strings as one payload, each length-prefixed, and back.
 std::vector<uint8_t> pack_parts(const std::vector<std::vector<uint8_t>> &parts);

@@ -24,6 +24,7 @@
 #include "tools/common/count_words.h"
 #include "tools/common/data_folder.h"
 #include "tools/assets/default_images.h"
+#include "tools/assets/folder_lock.h"
 #include "tools/assets/isolated_import.h"
 #include "tools/assets/model_import.h"
 #include "tools/assets/picture.h"
@@ -32,10 +33,6 @@
 #include "tools/common/png_file.h"
 
 #include <CLI/CLI.hpp>
-
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -166,24 +163,6 @@ int run_mesh(const std::string &in, const std::string &out, bool keep_units, boo
     return 0;
 }
 
-// Holds the data folder for one import at a time (an advisory lock on the
-// folder itself, so no lock file is left behind): a second import into the
-// same folder is refused instead of interleaving its files with the first's.
-bool lock_folder(const std::string &dir, int &fd, std::string &error) {
-    fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        error = dir + ": cannot open the folder: " + std::strerror(errno);
-        return false;
-    }
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        error = dir + ": another import is writing this folder; try again when it has finished";
-        close(fd);
-        fd = -1;
-        return false;
-    }
-    return true;
-}
-
 // A ready data folder from a model: kar1.3d, kar.raw, and the default
 // sp_txt1.raw unless the folder has one.  The three files are data files:
 // in the folder, each must be a regular file (or a link to one) or absent.
@@ -193,7 +172,7 @@ int run_import(const std::string &in, const std::string &dir, bool keep_units, b
     fs::create_directories(dir, ec);
     if (!fs::is_directory(dir, ec)) return fail(dir + ": cannot make the folder");
     std::string error;
-    int lock = -1;
+    FolderLock lock;
     if (!lock_folder(dir, lock, error)) return fail(error);
     std::string mesh_path = (fs::path(dir) / MESH_FILE).string(),
                 image_path = (fs::path(dir) / MESH_IMAGE_FILE).string(),
@@ -238,7 +217,7 @@ int run_import(const std::string &in, const std::string &dir, bool keep_units, b
     std::printf("%s: %s\n", shell_path.c_str(), has_shell ? "kept" : "the default shell image");
     std::fflush(stdout);
     import_summary("imported " + in + " into " + dir);
-    close(lock);
+    unlock_folder(lock);
     return 0;
 }
 
@@ -278,6 +257,9 @@ bool dash_name_before_end(int argc, char **argv) {
 int main(int argc, char **argv) {
     if (dash_name_before_end(argc, argv)) return 1;
     CLI::App app{"shellwave-assets: makes, converts and inspects shellwave's data files"};
+    // A path such as /home/me/model.glb is a file on every platform, not a
+    // Windows-style option (the subcommands take this from the app).
+    app.allow_windows_style_options(false);
     app.require_subcommand(1);
     app.set_version_flag("--version", "shellwave-assets " SHELLWAVE_VERSION);
 
