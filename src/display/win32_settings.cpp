@@ -114,12 +114,13 @@ static bool run_tool(const char *tool, const char *model, const char *folder, ch
     PROCESS_INFORMATION process;
     BOOL started = CreateProcessA(tool, command, NULL, NULL, TRUE, CREATE_NO_WINDOW, NULL, NULL,
                                   &startup, &process);
+    DWORD start_error = GetLastError();
     CloseHandle(write_end);
     if (nothing != INVALID_HANDLE_VALUE)
         CloseHandle(nothing);
     if (!started) {
         CloseHandle(read_end);
-        snprintf(message, size, "cannot start %s (error %lu)", tool, GetLastError());
+        snprintf(message, size, "cannot start %s (error %lu)", tool, start_error);
         return false;
     }
     // Read to the end while it runs, so that it never waits on a full pipe;
@@ -179,19 +180,25 @@ bool import_user_model(const char *model, char *message, int size)
         return false;
     }
     // The fresh folder takes the place of the one before, which goes only
-    // once the new one is in place.
+    // once the new one is in place.  Windows renames no folder that is a
+    // process's current one, and the settings' own look at the data made
+    // it this one's.
+    SetCurrentDirectoryA(parent);
     bool had_one = is_folder(folder);
     if (had_one && !MoveFileA(folder, old)) {
+        DWORD error = GetLastError();
         remove_folder(fresh);
-        snprintf(message, size, "cannot replace %s (error %lu)", folder, GetLastError());
+        snprintf(message, size, "cannot replace %s (error %lu; is the screen saver running?)",
+                 folder, error);
         return false;
     }
     if (!MoveFileA(fresh, folder)) {
-        snprintf(message, size, "cannot move the imported files into %s (error %lu)", folder,
-                 GetLastError());
+        DWORD error = GetLastError();
         if (had_one)
             MoveFileA(old, folder);
         remove_folder(fresh);
+        snprintf(message, size, "cannot move the imported files into %s (error %lu)", folder,
+                 error);
         return false;
     }
     remove_folder(old);
