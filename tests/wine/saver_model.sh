@@ -5,7 +5,8 @@
 # for the user, and the next /s reads its data from there and shows the
 # model's texture colour (which the default animation does not); a second import replaces the folder; a model the tool refuses,
 # a missing file and a saver without its tool give one line and status 1
-# and leave the registration and the folder as they were; /default removes
+# and leave the registration and the folder as they were, and the tool in
+# the installer's folder serves a saver without its own; /default removes
 # the setting; /c shows the settings dialog with its three buttons.
 #
 #   tests/wine/saver_model.sh WIN_BUILD HOST_BUILD
@@ -121,6 +122,14 @@ for refusal in "${refusals[@]}"; do
         [ -z "$(find "$(dirname "$model_dir")" -mindepth 1 -maxdepth 1 ! -name model)" ]
     expect "/import refused ($tag): status 1, one line, the registration and the folder unchanged (status $(status_of "$tag"), '$line')"
 done
+
+# Without the tool beside it, the .scr uses the one in the installer's
+# folder (HKLM DataFolder).
+wine reg add 'HKLM\Software\shellwave' /v DataFolder /d "$(winepath -w "$app")" /f >/dev/null 2>&1
+saver_folder=$work/no-tool import installed "$(winepath -w "$models/cube.obj")"
+wine reg delete 'HKLM\Software\shellwave' /f >/dev/null 2>&1
+[ "$(status_of installed)" = 0 ] && [ "$(registered)" = "$model_win" ] && same_as "$work/linux-cube"
+expect "/import with the tool only in the installer's folder (status $(status_of installed), $(err_of installed | head -c 300 || true))"
 
 # /default removes the setting (twice: the second has nothing to remove).
 for tag in default default-again; do
