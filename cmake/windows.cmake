@@ -118,10 +118,11 @@ add_custom_target(package_zip
 # platform file of its own (src/display/platform_win32_saver.cpp), with its
 # entry in src/frontends/scr.cpp.  A screen saver is a GUI program named .scr.
 add_executable(shellwave_scr WIN32 src/frontends/scr.cpp src/display/platform_win32_saver.cpp
+  src/display/win32_settings.cpp
   src/common/data_location_win32.cpp ${SHELLWAVE_WIN32_CONTEXT_SOURCES} ${SHELLWAVE_LOOP_SOURCES})
 set_target_properties(shellwave_scr PROPERTIES OUTPUT_NAME shellwave SUFFIX .scr)
 target_compile_definitions(shellwave_scr PRIVATE SHELLWAVE_VERSION="${PROJECT_VERSION}")
-target_link_libraries(shellwave_scr PRIVATE shellwave_core gdi32 user32 advapi32 winmm)
+target_link_libraries(shellwave_scr PRIVATE shellwave_core gdi32 user32 advapi32 comdlg32 winmm)
 
 # Test programs of the screen saver (tests/wine/saver_*.sh): a
 # parent window for the preview, a reader of message boxes, and an

@@ -77,5 +77,16 @@ void tool_data_folder(char *folder, int size, bool *installed);
 bool registered_data_folder(char *folder, int size, const char **origin);
 // The folder of the running executable.
 bool executable_folder(char *folder, int size);
+// Windows.  The installer's DataFolder (HKLM) alone, its install folder.
+bool installer_data_folder(char *folder, int size);
+// Windows.  The folder a model of the user's own is imported into for the
+// screen saver: %APPDATA%\shellwave\model.  False if APPDATA is not set or
+// the name does not fit.  The folder need not exist.
+bool user_model_folder(char *folder, int size);
+// Windows.  Sets this user's DataFolder (HKCU) to folder, or removes it so
+// that the installer's folder or the executable's own applies again; true
+// on success (removing a value that is not there succeeds).
+bool register_user_data_folder(const char *folder);
+bool unregister_user_data_folder();
 
 #endif

@@ -40,6 +40,47 @@ bool registered_data_folder(char *folder, int size, const char **origin)
     return false;
 }
 
+bool installer_data_folder(char *folder, int size)
+{
+    return registered_folder(HKEY_LOCAL_MACHINE, folder, size);
+}
+
+bool user_model_folder(char *folder, int size)
+{
+    char app_data[MAX_PATH];
+    DWORD length = GetEnvironmentVariableA("APPDATA", app_data, sizeof app_data);
+    if (length == 0 || length >= sizeof app_data)
+        return false;
+    int written = snprintf(folder, size, "%s\\shellwave\\model", app_data);
+    return written > 0 && written < size;
+}
+
+bool register_user_data_folder(const char *folder)
+{
+    HKEY key;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, REGISTRY_KEY, 0, NULL, 0, KEY_SET_VALUE, NULL, &key,
+                        NULL) != ERROR_SUCCESS)
+        return false;
+    LONG result = RegSetValueExA(key, REGISTRY_VALUE, 0, REG_SZ, (const BYTE *)folder,
+                                 (DWORD)strlen(folder) + 1);
+    RegCloseKey(key);
+    return result == ERROR_SUCCESS;
+}
+
+// Only the value goes: the key also keeps the installer's notes.
+bool unregister_user_data_folder()
+{
+    HKEY key;
+    LONG result = RegOpenKeyExA(HKEY_CURRENT_USER, REGISTRY_KEY, 0, KEY_SET_VALUE, &key);
+    if (result == ERROR_FILE_NOT_FOUND)
+        return true;
+    if (result != ERROR_SUCCESS)
+        return false;
+    result = RegDeleteValueA(key, REGISTRY_VALUE);
+    RegCloseKey(key);
+    return result == ERROR_SUCCESS || result == ERROR_FILE_NOT_FOUND;
+}
+
 bool executable_folder(char *folder, int size)
 {
     DWORD length = GetModuleFileNameA(NULL, folder, (DWORD)size);

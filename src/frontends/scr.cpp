@@ -7,7 +7,13 @@
 //   shellwave.scr /s          full screen over every monitor until input
 //   shellwave.scr /p HWND     into a child of HWND (the Screen Saver
 //                             Settings dialog's preview) until HWND goes away
-//   shellwave.scr /c[:HWND]   the about box (also with no argument)
+//   shellwave.scr /c[:HWND]   the settings (also with no argument): where
+//                             the data are read from, a model of the
+//                             user's own, or the default animation again
+//   shellwave.scr /import FILE  imports FILE as the user's own model and
+//                             registers its folder (status 0, else 1 with
+//                             one line on stderr and the debug output)
+//   shellwave.scr /default    removes the user's own data folder setting
 //
 // Options are case-insensitive and start with '/' or '-'; the window handle
 // follows after a blank or a colon, in decimal as Windows writes it.
@@ -24,12 +30,13 @@
 #include "src/common/data_location.h"
 #include "src/display/platform.h"
 #include "src/display/platform_win32_saver.h"
+#include "src/display/win32_settings.h"
 
 #ifndef SHELLWAVE_VERSION
 #define SHELLWAVE_VERSION "unknown"
 #endif
 
-enum saver_mode { MODE_CONFIGURE, MODE_FULL_SCREEN, MODE_PREVIEW };
+enum saver_mode { MODE_CONFIGURE, MODE_FULL_SCREEN, MODE_PREVIEW, MODE_IMPORT, MODE_DEFAULT };
 
 // Input ends the full-screen run once the mouse is more than this many
 // pixels (along either axis) from where it was when the saver started.
@@ -38,7 +45,8 @@ static const int MOUSE_SLACK = 4;
 static const int FRAMES_PER_SECOND = 60;
 
 static saver_mode mode;
-static HWND parent_window;  // /p and /c: the window named on the command line
+static HWND parent_window;         // /p and /c: the window named on the command line
+static char model_file[MAX_PATH];  // /import: the model
 
 // Where the data were looked for, and why there.
 static char data_folder[MAX_PATH];
@@ -80,6 +88,39 @@ static bool read_handle(const char *p, HWND *handle)
     return true;
 }
 
+// If p is the word option (any case) after '/' or '-', ending the line or
+// followed by a blank, the rest of the line after it; else NULL.
+static const char *word_option(const char *p, const char *option)
+{
+    if (*p != '/' && *p != '-')
+        return NULL;
+    size_t length = strlen(option);
+    if (_strnicmp(p + 1, option, length) != 0)
+        return NULL;
+    p += 1 + length;
+    return *p == '\0' || is_blank(*p) ? skip_blanks(p) : NULL;
+}
+
+// The file name after /import, in double quotes or up to the end of the
+// line (trailing blanks dropped); false if there is none or it is too long.
+static bool read_file_name(const char *p, char *name, int size)
+{
+    const char *end;
+    if (*p == '"') {
+        end = strchr(++p, '"');
+        if (!end || *skip_blanks(end + 1) != '\0')
+            return false;
+    } else {
+        end = p + strlen(p);
+        while (end > p && is_blank(end[-1]))
+            --end;
+    }
+    if (end == p || end - p >= size)
+        return false;
+    snprintf(name, size, "%.*s", (int)(end - p), p);
+    return true;
+}
+
 // True if the line names a mode this saver knows, with its handle.
 static bool parse_command_line(const char *line)
 {
@@ -88,6 +129,14 @@ static bool parse_command_line(const char *line)
     parent_window = NULL;
     if (*p == '\0')
         return true;
+    if (const char *rest = word_option(p, "import")) {
+        mode = MODE_IMPORT;
+        return read_file_name(rest, model_file, sizeof model_file);
+    }
+    if (const char *rest = word_option(p, "default")) {
+        mode = MODE_DEFAULT;
+        return *rest == '\0';
+    }
     if (*p != '/' && *p != '-')
         return false;
     char option = p[1];
@@ -138,29 +187,46 @@ static bool data_usable()
 
 // ---------------------------------------------------------------- /c
 
-static int show_about(bool data_ok)
+// The settings dialog's text: where the data are read from, or what is
+// wrong with them and where the saver looked.
+static void describe(char *text, int size)
 {
-    char text[1600];
+    bool data_ok = data_usable();
     if (data_ok)
-        snprintf(text, sizeof text,
+        snprintf(text, size,
                  "shellwave %s\n\n"
                  "Four glowing sphere shells turn around you while three translucent,\n"
                  "rippling copies of a textured object turn under a drifting camera.\n\n"
-                 "There is nothing to set.\n\n"
+                 "Choose a model of your own to show it instead, or use the default animation.\n\n"
                  "The data files (" SHELL_IMAGE_FILE ", " MESH_IMAGE_FILE ", " MESH_FILE
                  ") are read from\n%s\n(%s).",
                  SHELLWAVE_VERSION, data_folder, data_folder_origin);
     else
-        snprintf(text, sizeof text,
+        snprintf(text, size,
                  "shellwave %s\n\n"
-                 "There is nothing to set, but the screen saver cannot run:\n%s\n\n"
+                 "The screen saver cannot run:\n%s\n\n"
                  "It looked in\n%s\n(%s).\n\n"
-                 "Reinstall shellwave, or put " SHELL_IMAGE_FILE ", " MESH_IMAGE_FILE
-                 " and " MESH_FILE " there.",
+                 "Choose a model, use the default animation, reinstall shellwave, or "
+                 "put\n" SHELL_IMAGE_FILE ", " MESH_IMAGE_FILE " and " MESH_FILE " there.",
                  SHELLWAVE_VERSION, load_failure, data_folder, data_folder_origin);
-    MessageBoxA(IsWindow(parent_window) ? parent_window : NULL, text, SAVER_TITLE,
-                MB_OK | (data_ok ? MB_ICONINFORMATION : MB_ICONWARNING));
-    return data_ok ? 0 : 1;
+}
+
+static int show_configuration()
+{
+    show_settings(IsWindow(parent_window) ? parent_window : NULL, describe);
+    return data_usable() ? 0 : 1;
+}
+
+// /import and /default: one line on stderr and the debug output, status 0
+// on success and 1 otherwise.
+static int run_action(bool done, const char *message)
+{
+    char line[SETTINGS_MESSAGE_SIZE + 16];
+    snprintf(line, sizeof line, "shellwave: %s\n", message);
+    fputs(line, done ? stdout : stderr);
+    fflush(done ? stdout : stderr);
+    OutputDebugStringA(line);
+    return done ? 0 : 1;
 }
 
 // ---------------------------------------------------------------- entry point
@@ -171,16 +237,26 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR command_line, int)
         char text[700];
         snprintf(text, sizeof text,
                  "shellwave.scr does not know the option \"%.500s\".\n\n"
-                 "Use /s (full screen), /p HWND (preview) or /c (about).",
+                 "Use /s (full screen), /p HWND (preview), /c (settings), /import FILE\n"
+                 "(your own model) or /default (the default animation).",
                  command_line);
         MessageBoxA(NULL, text, SAVER_TITLE, MB_OK | MB_ICONERROR);
         return 1;
     }
-    bool data_ok = data_usable();
+    char message[SETTINGS_MESSAGE_SIZE];
+    if (mode == MODE_IMPORT)
+        return run_action(import_user_model(model_file, message, sizeof message), message);
+    if (mode == MODE_DEFAULT)
+        return run_action(use_default_animation(message, sizeof message), message);
     if (mode == MODE_CONFIGURE)
-        return show_about(data_ok);
+        return show_configuration();
+    bool data_ok = data_usable();
     if (!data_ok)
         saver_fail(load_failure);
+    char where[MAX_PATH + 96];
+    snprintf(where, sizeof where, "shellwave: data from %s (%s)\n", data_folder,
+             data_folder_origin);
+    OutputDebugStringA(where);
     if (mode == MODE_PREVIEW && !IsWindow(parent_window))
         saver_fail("the preview window does not exist");
     saver_platform_settings(mode == MODE_FULL_SCREEN, parent_window, MOUSE_SLACK,

@@ -29,7 +29,7 @@ expect "shellwave.exe imports only gdi32 glu32 kernel32 msvcrt opengl32 user32"
 imports=$(dlls "$win_build/shellwave.scr")
 subsystem=$(i686-w64-mingw32-objdump -p "$win_build/shellwave.scr" | sed -n 's/^Subsystem.*(\(.*\))/\1/p')
 echo "shellwave.scr imports: $imports; subsystem $subsystem"
-[ "$imports" = "advapi32.dll gdi32.dll glu32.dll kernel32.dll msvcrt.dll opengl32.dll user32.dll winmm.dll " ] &&
+[ "$imports" = "advapi32.dll comdlg32.dll gdi32.dll glu32.dll kernel32.dll msvcrt.dll opengl32.dll user32.dll winmm.dll " ] &&
     [ "$subsystem" = "Windows GUI" ]
 expect "shellwave.scr: a GUI program importing only system DLLs"
 

@@ -10,6 +10,7 @@
 // an unreadable file.  Built for the host that runs Xvfb, not for Windows.
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -136,6 +137,26 @@ int main(int argc, char **argv)
                     100.0 * lit_b, 100.0 * share);
         return lit_a >= 0.02 && lit_b >= 0.02 && share >= 0.005 ? 0 : 1;
     }
-    std::fprintf(stderr, "usage: frame_check lit SHOT.xwd [OUT.png] | differ A.xwd B.xwd\n");
+    if (mode == "near" && argc == 4) {
+        Shot s;
+        if (!read_xwd(argv[2], s))
+            return 2;
+        std::uint32_t colour = std::uint32_t(std::strtoul(argv[3], nullptr, 16));
+        std::size_t near = 0;
+        for (std::uint32_t pixel : s.rgb) {
+            bool close = true;
+            for (int shift = 0; shift < 24; shift += 8) {
+                int a = int((pixel >> shift) & 255u), b = int((colour >> shift) & 255u);
+                close = close && (a > b ? a - b : b - a) <= 60;
+            }
+            near += close;
+        }
+        double share = double(near) / double(s.rgb.size());
+        std::printf("%.2f %% of pixels near %06x\n", 100.0 * share, unsigned(colour));
+        return share >= 0.01 ? 0 : 1;
+    }
+    std::fprintf(
+        stderr,
+        "usage: frame_check lit SHOT.xwd [OUT.png] | differ A.xwd B.xwd | near SHOT.xwd RRGGBB\n");
     return 2;
 }

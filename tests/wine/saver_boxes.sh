@@ -17,7 +17,7 @@ unpack_app
 app_win=$(winepath -w "$app")
 for args in "/c" "" "-C:65552"; do
     box_says about $args
-    [ "$(status_of about)" = 0 ] && grep -q 'There is nothing to set' "$work/about.box" &&
+    [ "$(status_of about)" = 0 ] && grep -q 'Choose a model of your own' "$work/about.box" &&
         grep -qxF "Static: shellwave $version" "$work/about.box" &&
         grep -qxF "Static: The data files (sp_txt1.raw, kar.raw, kar1.3d) are read from" "$work/about.box" &&
         grep -qxF "Static: $app_win" "$work/about.box" &&
