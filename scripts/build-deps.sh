@@ -153,21 +153,21 @@ ensure_deb_src() {
 DOWNLOADS=$CACHE/downloads
 fetch_sources() {
     mkdir -p "$DOWNLOADS"
-    local spec name version dsc need=()
-    for spec in "${SOURCES[@]}"; do
-        name=${spec%%=*}; version=${spec#*=}
+    local pin name version dsc need=()
+    for pin in "${SOURCES[@]}"; do
+        name=${pin%%=*}; version=${pin#*=}
         dsc="$DOWNLOADS/${name}_${version#*:}.dsc"
-        [ -f "$dsc" ] || need+=("$spec")
+        [ -f "$dsc" ] || need+=("$pin")
     done
-    for spec in "${HEADERS[@]}"; do
-        name=${spec%%=*}; version=${spec#*=}
-        compgen -G "$DOWNLOADS/${name}_${version#*:}_*.deb" >/dev/null || need+=("$spec")
+    for pin in "${HEADERS[@]}"; do
+        name=${pin%%=*}; version=${pin#*=}
+        compgen -G "$DOWNLOADS/${name}_${version#*:}_*.deb" >/dev/null || need+=("$pin")
     done
     [ ${#need[@]} -eq 0 ] && return
     ensure_deb_src
     local sources=() headers=()
-    for spec in "${need[@]}"; do
-        case " ${HEADERS[*]} " in *" $spec "*) headers+=("$spec") ;; *) sources+=("$spec") ;; esac
+    for pin in "${need[@]}"; do
+        case " ${HEADERS[*]} " in *" $pin "*) headers+=("$pin") ;; *) sources+=("$pin") ;; esac
     done
     (cd "$DOWNLOADS"
      if [ ${#sources[@]} -gt 0 ]; then apt-get source -qq --download-only "${sources[@]}" >&2; fi
@@ -190,9 +190,9 @@ LOG=$WORK/build.log
 : >"$LOG"
 
 source_dir() {  # the unpacked folder of source package $1
-    local spec name version
-    for spec in "${SOURCES[@]}"; do
-        name=${spec%%=*}; version=${spec#*=}
+    local pin name version
+    for pin in "${SOURCES[@]}"; do
+        name=${pin%%=*}; version=${pin#*=}
         if [ "$name" = "$1" ]; then
             version=${version#*:}
             echo "$WORK/src/$name-${version%-*}"
@@ -202,8 +202,8 @@ source_dir() {  # the unpacked folder of source package $1
     exit 1
 }
 
-for spec in "${SOURCES[@]}"; do
-    name=${spec%%=*}; version=${spec#*=}
+for pin in "${SOURCES[@]}"; do
+    name=${pin%%=*}; version=${pin#*=}
     dpkg-source -q -x "$DOWNLOADS/${name}_${version#*:}.dsc" "$(source_dir "$name")" >>"$LOG" 2>&1
 done
 dpkg-deb -x "$DOWNLOADS"/libutfcpp-dev_*.deb "$WORK/utfcpp"
