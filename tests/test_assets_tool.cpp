@@ -32,22 +32,12 @@ namespace
 using tool_tests::file_bytes;
 using tool_tests::run_tool;
 using tool_tests::ToolRun;
+using tool_tests::write_bytes;
+using tool_tests::write_text;
 
 fs::path scratch()
 {
     return tool_tests::scratch_folder("shellwave-assets-test");
-}
-
-void write_file(const fs::path &path, const std::vector<uint8_t> &bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char *>(bytes.data()), (std::streamsize)bytes.size());
-}
-
-void write_text(const fs::path &path, const std::string &text)
-{
-    std::ofstream out(path);
-    out << text;
 }
 
 // Loads a mesh file into the program's store, emptied first.
@@ -517,7 +507,7 @@ TEST(InfoCommand, SaysWhatIsWrongAndExitsWhereTheProgramRefuses)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         fs::path path = scratch() / c.name;
-        write_file(path, c.bytes);
+        write_bytes(path, c.bytes);
         ToolRun run = run_tool("info " + path.string());
         EXPECT_EQ(run.status, c.status) << run.output;
         for (const std::string &word : c.says)
@@ -575,7 +565,7 @@ TEST(InfoCommand, RefusesWhatIsNotARegularFileAndReadsOnlyWhatTheProgramReads)
 
     // 3 GiB, sparse: the size is reported and the tail never read.
     fs::path huge = dir / "huge.raw";
-    write_file(huge, std::vector<uint8_t>(262144, 9));
+    write_bytes(huge, std::vector<uint8_t>(262144, 9));
     fs::resize_file(huge, 3ull << 30);
     ToolRun big = run_tool("info " + huge.string());
     EXPECT_EQ(big.status, 0) << big.output;

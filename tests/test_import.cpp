@@ -45,30 +45,15 @@ const fs::path MODELS = "/usr/share/assimp/models";  // Debian's assimp-testmode
         << " is missing): install Debian's assimp-testmodels (scripts/install-deps.sh --all)"
 
 using tool_tests::file_bytes;
+using tool_tests::quoted;
 using tool_tests::run_tool;
 using tool_tests::ToolRun;
+using tool_tests::write_bytes;
+using tool_tests::write_text;
 
 fs::path scratch()
 {
     return tool_tests::scratch_folder("shellwave-import-test");
-}
-
-std::string quoted(const fs::path &p)
-{
-    return "'" + p.string() + "'";
-}
-
-void write_text(const fs::path &path, const std::string &text)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
-
-void write_bytes(const fs::path &path, const std::vector<uint8_t> &bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char *>(bytes.data()), (std::streamsize)bytes.size());
 }
 
 void write_solid_png(const fs::path &path, int width, int height, uint8_t r, uint8_t g, uint8_t b)

@@ -29,31 +29,15 @@ namespace
 {
 
 using tool_tests::file_bytes;
+using tool_tests::quoted;
 using tool_tests::run_tool;
 using tool_tests::ToolRun;
+using tool_tests::write_bytes;
+using tool_tests::write_text;
 
 fs::path scratch()
 {
     return tool_tests::scratch_folder("shellwave-import-output-test");
-}
-
-std::string quoted(const fs::path &p)
-{
-    return "'" + p.string() + "'";
-}
-
-void write_text(const fs::path &path, const std::string &text)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
-
-void write_file(const fs::path &path, const std::vector<uint8_t> &bytes)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char *>(bytes.data()), (std::streamsize)bytes.size());
 }
 
 // ---- Runs with stderr on a terminal, or on a pipe of its own ------------
@@ -379,12 +363,12 @@ TEST(ImportDefaults, ImagesComeFromTheDefaultDataOrAreMade)
                       tool);  // a copy: the tool finds its data from its own path
         size_t size = c.short_files ? assets::IMAGE_BYTES - 1 : assets::IMAGE_BYTES;
         if (c.installed) {
-            write_file(place / "share/shellwave/sp_txt1.raw", marker(1, size));
-            write_file(place / "share/shellwave/kar.raw", marker(2, size));
+            write_bytes(place / "share/shellwave/sp_txt1.raw", marker(1, size));
+            write_bytes(place / "share/shellwave/kar.raw", marker(2, size));
         }
         if (c.built) {
-            write_file(bin / "data/sp_txt1.raw", marker(3, size));
-            write_file(bin / "data/kar.raw", marker(4, size));
+            write_bytes(bin / "data/sp_txt1.raw", marker(3, size));
+            write_bytes(bin / "data/kar.raw", marker(4, size));
         }
         ProgramRun run =
             run_program(tool.string(), {"import", model.string(), (place / "out").string()}, 0);
@@ -496,8 +480,8 @@ TEST(CountWords, TheToolsCountOneAndManyAlike)
     std::vector<uint8_t> mesh{3, 0};
     mesh.resize(2 + 20 * 3, 0);
     mesh.insert(mesh.end(), {1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 9});
-    write_file(dir / "one.3d", mesh);
-    write_file(dir / "long.raw", std::vector<uint8_t>(assets::IMAGE_BYTES + 1, 5));
+    write_bytes(dir / "one.3d", mesh);
+    write_bytes(dir / "long.raw", std::vector<uint8_t>(assets::IMAGE_BYTES + 1, 5));
     struct Case {
         std::string arguments;
         std::vector<std::string> says;

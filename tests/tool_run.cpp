@@ -63,4 +63,25 @@ std::vector<uint8_t> file_bytes(const fs::path &path)
                                 std::istreambuf_iterator<char>());
 }
 
+void write_text(const std::filesystem::path &path, const std::string &text)
+{
+    if (!path.parent_path().empty())
+        std::filesystem::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+void write_bytes(const std::filesystem::path &path, const std::vector<uint8_t> &bytes)
+{
+    if (!path.parent_path().empty())
+        std::filesystem::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char *>(bytes.data()), (std::streamsize)bytes.size());
+}
+
+std::string quoted(const std::filesystem::path &path)
+{
+    return "'" + path.string() + "'";
+}
+
 }  // namespace tool_tests

@@ -1,5 +1,6 @@
 // Helpers of the asset tool's tests: a scratch folder per test process, a
-// run of shellwave-assets with its output and exit status, a file's bytes.
+// run of shellwave-assets with its output and exit status, a file's bytes,
+// writing fixture files.
 #ifndef SHELLWAVE_TOOL_RUN_H
 #define SHELLWAVE_TOOL_RUN_H
 
@@ -27,6 +28,13 @@ ToolRun run_tool(const std::string &arguments, const std::string &folder = "");
 
 // The file's bytes (none when it cannot be read).
 std::vector<uint8_t> file_bytes(const std::filesystem::path &path);
+
+// Writes the text or the bytes as the whole file, making its folders first.
+void write_text(const std::filesystem::path &path, const std::string &text);
+void write_bytes(const std::filesystem::path &path, const std::vector<uint8_t> &bytes);
+
+// The path as one shell word, in single quotes.
+std::string quoted(const std::filesystem::path &path);
 
 }  // namespace tool_tests
 
