@@ -54,8 +54,7 @@ wine_start() {
     # The build's shared prefix, made once (tests/wine/wine_run.sh), then
     # copied: this script's processes, registry changes and wineserver -k
     # stay its own.
-    "$(dirname "${BASH_SOURCE[0]}")/wine_run.sh" "$win_build/wineprefix" || exit 1
-    cp -a "$win_build/wineprefix" "$work/prefix"
+    "$(dirname "${BASH_SOURCE[0]}")/wine_run.sh" "$win_build/wineprefix" "$work/prefix" || exit 1
     export WINEPREFIX=$work/prefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 }
 
