@@ -28,17 +28,13 @@ endif()
 # The core again, as SSE2 code, for the tool alone.
 list(TRANSFORM SHELLWAVE_CORE_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/ OUTPUT_VARIABLE SHELLWAVE_TOOL_CORE)
 
-set(T ${PROJECT_SOURCE_DIR}/tools)
-add_executable(shellwave-assets
-  ${T}/assets/main.cpp ${T}/assets/defaults.cpp ${T}/assets/detmath.cpp ${T}/assets/files.cpp
-  ${T}/assets/texture.cpp ${T}/assets/info.cpp ${T}/assets/model_import.cpp ${T}/assets/picture.cpp
-  ${T}/assets/default_images.cpp ${T}/assets/import_progress.cpp ${T}/assets/view_fit.cpp
-  ${T}/assets/isolated_import.cpp ${T}/assets/isolate_parts.cpp
-  ${T}/common/png_file.cpp ${T}/common/data_folder.cpp
+include(${PROJECT_SOURCE_DIR}/tools/assets/sources.cmake)
+add_executable(shellwave-assets ${SHELLWAVE_ASSETS_TOOL_MAIN} ${SHELLWAVE_ASSETS_TOOL_SOURCES}
+  ${SHELLWAVE_TOOL_COMMON_SOURCES}
   # The Windows files of the tools' platform parts.
   ${T}/assets/isolate_win32.cpp ${T}/assets/folder_lock_win32.cpp
   ${T}/common/output_file_win32.cpp ${T}/common/read_file_win32.cpp ${T}/common/file_ops_win32.cpp
-  ${T}/common/progress_win32.cpp
+  ${T}/common/progress_none.cpp
   ${PROJECT_SOURCE_DIR}/src/common/data_location_win32.cpp
   ${SHELLWAVE_TOOL_CORE})
 target_compile_options(shellwave-assets PRIVATE ${SHELLWAVE_TOOL_SSE2})

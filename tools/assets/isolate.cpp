@@ -234,11 +234,7 @@ IsolationResult run_isolated(const std::string &subject, const std::string &libr
             kill(child, SIGKILL);
             while (waitpid(child, &status, 0) < 0 && errno == EINTR) {}
             result.outcome = IsolationOutcome::timed_out;
-            result.error = who + " took longer than " + std::to_string(limits.seconds) + " s" +
-                           (deadline >= last_call
-                                ? " for each step, " + std::to_string(limits.seconds * PROGRESS_SPAN_FACTOR) +
-                                      " s in all"
-                                : "");
+            result.error = timeout_text(who, limits, deadline >= last_call);
             return result;
         }
         usleep(200);  // the child has closed its pipe and is ending: look again soon

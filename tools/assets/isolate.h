@@ -65,6 +65,10 @@ uint64_t get_length(const uint8_t *in);
 // A memory limit in words: "2 GiB", "300 MiB".
 std::string size_text(uint64_t bytes);
 
+// The line for work stopped at its deadline; whole_span when the deadline
+// was the last one progress can reach.
+std::string timeout_text(const std::string &who, const IsolationLimits &limits, bool whole_span);
+
 // In the child: runs work, turning an exception into a refusal, and makes
 // the error one line naming subject and library.
 bool run_work(const std::string &subject, const std::string &library, const IsolatedWork &work,

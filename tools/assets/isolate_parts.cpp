@@ -22,6 +22,13 @@ std::string size_text(uint64_t bytes) {
     return std::to_string(bytes / mib) + " MiB";
 }
 
+std::string timeout_text(const std::string &who, const IsolationLimits &limits, bool whole_span) {
+    std::string text = who + " took longer than " + std::to_string(limits.seconds) + " s";
+    if (whole_span)
+        text += " for each step, " + std::to_string(limits.seconds * PROGRESS_SPAN_FACTOR) + " s in all";
+    return text;
+}
+
 std::vector<uint8_t> pack_parts(const std::vector<std::vector<uint8_t>> &parts) {
     std::vector<uint8_t> out;
     for (const std::vector<uint8_t> &part : parts) {

@@ -233,11 +233,7 @@ IsolationResult run_isolated(const std::string &subject, const std::string &libr
         CloseHandle(child.hProcess);
         if (job) CloseHandle(job);
         result.outcome = IsolationOutcome::timed_out;
-        result.error =
-            who + " took longer than " + std::to_string(limits.seconds) + " s" +
-            (deadline >= last_call
-                 ? " for each step, " + std::to_string(limits.seconds * PROGRESS_SPAN_FACTOR) + " s in all"
-                 : "");
+        result.error = timeout_text(who, limits, deadline >= last_call);
         return result;
     }
     DWORD code = 1;

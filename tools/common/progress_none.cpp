@@ -1,9 +1,10 @@
-// The status line on Windows: not drawn.  The line's stages are drawn by
-// the isolated child from a thread of its own and reach the tool through
-// memory shared across fork, neither of which this build has (its thread
-// model has no std::thread, its child is a new process), so the tool
-// prints only its own messages, as it does on Linux when stderr is not a
-// terminal.
+// The status line where the tool has no terminal to draw it on: not drawn.
+// The line's stages are drawn by the isolated child from a thread of its own
+// and reach the tool through memory shared across fork.  The Windows tool
+// has neither (its thread model has no std::thread, its child is a new
+// process), the web page's importer has neither and no terminal (it runs in
+// a worker), so these tools print only their own messages, as the Linux
+// tool does when stderr is not a terminal.
 #include "tools/common/progress.h"
 
 namespace progress {
