@@ -8,6 +8,9 @@
 #   -DSHELLWAVE_WEB=OFF        no page (the default without emcmake, and in
 #                              the sanitizer and fuzzing builds)
 #   -DSHELLWAVE_WEB_JOBS=N     build jobs of the web build (default 4)
+#   -DSHELLWAVE_WEB_IMPORTER=OFF  the page without its model importer
+#                              (shellwave-import.js, whose libraries
+#                              scripts/build-deps.sh emscripten builds)
 #
 # `emcmake cmake -S . -B build-web` keeps building the page on its own.
 find_program(SHELLWAVE_EMCMAKE emcmake)
@@ -18,18 +21,25 @@ else()
 endif()
 option(SHELLWAVE_WEB "Build the web page with Emscripten (emcmake) into build/web" ${web_default})
 set(SHELLWAVE_WEB_JOBS 4 CACHE STRING "Build jobs of the web build")
+option(SHELLWAVE_WEB_IMPORTER "Build the page's model importer (shellwave-import.js) too" ON)
 
 # The page that installs (SHELLWAVE_INSTALLED_WEB_PAGE, empty for none):
 # this build's, or without it one named by -DSHELLWAVE_WEB_PAGE=FILE (from
-# a web build of its own).
+# a web build of its own); and its model importer beside it
+# (SHELLWAVE_INSTALLED_WEB_IMPORTER, empty for none).
 set(SHELLWAVE_WEB_PAGE "" CACHE FILEPATH "Without SHELLWAVE_WEB: a built shellwave.html, installed if given")
 set(SHELLWAVE_INSTALLED_WEB_PAGE "")
+set(SHELLWAVE_INSTALLED_WEB_IMPORTER "")
 if(NOT SHELLWAVE_WEB)
   if(SHELLWAVE_WEB_PAGE)
     if(NOT EXISTS ${SHELLWAVE_WEB_PAGE})
       message(FATAL_ERROR "SHELLWAVE_WEB_PAGE: ${SHELLWAVE_WEB_PAGE} is not there (build the page first)")
     endif()
     set(SHELLWAVE_INSTALLED_WEB_PAGE ${SHELLWAVE_WEB_PAGE})
+    get_filename_component(web_folder ${SHELLWAVE_WEB_PAGE} DIRECTORY)
+    if(EXISTS ${web_folder}/shellwave-import.js)
+      set(SHELLWAVE_INSTALLED_WEB_IMPORTER ${web_folder}/shellwave-import.js)
+    endif()
   endif()
   return()
 endif()
@@ -40,6 +50,11 @@ endif()
 
 set(SHELLWAVE_WEB_BUILD ${CMAKE_BINARY_DIR}/web)
 set(SHELLWAVE_INSTALLED_WEB_PAGE ${SHELLWAVE_WEB_BUILD}/shellwave.html)
+set(web_byproducts ${SHELLWAVE_WEB_BUILD}/shellwave.html ${SHELLWAVE_WEB_BUILD}/numbers_digest.js)
+if(SHELLWAVE_WEB_IMPORTER)
+  set(SHELLWAVE_INSTALLED_WEB_IMPORTER ${SHELLWAVE_WEB_BUILD}/shellwave-import.js)
+  list(APPEND web_byproducts ${SHELLWAVE_INSTALLED_WEB_IMPORTER})
+endif()
 
 # The web build's own ninja sees every change of the sources, so it runs on
 # every build of this one (doing nothing when nothing changed); it takes the
@@ -52,8 +67,9 @@ ExternalProject_Add(shellwave_web_page
   TMP_DIR ${CMAKE_BINARY_DIR}/web-stamp/tmp
   CONFIGURE_COMMAND ${SHELLWAVE_EMCMAKE} ${CMAKE_COMMAND} -S <SOURCE_DIR> -B <BINARY_DIR> -G Ninja
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSHELLWAVE_LINUX_BUILD=${CMAKE_BINARY_DIR}
+    -DSHELLWAVE_WEB_IMPORTER=${SHELLWAVE_WEB_IMPORTER}
   BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> -j ${SHELLWAVE_WEB_JOBS}
   BUILD_ALWAYS ON
-  BUILD_BYPRODUCTS ${SHELLWAVE_WEB_BUILD}/shellwave.html ${SHELLWAVE_WEB_BUILD}/numbers_digest.js
+  BUILD_BYPRODUCTS ${web_byproducts}
   INSTALL_COMMAND ""
   DEPENDS default_data)

@@ -1,6 +1,7 @@
 # Stages and packs shellwave-win32.zip: the exe, the screen saver, the three
 # default data files, README-win32.txt and, when staged, the import tool
-# shellwave-assets.exe and the web page shellwave.html, in one folder
+# shellwave-assets.exe and the web page shellwave.html with its importer
+# shellwave-import.js, in one folder
 # shellwave-win32/.
 # Run with cmake -P; DATA_FROM, EXE, SCR, STRIP, README, STAGE and ZIP are passed
 # by the package_zip target.
@@ -18,6 +19,9 @@ endif()
 set(web_page)
 if(EXISTS ${STAGE}/shellwave.html)
   set(web_page ${folder}/shellwave.html)
+endif()
+if(EXISTS ${STAGE}/shellwave-import.js)
+  list(APPEND web_page ${folder}/shellwave-import.js)
 endif()
 file(REMOVE ${ZIP})
 # Binary files as they are; the text with Windows line ends (-l).

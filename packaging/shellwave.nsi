@@ -93,6 +93,9 @@ Section "shellwave and its screen saver" SecMain
 !if /FileExists "${STAGE}/shellwave.html"
   File "${STAGE}/shellwave.html"
 !endif
+!if /FileExists "${STAGE}/shellwave-import.js"
+  File "${STAGE}/shellwave-import.js"
+!endif
 
   SetOutPath "$SYSDIR"
   File "${STAGE}/shellwave.scr"
@@ -192,6 +195,7 @@ Section "Uninstall"
   Delete "$INSTDIR\kar1.3d"
   Delete "$INSTDIR\shellwave-assets.exe"
   Delete "$INSTDIR\shellwave.html"
+  Delete "$INSTDIR\shellwave-import.js"
   Delete "$INSTDIR\README-win32.txt"
   Delete "$INSTDIR\Uninstall.exe"
   RMDir "$INSTDIR"

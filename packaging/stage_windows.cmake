@@ -2,7 +2,8 @@
 # default data files are in DATA_FROM and stages them in STAGE beside the exe
 # and the screen saver, both stripped of debug information.  WHAT names the
 # target in messages; DATA_FROM, EXE, SCR, STRIP and STAGE come from it.
-# WEB_PAGE, when given, is the web build's shellwave.html, staged too; TOOL,
+# WEB_PAGE, when given, is the web build's shellwave.html, staged too with
+# its importer shellwave-import.js when that lies beside it; TOOL,
 # when given, is shellwave-assets.exe, staged and stripped of every symbol.
 set(DATA_FILES sp_txt1.raw kar.raw kar1.3d)
 if(NOT DATA_FROM)
@@ -37,4 +38,9 @@ if(WEB_PAGE)
     message(FATAL_ERROR "${WHAT}: the web page ${WEB_PAGE} is missing")
   endif()
   file(COPY ${WEB_PAGE} DESTINATION ${STAGE})
+  # The page's model importer lies beside the page when it was built.
+  get_filename_component(web_folder ${WEB_PAGE} DIRECTORY)
+  if(EXISTS ${web_folder}/shellwave-import.js)
+    file(COPY ${web_folder}/shellwave-import.js DESTINATION ${STAGE})
+  endif()
 endif()

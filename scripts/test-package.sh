@@ -70,6 +70,10 @@ expect "dpkg -L shellwave lists $(wc -l <"$work/listed") paths"
 if grep -q '^SHELLWAVE_WEB:BOOL=ON$' "$build/CMakeCache.txt" 2>/dev/null; then
     cmp -s /usr/share/shellwave/web/shellwave.html "$build/web/shellwave.html"
     expect "/usr/share/shellwave/web/shellwave.html is the build's page"
+    if [ -f "$build/web/shellwave-import.js" ]; then
+        cmp -s /usr/share/shellwave/web/shellwave-import.js "$build/web/shellwave-import.js"
+        expect "/usr/share/shellwave/web/shellwave-import.js is the build's importer"
+    fi
 fi
 
 # shellwave-render --frame 0 from a folder without data: the installed data,

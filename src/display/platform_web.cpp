@@ -1,7 +1,8 @@
 // The web platform (Emscripten): the page's full-window canvas and its WebGL
 // context, the device pixel ratio and resizes, full screen on a click or F,
-// the cursor, files dropped onto the page, a lost and restored context, and
-// presentation paced by the browser's animation frames.
+// the cursor, files dropped onto the page and models imported from them, a
+// lost and restored context, and presentation paced by the browser's
+// animation frames.
 //
 // The frame loop (frame_loop.cpp) is the same as everywhere: presentation
 // hands the browser its event loop back until the next animation frame
@@ -85,10 +86,13 @@ EM_JS(void, install_page_listeners, (), {
         changed();
     });
     // Dropped files: each drop gets a folder of its own in the in-memory
-    // file system, holding the files under their own names.
+    // file system, holding the files under their own names.  Web.cpp decides
+    // whether they are data files or a model for the importer.
     window.addEventListener("dragover", function(event) { event.preventDefault(); });
     window.addEventListener("drop", function(event) {
         event.preventDefault();
+        // A new drop ends an import under way: what the user drops last wins.
+        Module.modelImport.stop();
         var files = Array.prototype.slice.call(event.dataTransfer ? event.dataTransfer.files : []);
         var folder = "/dropped-" + (++page.drops);
         Promise.all(files.map(function(file) {
@@ -132,6 +136,34 @@ EM_JS(int, take_page_flag, (const char *name), {
     var set = Module.page[key];
     Module.page[key] = false;
     return set ? 1 : 0;
+});
+
+// Dropped folders without data files go to the importer (src/frontends/
+// web/import.js); the folder it fills arrives as a drop.  Module.page.imported
+// holds what each import made, by folder.
+EM_JS(void, import_dropped_model, (const char *folder), {
+    var page = Module.page;
+    var from = UTF8ToString(folder);
+    page.imported = page.imported || {};
+    Module.modelImport.start(from, Module.showMessage, function(into, model, summary) {
+        page.imported[into] = model + " imported" + (summary ? ": " + summary : "");
+        if (page.dropped)
+            discard_folder(page.dropped);
+        page.dropped = into;
+        page.changed();
+    });
+    discard_folder(from);
+});
+
+EM_JS(void, offer_page_data, (const char *folder, const char *names), {
+    var page = Module.page, at = UTF8ToString(folder);
+    var line = page.imported && page.imported[at];
+    if (line) {
+        Module.showMessage(line);
+        Module.modelImport.offer(at, UTF8ToString(names).split(" "));
+    } else {
+        Module.modelImport.offer(at, []);
+    }
 });
 
 EM_JS(void, show_page_message, (const char *line), { Module.showMessage(UTF8ToString(line)); });
@@ -274,6 +306,16 @@ bool web_take_dropped_folder(char *folder, int size)
 void web_discard_folder(const char *folder)
 {
     discard_folder(folder);
+}
+
+void web_import_model(const char *folder)
+{
+    import_dropped_model(folder);
+}
+
+void web_data_in_use(const char *folder, const char *names)
+{
+    offer_page_data(folder, names);
 }
 
 void web_hold_still(bool still)

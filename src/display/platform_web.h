@@ -30,6 +30,18 @@ bool web_take_dropped_folder(char *folder, int size);
 // Removes a folder made by a drop or a fetch, with everything in it.
 void web_discard_folder(const char *folder);
 
+// Starts the import of the model among the files of a dropped folder (then
+// removed) by the page's importer, in a worker while the animation goes on;
+// the importer's lines show at the foot of the page.  When it has worked,
+// the folder of the three data files it wrote comes as a drop does
+// (web_take_dropped_folder).  A new import ends one under way.
+void web_import_model(const char *folder);
+
+// The data of folder are on screen now: if an import made them, the page
+// says so and offers the named files (names separated by spaces) for
+// saving; otherwise it offers nothing.
+void web_data_in_use(const char *folder, const char *names);
+
 // With still set, the loop composes a frame only when the picture may have
 // changed (the first frame, a resize, a restored context, a drop); between
 // those it waits.  Without it, one frame per animation frame of the browser.

@@ -10,7 +10,9 @@
 // Files dropped onto the page replace the data while it runs.  Own data goes
 // through the set-up's checks first (try_load_data_files); a file that fails
 // them shows the check's one line on the page, and the animation goes on
-// with the data it had.
+// with the data it had.  A model dropped onto the page (with its textures)
+// is imported by the page's importer and then used the same way; its data
+// files can be saved from the page.
 //
 // Stop and pacing: the page never ends the loop (closing the tab ends it);
 // one frame per animation frame of the browser, the clock advancing by one
@@ -112,18 +114,32 @@ static void read_page_options()
         use_data_from_url(value);
 }
 
+// The three names, for the page's offer to save imported data.
+static void data_file_names(char *names, int size)
+{
+    names[0] = 0;
+    for (const char *name : DATA_FILE_NAMES)
+        snprintf(names + strlen(names), size - strlen(names), "%s%s", names[0] ? " " : "", name);
+}
+
 // Between two frames: own data dropped onto the page replaces the data on
 // screen; the checks have filled the mesh store, and the two textures take
-// the new images.
+// the new images.  A drop without any data file is a model: it goes to the
+// importer, and the data it makes come back as a drop.
 bool page_between_frames()
 {
     char folder[DATA_FOLDER_SIZE];
     if (web_take_dropped_folder(folder, sizeof folder)) {
         char previous[DATA_FOLDER_SIZE];
         snprintf(previous, sizeof previous, "%s", current_folder);
-        if (use_data_folder(folder)) {
+        if (!data_folder_has_any(folder)) {
+            web_import_model(folder);
+        } else if (use_data_folder(folder)) {
             reload_scene_images();
             web_show_message("");
+            char names[64];
+            data_file_names(names, sizeof names);
+            web_data_in_use(folder, names);
             if (strcmp(previous, DEFAULT_FOLDER) != 0)
                 web_discard_folder(previous);
         } else {

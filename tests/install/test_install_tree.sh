@@ -41,8 +41,16 @@ share/man/man1/shellwave.1.gz share/man/man1/shellwave-render.1.gz share/man/man
 share/man/man6/shellwave-saver.6.gz
 share/applications/shellwave.desktop share/icons/hicolor/256x256/apps/shellwave.png
 share/doc/shellwave/copyright share/doc/shellwave/changelog.gz"
+# The page's model importer lies beside the page when the build made it.
+web_importer=
+if [ -n "$web_page" ] && [ -f "$(dirname "$web_page")/shellwave-import.js" ]; then
+    web_importer=$(dirname "$web_page")/shellwave-import.js
+fi
 if [ -n "$web_page" ]; then
     files="$files share/shellwave/web/shellwave.html"
+fi
+if [ -n "$web_importer" ]; then
+    files="$files share/shellwave/web/shellwave-import.js"
 fi
 for f in $executables; do
     [ "$(stat -c %a "$P/$f" 2>/dev/null)" = 755 ]
@@ -63,6 +71,10 @@ done
 if [ -n "$web_page" ]; then
     cmp -s "$P/share/shellwave/web/shellwave.html" "$web_page"
     expect "the web page is the build's ($(stat -c %s "$web_page") bytes)"
+fi
+if [ -n "$web_importer" ]; then
+    cmp -s "$P/share/shellwave/web/shellwave-import.js" "$web_importer"
+    expect "the page's importer is the build's ($(stat -c %s "$web_importer") bytes)"
 fi
 for page in shellwave shellwave-render shellwave-assets; do
     warnings=$(zcat "$P/share/man/man1/$page.1.gz" | groff -man -Tutf8 -ww 2>&1 >"$work/man.txt")

@@ -10,6 +10,11 @@
 # whole output (informational tags included) is printed.
 set -u
 build=$1 version=$2 web_page=${3:-}
+# The page's model importer lies beside the page when the build made it.
+web_importer=
+if [ -n "$web_page" ] && [ -f "$(dirname "$web_page")/shellwave-import.js" ]; then
+    web_importer=$(dirname "$web_page")/shellwave-import.js
+fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 . "$(dirname "$0")/../e2e/lib.sh"
@@ -49,7 +54,8 @@ for f in usr/share/shellwave/sp_txt1.raw usr/share/shellwave/kar.raw usr/share/s
     usr/share/man/man1/shellwave-assets.1.gz usr/share/man/man6/shellwave-saver.6.gz \
     usr/share/applications/shellwave.desktop \
     usr/share/icons/hicolor/256x256/apps/shellwave.png usr/share/doc/shellwave/copyright \
-    usr/share/doc/shellwave/changelog.gz ${web_page:+usr/share/shellwave/web/shellwave.html}; do
+    usr/share/doc/shellwave/changelog.gz ${web_page:+usr/share/shellwave/web/shellwave.html} \
+    ${web_importer:+usr/share/shellwave/web/shellwave-import.js}; do
     grep -q "^-rw-r--r-- root/root .* \./$f\$" "$work/contents"
     expect "$f: 0644 root/root"
 done
@@ -65,6 +71,10 @@ done
 if [ -n "$web_page" ]; then
     cmp -s "$work/tree/usr/share/shellwave/web/shellwave.html" "$web_page"
     expect "the packaged web page is the build's"
+fi
+if [ -n "$web_importer" ]; then
+    cmp -s "$work/tree/usr/share/shellwave/web/shellwave-import.js" "$web_importer"
+    expect "the packaged importer is the build's"
 fi
 
 lintian --display-info --tag-display-limit 0 "$deb" >"$work/lintian" 2>&1

@@ -2,6 +2,7 @@
 // (Debian's, driven by puppeteer-core) with WebGL on SwiftShader, the
 // page's pictures as pixels, the comparison with shellwave-render's frames,
 // and a loopback http server for pages that fetch data.
+import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
@@ -180,4 +181,17 @@ export async function dropFiles(page, files) {
         target.dispatchEvent(new DragEvent('dragover', { dataTransfer: transfer, bubbles: true, cancelable: true }));
         target.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
     }, encoded);
+}
+
+// The page's picture against shellwave-render's: both saved under dir, with
+// their difference, for a look; the figures go into the list figures.
+export function expectSamePicture(actual, expected, label, dir, figures) {
+    const { mean, farShare } = compare(actual, expected);
+    fs.mkdirSync(dir, { recursive: true });
+    writePng(path.join(dir, `${label}-page.png`), actual);
+    writePng(path.join(dir, `${label}-render.png`), expected);
+    writePng(path.join(dir, `${label}-difference.png`), differenceImage(actual, expected));
+    figures.push(`${label}: mean difference ${mean.toFixed(3)} levels, ${(100 * farShare).toFixed(3)} % of pixels off by more than 32`);
+    assert.ok(mean <= 1 && farShare <= 0.005,
+        `${label}: mean difference ${mean.toFixed(3)} (at most 1), ${(100 * farShare).toFixed(3)} % far off (at most 0.5 %)`);
 }

@@ -15,8 +15,8 @@ import { after, before, describe, test } from 'node:test';
 import { pathToFileURL } from 'node:url';
 
 import {
-    compare, differenceImage, dropFiles, launch, meanLevel, message, openPage, renderFrames, serve, shot,
-    sleep, waitForMessage, writePng,
+    compare, dropFiles, expectSamePicture, launch, meanLevel, message, openPage, renderFrames, serve, shot,
+    sleep, waitForMessage,
 } from './browser.mjs';
 import { writeRingModel } from './model.mjs';
 
@@ -59,18 +59,8 @@ async function load(page, url, frames = 1) {
     await waitPresented(page, frames);
 }
 
-// The page's picture against shellwave-render's: both saved, with their
-// difference, under WORK/pictures for a look.
 function expectSame(actual, expected, label) {
-    const { mean, farShare } = compare(actual, expected);
-    const dir = path.join(WORK, 'pictures');
-    fs.mkdirSync(dir, { recursive: true });
-    writePng(path.join(dir, `${label}-page.png`), actual);
-    writePng(path.join(dir, `${label}-render.png`), expected);
-    writePng(path.join(dir, `${label}-difference.png`), differenceImage(actual, expected));
-    figures.push(`${label}: mean difference ${mean.toFixed(3)} levels, ${(100 * farShare).toFixed(3)} % of pixels off by more than 32`);
-    assert.ok(mean <= 1 && farShare <= 0.005,
-        `${label}: mean difference ${mean.toFixed(3)} (at most 1), ${(100 * farShare).toFixed(3)} % far off (at most 0.5 %)`);
+    expectSamePicture(actual, expected, label, path.join(WORK, 'pictures'), figures);
 }
 
 before(async () => {

@@ -23,4 +23,13 @@ function(shellwave_web_tests page digest_js linux_build data work)
   set_tests_properties(web_page PROPERTIES LABELS "web;e2e" TIMEOUT 900
     FIXTURES_REQUIRED web_node_modules
     ENVIRONMENT "SHELLWAVE_PAGE=${page};SHELLWAVE_LINUX_BUILD=${linux_build};SHELLWAVE_WORK=${work}/web-tests")
+
+  # The page's model importer, beside the page, when it is built.
+  if(SHELLWAVE_WEB_IMPORTER)
+    add_test(NAME web_import
+      COMMAND node --test --test-concurrency=1 ${PROJECT_SOURCE_DIR}/tests/web/import.test.mjs)
+    set_tests_properties(web_import PROPERTIES LABELS "web;e2e" TIMEOUT 900
+      FIXTURES_REQUIRED web_node_modules
+      ENVIRONMENT "SHELLWAVE_PAGE=${page};SHELLWAVE_LINUX_BUILD=${linux_build};SHELLWAVE_WORK=${work}/web-import-tests")
+  endif()
 endfunction()

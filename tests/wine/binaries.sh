@@ -56,7 +56,8 @@ cmp "$work/stripped.exe" "$app/shellwave.exe" || zip_ok=0
 SOURCE_DATE_EPOCH=0 i686-w64-mingw32-strip --strip-debug -o "$work/stripped.scr" "$win_build/shellwave.scr"
 cmp "$work/stripped.scr" "$app/shellwave.scr" || zip_ok=0
 grep -q $'\r$' "$app/README-win32.txt" || zip_ok=0
-# Six files, the import tool and the web page when the build has them.
+# Six files, the import tool and the web page (with its importer) when the
+# build has them.
 entries=6
 if [ -f "$tool" ]; then
     entries=$((entries + 1))
@@ -67,6 +68,11 @@ web_page=$(sed -n 's/^SHELLWAVE_WEB_PAGE:FILEPATH=//p' "$win_build/CMakeCache.tx
 if [ -n "$web_page" ]; then
     entries=$((entries + 1))
     cmp "$web_page" "$app/shellwave.html" || zip_ok=0
+    # The page's importer travels beside it.
+    if [ -f "$(dirname "$web_page")/shellwave-import.js" ]; then
+        entries=$((entries + 1))
+        cmp "$(dirname "$web_page")/shellwave-import.js" "$app/shellwave-import.js" || zip_ok=0
+    fi
 fi
 [ "$(unzip -Z1 "$win_build/shellwave-win32.zip" | wc -l)" -eq "$entries" ] || zip_ok=0
 [ $zip_ok = 1 ]
