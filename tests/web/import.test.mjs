@@ -11,7 +11,7 @@
 //   SHELLWAVE_WORK         a folder for the pictures (kept for a look) and models
 //   SHELLWAVE_TEST_MODELS  the test models (default: Debian's assimp-testmodels)
 import assert from 'node:assert/strict';
-import { execFileSync, spawnSync } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
@@ -68,20 +68,23 @@ function sampleFiles(relative) {
     return files;
 }
 
-// The Linux tool's import of the same files, side by side in a folder of
+// The Linux tool's import of the same files (a promise), side by side in a folder of
 // their own and named as the page names them: its status, its error line
 // without the tool's name, and the files it wrote.
-function linuxImport(label, files, model) {
+async function linuxImport(label, files, model) {
     const folder = path.join(WORK, 'linux', label);
     fs.rmSync(folder, { recursive: true, force: true });
     fs.mkdirSync(folder, { recursive: true });
     for (const [name, bytes] of Object.entries(files)) fs.writeFileSync(path.join(folder, name), bytes);
-    const run = spawnSync(TOOL, ['import', model, 'out'], { cwd: folder, encoding: 'utf8' });
-    const line = run.stderr.trim().split('\n').pop().replace(/^shellwave-assets: /, '');
+    const run = spawn(TOOL, ['import', model, 'out'], { cwd: folder, stdio: ['ignore', 'ignore', 'pipe'] });
+    let stderr = '';
+    run.stderr.on('data', (chunk) => { stderr += chunk; });
+    const status = await new Promise((resolve) => run.on('close', resolve));
+    const line = stderr.trim().split('\n').pop().replace(/^shellwave-assets: /, '');
     const out = path.join(folder, 'out');
-    const written = run.status === 0
+    const written = status === 0
         ? Object.fromEntries(FILES.map((name) => [name, fs.readFileSync(path.join(out, name))])) : null;
-    return { status: run.status, line, out, written };
+    return { status, line, out, written };
 }
 
 // Drops files and waits for the import's last line: the model imported, or
@@ -145,7 +148,7 @@ describe('a model dropped onto the page', () => {
     test('our ring (OBJ, MTL, PNG): the tool\'s files, offered for saving, and its frame', async () => {
         const folder = path.dirname(writeRingModel(path.join(WORK, 'ring')));
         const files = Object.fromEntries(fs.readdirSync(folder).map((n) => [n, fs.readFileSync(path.join(folder, n))]));
-        const linux = linuxImport('ring', files, 'ring.obj');
+        const linux = await linuxImport('ring', files, 'ring.obj');
         assert.equal(linux.status, 0, linux.line);
         const page = await openPage(browser);
         await load(page, `${pathToFileURL(PAGE).href}?frame=${CLOCK}`);
@@ -170,7 +173,7 @@ describe('a model dropped onto the page', () => {
         const differ = [];
         for (const relative of SAMPLES) {
             const files = sampleFiles(relative), model = path.basename(relative);
-            const linux = linuxImport(model, files, model);
+            const linux = await linuxImport(model, files, model);
             assert.equal(linux.status, 0, `${relative}: the Linux tool: ${linux.line}`);
             const { line, before } = await dropAndWait(page, files);
             assert.ok(line.startsWith(`${model} imported: `), `${relative}: ${line}`);
@@ -198,7 +201,7 @@ describe('hostile drops', () => {
         await load(page, pathToFileURL(PAGE).href);
         for (const bomb of BOMBS) {
             const model = Object.keys(bomb.files)[0];
-            const linux = linuxImport(model, bomb.files, model);
+            const linux = await linuxImport(model, bomb.files, model);
             assert.equal(linux.status, 1, `${bomb.label}: the Linux tool did not refuse it`);
             const started = Date.now();
             const { line, before } = await dropAndWait(page, bomb.files);
@@ -208,6 +211,23 @@ describe('hostile drops', () => {
             await goesOn(page, before);
         }
         assert.deepEqual(page.log.errors, [], 'the console has errors');
+        await page.close();
+    });
+
+    // The library never finishes this one: the page ends the worker at the
+    // tool's deadline, with the Linux tool's line (both run at once, 60 s).
+    test('a model the library never finishes is stopped at the deadline', async () => {
+        const files = { 'endless.ply': 'ply\nformat ascii 1.0\nelement vertex0\n' };
+        const linux = linuxImport('endless.ply', files, 'endless.ply');
+        const page = await openPage(browser);
+        await load(page, pathToFileURL(PAGE).href);
+        const started = Date.now();
+        const { line, before } = await dropAndWait(page, files, 200000);
+        const seconds = (Date.now() - started) / 1000;
+        figures.push(`endless.ply: "${line}" after ${seconds.toFixed(1)} s`);
+        assert.equal(line, (await linux).line);
+        assert.ok(seconds >= 60, `stopped after ${seconds} s`);
+        await goesOn(page, before);
         await page.close();
     });
 
