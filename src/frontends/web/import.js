@@ -103,7 +103,8 @@ Module["modelImport"] = (function () {
                 event.preventDefault();
                 finish("the importer failed: " + event.message);
             };
-            worker.postMessage(files);
+            // The copies read from the file system move to the worker.
+            worker.postMessage(files, files.map(function (file) { return file.bytes.buffer; }));
         }, function () {
             if (running !== run)
                 return;
