@@ -40,12 +40,20 @@ if install; then
     cmp -s "$app/shellwave.scr" "$inst/shellwave.scr" && cmp -s "$app/shellwave.scr" "$sys_scr" ||
         { ok=0; echo "differs or missing: shellwave.scr"; }
     grep -q $'\r$' "$inst/README-win32.txt" || { ok=0; echo "README-win32.txt without CR LF"; }
-    # The import tool, when the build has it.
+    # The import tool, when the build has it (tool_kib: what the optional
+    # files add to the installed size).
     tool_kib=0
     if [ -f "$app/shellwave-assets.exe" ]; then
         cmp -s "$app/shellwave-assets.exe" "$inst/shellwave-assets.exe" || { ok=0; echo "differs: shellwave-assets.exe"; }
         tool_kib=$(($(stat -c %s "$app/shellwave-assets.exe") / 1024))
     fi
+    # The web page and its importer, when the zip has them.
+    for f in shellwave.html shellwave-import.js; do
+        if [ -f "$app/$f" ]; then
+            cmp -s "$app/$f" "$inst/$f" || { ok=0; echo "differs or missing: $f"; }
+            tool_kib=$((tool_kib + $(stat -c %s "$app/$f") / 1024))
+        fi
+    done
     if [ $ok = 1 ]; then pass "installer: every file in place"; else fail "installer: files"; fi
 
     ok=1
