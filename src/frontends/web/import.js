@@ -21,7 +21,7 @@ Module["modelImport"] = (function () {
                 if (typeof shellwaveImporter == "function")
                     return resolve();
                 var script = document.createElement("script");
-                script.src = Module["importerAddress"] || "shellwave-import.js";
+                script.src = "shellwave-import.js";
                 script.onload = function () {
                     typeof shellwaveImporter == "function" ? resolve() : reject();
                 };
