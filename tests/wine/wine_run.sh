@@ -36,7 +36,8 @@ shift 2
 flock "$WINEPREFIX.lock" sh -c '
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
         rm -rf "$WINEPREFIX"
-        cp -a --link "$0" "$WINEPREFIX"
+        # (A file system without hard links gets a whole copy.)
+        cp -a --link "$0" "$WINEPREFIX" 2>/dev/null || { rm -rf "$WINEPREFIX"; cp -a "$0" "$WINEPREFIX"; }
         cd "$WINEPREFIX"
         find . \( -path ./drive_c/windows/system32 -o -path ./drive_c/windows/winsxs \
             -o -path ./drive_c/windows/globalization -o -path ./drive_c/windows/resources \) -prune \
