@@ -272,7 +272,8 @@ TEST(Isolation, ChildRunsUnderItsLimitsAndTheParentKeepsItsOwn)
     ASSERT_EQ(result.outcome, IsolationOutcome::done) << result.error;
     std::string as = assets::memory_limit_applies() ? std::to_string(300ull << 20)
                                                     : std::to_string(before_as.rlim_cur);
-    EXPECT_EQ(std::string(result.payload.begin(), result.payload.end()), as + " 0 7");
+    // Processor time is the deadline's backstop, a second past it.
+    EXPECT_EQ(std::string(result.payload.begin(), result.payload.end()), as + " 0 8");
     struct rlimit after_as, after_core;
     getrlimit(RLIMIT_AS, &after_as);
     getrlimit(RLIMIT_CORE, &after_core);

@@ -41,7 +41,8 @@ namespace assets {
 namespace {
 
 int result_pipe = -1;   // the child's write end
-int child_seconds = 0;  // the child's own limit, for isolation_progress
+int child_seconds = 0;  // the child's own processor-time limit, for isolation_progress
+const int CPU_BACKSTOP_MARGIN = 1;
 
 bool send_frame(char kind, const void *data, size_t size) {
     uint8_t head[9];
@@ -68,10 +69,12 @@ void out_of_memory() {
         struct rlimit memory = {(rlim_t)limits.memory_bytes, (rlim_t)limits.memory_bytes};
         setrlimit(RLIMIT_AS, &memory);
     }
-    // Processor time: SIGXCPU at the limit (moved on by progress), SIGKILL
-    // at the end of the longest span.
-    child_seconds = limits.seconds;
-    struct rlimit cpu = {(rlim_t)limits.seconds, (rlim_t)limits.seconds * PROGRESS_SPAN_FACTOR + 2};
+    // Processor time, the backstop of the parent's wall-clock deadline:
+    // SIGXCPU a second past the limit (moved on by progress), so that the
+    // deadline, which busy work reaches at the same time, always comes
+    // first; SIGKILL at the end of the longest span.
+    child_seconds = limits.seconds + CPU_BACKSTOP_MARGIN;
+    struct rlimit cpu = {(rlim_t)child_seconds, (rlim_t)limits.seconds * PROGRESS_SPAN_FACTOR + 2};
     setrlimit(RLIMIT_CPU, &cpu);
     // The library's own diagnostics (assertion texts and the like) would
     // come before the one line the tool prints; the sanitizers' reports are
