@@ -556,12 +556,15 @@ TEST(ImportErrors, TheFolderKeepsItsShellImage)
 
 // ---- Pictures ---------------------------------------------------------------
 
-std::vector<uint8_t> make_jpeg(int width, int height, const std::vector<uint8_t> &rgb)
+// Pixels of the given TurboJPEG format as a JPEG of quality 95 (empty if
+// TurboJPEG refuses them).
+std::vector<uint8_t> encode_jpeg(const std::vector<uint8_t> &pixels, int width, int height,
+                                 int format, int subsampling)
 {
     tjhandle handle = tjInitCompress();
     unsigned char *jpeg = nullptr;
     unsigned long size = 0;
-    int ok = tjCompress2(handle, rgb.data(), width, 0, height, TJPF_RGB, &jpeg, &size, TJSAMP_444,
+    int ok = tjCompress2(handle, pixels.data(), width, 0, height, format, &jpeg, &size, subsampling,
                          95, 0);
     std::vector<uint8_t> out;
     if (ok == 0)
@@ -569,6 +572,11 @@ std::vector<uint8_t> make_jpeg(int width, int height, const std::vector<uint8_t>
     tjFree(jpeg);
     tjDestroy(handle);
     return out;
+}
+
+std::vector<uint8_t> make_jpeg(int width, int height, const std::vector<uint8_t> &rgb)
+{
+    return encode_jpeg(rgb, width, height, TJPF_RGB, TJSAMP_444);
 }
 
 TEST(Pictures, JpegShowsInTheTextureAndAHugeOneIsRefusedFromItsHeader)
@@ -1089,17 +1097,7 @@ std::vector<uint8_t> make_cmyk_jpeg(const uint8_t cmyk[4], bool ycck)
     std::vector<uint8_t> pixels(16 * 16 * 4);
     for (size_t i = 0; i < pixels.size(); i += 4)
         std::memcpy(&pixels[i], cmyk, 4);
-    tjhandle handle = tjInitCompress();
-    unsigned char *jpeg = nullptr;
-    unsigned long size = 0;
-    int ok = tjCompress2(handle, pixels.data(), 16, 0, 16, TJPF_CMYK, &jpeg, &size,
-                         ycck ? TJSAMP_420 : TJSAMP_444, 95, 0);
-    std::vector<uint8_t> out;
-    if (ok == 0)
-        out.assign(jpeg, jpeg + size);
-    tjFree(jpeg);
-    tjDestroy(handle);
-    return out;
+    return encode_jpeg(pixels, 16, 16, TJPF_CMYK, ycck ? TJSAMP_420 : TJSAMP_444);
 }
 
 // CMYK and YCCK JPEGs (as print workflows save them, with Adobe's inverted
