@@ -21,18 +21,23 @@ void exit_unless_loaded(bool ok)
     exit(1);
 }
 
-// Only a regular file (or a link to one) is read as a data file: opening a
-// FIFO would wait for a writer forever, and a device would give endless or
-// no data.  A name that cannot be looked up is left to the open, which says
-// why.
-static bool regular_file(const char *name)
+// Opens a data file for reading, or says in load_failure why not and gives
+// NULL.  Only a regular file (or a link to one) is read as a data file:
+// opening a FIFO would wait for a writer forever, and a device would give
+// endless or no data.  A name that cannot be looked up is left to the open,
+// which says why.
+static FILE *open_data_file(const char *name)
 {
     struct stat info;
-    if (stat(name, &info) != 0 || S_ISREG(info.st_mode))
-        return true;
-    snprintf(load_failure, sizeof load_failure, "cannot open %s: %s", name,
-             S_ISDIR(info.st_mode) ? "a folder, not a file" : "not a regular file");
-    return false;
+    if (stat(name, &info) == 0 && !S_ISREG(info.st_mode)) {
+        snprintf(load_failure, sizeof load_failure, "cannot open %s: %s", name,
+                 S_ISDIR(info.st_mode) ? "a folder, not a file" : "not a regular file");
+        return NULL;
+    }
+    FILE *file = fopen(name, "rb");
+    if (!file)
+        snprintf(load_failure, sizeof load_failure, "cannot open %s: %s", name, strerror(errno));
+    return file;
 }
 
 // Opens, makes one read of byte_count bytes and closes.  A short file is no
@@ -40,13 +45,9 @@ static bool regular_file(const char *name)
 // fails is.
 bool try_load_raw_file(const char *name, unsigned char *buffer, unsigned int byte_count)
 {
-    if (!regular_file(name))
+    FILE *file = open_data_file(name);
+    if (!file)
         return false;
-    FILE *file = fopen(name, "rb");
-    if (!file) {
-        snprintf(load_failure, sizeof load_failure, "cannot open %s: %s", name, strerror(errno));
-        return false;
-    }
     errno = 0;
     fread(buffer, 1, byte_count, file);
     bool failed = ferror(file) != 0;
@@ -124,13 +125,9 @@ static bool read_mesh(FILE *file, const char *name)
 
 bool try_load_mesh_file(const char *name)
 {
-    if (!regular_file(name))
+    FILE *file = open_data_file(name);
+    if (!file)
         return false;
-    FILE *file = fopen(name, "rb");
-    if (!file) {
-        snprintf(load_failure, sizeof load_failure, "cannot open %s: %s", name, strerror(errno));
-        return false;
-    }
     bool ok = read_mesh(file, name);
     fclose(file);
     if (!ok)
