@@ -64,8 +64,8 @@ IsolationLimits import_limits() {
 bool import_model_isolated(const std::string &path, const ImportOptions &options, Mesh &mesh,
                            std::vector<uint8_t> &mesh_image, ImportReport &report, std::string &error,
                            const IsolationLimits &limits) {
-    IsolationResult result = run_isolated(
-        path, "the import library", limits, [&](std::vector<uint8_t> &payload, std::string &why) {
+    IsolationResult result =
+        run_isolated(path, IMPORT_LIBRARY, limits, [&](std::vector<uint8_t> &payload, std::string &why) {
             Mesh m;
             std::vector<uint8_t> image;
             ImportReport r;

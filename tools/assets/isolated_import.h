@@ -15,6 +15,9 @@
 
 namespace assets {
 
+// What the model import's lines call the code that reads models.
+inline const char IMPORT_LIBRARY[] = "the import library";
+
 // The limits the tool runs library code under: 2 GiB of address space and
 // 60 seconds.
 IsolationLimits import_limits();

@@ -135,23 +135,28 @@ void print_import(const std::string &in, const assets::ImportReport &report, con
     for (const std::string &d : report.dropped) std::printf("  dropped: %s\n", d.c_str());
 }
 
-// The mesh-only form of import: the model's own texture coordinates.
-int run_mesh(const std::string &in, const std::string &out, bool keep_units, bool simplify) {
+// The model read in the isolated child with the import's status line on the
+// terminal; false with the line ended and the reason in error.
+bool import_shown(const std::string &in, bool keep_units, bool simplify, bool texture, assets::Mesh &mesh,
+                  std::vector<uint8_t> &image, assets::ImportReport &report, std::string &error) {
     assets::ImportOptions options;
     options.keep_units = keep_units;
     options.simplify = simplify;
-    options.texture = false;
+    options.texture = texture;
+    import_line(in);
+    bool imported = assets::import_model_isolated(in, options, mesh, image, report, error);
+    progress::clear_line();
+    if (!imported) progress::end_with("");
+    return imported;
+}
+
+// The mesh-only form of import: the model's own texture coordinates.
+int run_mesh(const std::string &in, const std::string &out, bool keep_units, bool simplify) {
     assets::Mesh mesh;
     std::vector<uint8_t> image;
     assets::ImportReport report;
     std::string error;
-    import_line(in);
-    bool imported = assets::import_model_isolated(in, options, mesh, image, report, error);
-    progress::clear_line();
-    if (!imported) {
-        progress::end_with("");
-        return fail(error);
-    }
+    if (!import_shown(in, keep_units, simplify, false, mesh, image, report, error)) return fail(error);
     if (!assets::write_bytes(out, assets::encode_mesh(mesh), error)) {
         progress::end_with("");
         return fail(error);
@@ -186,19 +191,10 @@ int run_import(const std::string &in, const std::string &dir, bool keep_units, b
                         " has the name of a data file; move it away first");
         has_shell |= path == shell_path;
     }
-    assets::ImportOptions options;
-    options.keep_units = keep_units;
-    options.simplify = simplify;
     assets::Mesh mesh;
     std::vector<uint8_t> image;
     assets::ImportReport report;
-    import_line(in);
-    bool imported = assets::import_model_isolated(in, options, mesh, image, report, error);
-    progress::clear_line();
-    if (!imported) {
-        progress::end_with("");
-        return fail(error);
-    }
+    if (!import_shown(in, keep_units, simplify, true, mesh, image, report, error)) return fail(error);
     std::vector<uint8_t> mesh_bytes = assets::encode_mesh(mesh), shell;
     std::vector<assets::FileToWrite> files{assets::file_of_bytes(mesh_path, mesh_bytes),
                                            assets::file_of_bytes(image_path, image)};

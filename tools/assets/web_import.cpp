@@ -77,7 +77,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int import_deadline_span() { return assets::PROG
 // last deadline progress can reach).
 extern "C" EMSCRIPTEN_KEEPALIVE void import_timeout_line(const char *model, int whole_span, char *out,
                                                          int size) {
-    copy_out(assets::timeout_text(std::string(model) + ": the import library", assets::import_limits(),
+    copy_out(assets::timeout_text(std::string(model) + ": " + assets::IMPORT_LIBRARY, assets::import_limits(),
                                   whole_span != 0),
              out, size);
 }
