@@ -47,10 +47,12 @@ EM_JS(void, discard_folder, (const char *folder), {
 //   dropped    folder of the files dropped last, not yet taken
 //   wake       resolves the loop's wait for a change, when it waits
 //   presented  frames presented so far (for the tests and the benchmark)
+//   imported   the message line of each folder an import made, by folder
 // A click or F asks for full screen (F again leaves it), Escape leaves it;
 // the browser allows full screen only from such a gesture.
 EM_JS(void, install_page_listeners, (), {
-    var page = Module.page = {resized: true, restored: false, dropped: "", drops: 0, wake: null, presented: 0};
+    var page = Module.page = {resized: true, restored: false, dropped: "", drops: 0, wake: null, presented: 0,
+                              imported: {}};
     var canvas = Module.canvas;
     function changed() {
         if (page.wake) {
@@ -139,12 +141,10 @@ EM_JS(int, take_page_flag, (const char *name), {
 });
 
 // Dropped folders without data files go to the importer (src/frontends/
-// web/import.js); the folder it fills arrives as a drop.  Module.page.imported
-// holds what each import made, by folder.
+// web/import.js); the folder it fills arrives as a drop.
 EM_JS(void, import_dropped_model, (const char *folder), {
     var page = Module.page;
     var from = UTF8ToString(folder);
-    page.imported = page.imported || {};
     Module.modelImport.start(from, Module.showMessage, function(into, model, summary) {
         page.imported[into] = model + " imported" + (summary ? ": " + summary : "");
         if (page.dropped)
@@ -157,7 +157,7 @@ EM_JS(void, import_dropped_model, (const char *folder), {
 
 EM_JS(void, offer_page_data, (const char *folder, const char *names), {
     var page = Module.page, at = UTF8ToString(folder);
-    var line = page.imported && page.imported[at];
+    var line = page.imported[at];
     if (line) {
         Module.showMessage(line);
         Module.modelImport.offer(at, UTF8ToString(names).split(" "));

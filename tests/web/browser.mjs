@@ -195,3 +195,36 @@ export function expectSamePicture(actual, expected, label, dir, figures) {
     assert.ok(mean <= 1 && farShare <= 0.005,
         `${label}: mean difference ${mean.toFixed(3)} (at most 1), ${(100 * farShare).toFixed(3)} % far off (at most 0.5 %)`);
 }
+
+// Drops files meant for the page's importer and waits for the import's last
+// line: the model imported, or a refusal (anything but the lines shown while
+// it runs).  The line of the drop before goes first, so that only this drop's
+// lines count.  Gives {line, before}, before the frames presented until then.
+export async function dropForImport(page, files, timeout = 120000) {
+    const before = await page.evaluate(() => {
+        document.getElementById('message').textContent = '';
+        return Module.page.presented;
+    });
+    await dropFiles(page, files);
+    await page.waitForFunction(() => {
+        const line = document.getElementById('message').textContent;
+        return line !== '' && !/^(loading the importer|importing )/.test(line);
+    }, { timeout, polling: 100 });
+    return { line: await message(page), before };
+}
+
+// The files the page offers for saving after an import, as bytes: {name: bytes}.
+export async function offeredFiles(page) {
+    const list = await page.evaluate(async () => {
+        const out = [];
+        for (const link of document.querySelectorAll('#save a')) {
+            const bytes = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
+            let text = '';
+            for (let i = 0; i < bytes.length; i += 0x8000)
+                text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+            out.push([link.download, btoa(text)]);
+        }
+        return out;
+    });
+    return Object.fromEntries(list.map(([name, base64]) => [name, Buffer.from(base64, 'base64')]));
+}

@@ -17,8 +17,8 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { pathToFileURL } from 'node:url';
 
-import { dropFiles, expectSamePicture, launch, message, openPage, renderFrames, shot } from './browser.mjs';
-import { writeRingModel } from './model.mjs';
+import { dropForImport, expectSamePicture, launch, offeredFiles, openPage, renderFrames, shot } from './browser.mjs';
+import { modelWithCompanions, writeRingModel } from './model.mjs';
 
 const PAGE = process.env.SHELLWAVE_PAGE;
 const LINUX = process.env.SHELLWAVE_LINUX_BUILD;
@@ -47,25 +47,14 @@ const SAMPLES = [
 let browser, extensions;
 const figures = [];
 
-function lower(name) {
-    return name.toLowerCase();
-}
-
 function isModel(name) {
     const dot = name.lastIndexOf('.');
-    return dot > 0 && extensions.has(lower(name.slice(dot + 1)));
+    return dot > 0 && extensions.has(name.slice(dot + 1).toLowerCase());
 }
 
 // The files dropped for a model of the test models: {name: bytes}.
 function sampleFiles(relative) {
-    const file = path.join(MODELS, relative), folder = path.dirname(file);
-    const files = { [path.basename(file)]: fs.readFileSync(file) };
-    for (const name of fs.readdirSync(folder)) {
-        const at = path.join(folder, name);
-        if (!isModel(name) && fs.statSync(at).isFile() && fs.statSync(at).size < 8e6)
-            files[name] = fs.readFileSync(at);
-    }
-    return files;
+    return modelWithCompanions(path.join(MODELS, relative), isModel, 8e6);
 }
 
 // The Linux tool's import of the same files (a promise), side by side in a folder of
@@ -85,38 +74,6 @@ async function linuxImport(label, files, model) {
     const written = status === 0
         ? Object.fromEntries(FILES.map((name) => [name, fs.readFileSync(path.join(out, name))])) : null;
     return { status, line, out, written };
-}
-
-// Drops files and waits for the import's last line: the model imported, or
-// a refusal (anything but the lines shown while it runs).
-async function dropAndWait(page, files, timeout = 120000) {
-    // The line of the drop before goes first, so that only this drop's lines count.
-    const before = await page.evaluate(() => {
-        document.getElementById('message').textContent = '';
-        return Module.page.presented;
-    });
-    await dropFiles(page, files);
-    await page.waitForFunction(() => {
-        const line = document.getElementById('message').textContent;
-        return line !== '' && !/^(loading the importer|importing )/.test(line);
-    }, { timeout, polling: 100 });
-    return { line: await message(page), before };
-}
-
-// The files the page offers for saving, as bytes: {name: bytes}.
-async function offered(page) {
-    const list = await page.evaluate(async () => {
-        const out = [];
-        for (const link of document.querySelectorAll('#save a')) {
-            const bytes = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
-            let text = '';
-            for (let i = 0; i < bytes.length; i += 0x8000)
-                text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
-            out.push([link.download, btoa(text)]);
-        }
-        return out;
-    });
-    return Object.fromEntries(list.map(([name, base64]) => [name, Buffer.from(base64, 'base64')]));
 }
 
 async function goesOn(page, since) {
@@ -152,9 +109,9 @@ describe('a model dropped onto the page', () => {
         assert.equal(linux.status, 0, linux.line);
         const page = await openPage(browser);
         await load(page, `${pathToFileURL(PAGE).href}?frame=${CLOCK}`);
-        const { line } = await dropAndWait(page, files);
+        const { line } = await dropForImport(page, files);
         assert.match(line, /^ring\.obj imported: kar1\.3d: \d+ vertices, \d+ triangles$/);
-        const saved = await offered(page);
+        const saved = await offeredFiles(page);
         assert.deepEqual(Object.keys(saved).sort(), [...FILES].sort());
         for (const name of FILES) assert.ok(saved[name].equals(linux.written[name]), `${name} differs from the Linux tool's`);
         // The animation goes on with it: the still frame is shellwave-render's
@@ -175,9 +132,9 @@ describe('a model dropped onto the page', () => {
             const files = sampleFiles(relative), model = path.basename(relative);
             const linux = await linuxImport(model, files, model);
             assert.equal(linux.status, 0, `${relative}: the Linux tool: ${linux.line}`);
-            const { line, before } = await dropAndWait(page, files);
+            const { line, before } = await dropForImport(page, files);
             assert.ok(line.startsWith(`${model} imported: `), `${relative}: ${line}`);
-            const saved = await offered(page);
+            const saved = await offeredFiles(page);
             const same = FILES.filter((name) => saved[name] && saved[name].equals(linux.written[name]));
             figures.push(`${relative}: ${same.length === 3 ? 'the same bytes' : `differs in ${FILES.filter((n) => !same.includes(n))}`}`);
             if (same.length !== 3) differ.push(relative);
@@ -204,7 +161,7 @@ describe('hostile drops', () => {
             const linux = await linuxImport(model, bomb.files, model);
             assert.equal(linux.status, 1, `${bomb.label}: the Linux tool did not refuse it`);
             const started = Date.now();
-            const { line, before } = await dropAndWait(page, bomb.files);
+            const { line, before } = await dropForImport(page, bomb.files);
             figures.push(`${bomb.label}: "${line}" after ${((Date.now() - started) / 1000).toFixed(1)} s`);
             assert.equal(line, linux.line, bomb.label);
             assert.equal(await page.$eval('#save', (e) => e.textContent), '', 'data offered after a refusal');
@@ -222,7 +179,7 @@ describe('hostile drops', () => {
         const page = await openPage(browser);
         await load(page, pathToFileURL(PAGE).href);
         const started = Date.now();
-        const { line, before } = await dropAndWait(page, files, 200000);
+        const { line, before } = await dropForImport(page, files, 200000);
         const seconds = (Date.now() - started) / 1000;
         figures.push(`endless.ply: "${line}" after ${seconds.toFixed(1)} s`);
         assert.equal(line, (await linux).line);
@@ -239,7 +196,7 @@ describe('hostile drops', () => {
             { files: { 'a.obj': 'v 0 0 0\n', 'b.stl': 'solid b\nendsolid b\n' }, line: 'the dropped files hold several models (a.obj, b.stl); drop one at a time' },
         ];
         for (const c of cases) {
-            const { line, before } = await dropAndWait(page, c.files);
+            const { line, before } = await dropForImport(page, c.files);
             assert.equal(line, c.line);
             await goesOn(page, before);
         }
@@ -252,7 +209,7 @@ describe('hostile drops', () => {
         fs.copyFileSync(PAGE, path.join(alone, 'shellwave.html'));
         const page = await openPage(browser);
         await load(page, pathToFileURL(path.join(alone, 'shellwave.html')).href);
-        const { line, before } = await dropAndWait(page, { 'tri.obj': 'v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n' });
+        const { line, before } = await dropForImport(page, { 'tri.obj': 'v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n' });
         assert.equal(line, 'to import a model, this page needs its importer, shellwave-import.js, beside it; ' +
             'without it, drop the three data files (sp_txt1.raw, kar.raw, kar1.3d)');
         await goesOn(page, before);

@@ -15,7 +15,8 @@ import os from 'node:os';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 
-import { dropFiles, launch, openPage } from './browser.mjs';
+import { dropForImport, launch, offeredFiles, openPage } from './browser.mjs';
+import { modelWithCompanions } from './model.mjs';
 
 const args = process.argv.slice(2);
 const only = args.includes('--only') ? args.splice(args.indexOf('--only'), 2)[1] : '';
@@ -49,27 +50,17 @@ await page.waitForFunction(() => window.Module && Module.page && Module.page.pre
 const rows = new Map(), notes = [];
 const started = Date.now();
 for (const model of models) {
-    const name = path.basename(model), folder = path.dirname(model);
-    const files = { [name]: fs.readFileSync(model) };
-    for (const other of fs.readdirSync(folder)) {
-        const at = path.join(folder, other);
-        if (!isModel(other) && fs.statSync(at).isFile() && fs.statSync(at).size < 64e6) files[other] = fs.readFileSync(at);
-    }
+    const name = path.basename(model);
+    const files = modelWithCompanions(model, isModel, 64e6);
     const here = path.join(work, 'linux');
     fs.rmSync(here, { recursive: true, force: true });
     fs.mkdirSync(here);
     for (const [n, bytes] of Object.entries(files)) fs.writeFileSync(path.join(here, n), bytes);
     const linux = spawnSync(path.join(LINUX, 'shellwave-assets'), ['import', name, 'out'], { cwd: here, encoding: 'utf8', timeout: 300000 });
     const linuxLine = linux.stderr.trim().split('\n').pop().replace(/^shellwave-assets: /, '');
-    await page.evaluate(() => { document.getElementById('message').textContent = ''; });
-    await dropFiles(page, files);
     let line;
     try {
-        await page.waitForFunction(() => {
-            const l = document.getElementById('message').textContent;
-            return l !== '' && !/^(loading the importer|importing )/.test(l);
-        }, { timeout: 1100000, polling: 200 });
-        line = await page.$eval('#message', (e) => e.textContent);
+        ({ line } = await dropForImport(page, files, 1100000));
     } catch (error) {
         line = `no end: ${error.message}`;
     }
@@ -79,17 +70,8 @@ for (const model of models) {
     if (linux.status === 0) {
         row.linux++;
         if (line.startsWith(`${name} imported`)) {
-            const saved = await page.evaluate(async () => {
-                const out = {};
-                for (const link of document.querySelectorAll('#save a')) {
-                    const bytes = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
-                    let text = '';
-                    for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
-                    out[link.download] = btoa(text);
-                }
-                return out;
-            });
-            const differs = FILES.filter((f) => !saved[f] || !Buffer.from(saved[f], 'base64').equals(fs.readFileSync(path.join(here, 'out', f))));
+            const saved = await offeredFiles(page);
+            const differs = FILES.filter((f) => !saved[f] || !saved[f].equals(fs.readFileSync(path.join(here, 'out', f))));
             if (differs.length) { row.differ++; notes.push(`${relative}: differs in ${differs.join(', ')}`); } else row.same++;
         } else {
             row.differ++;

@@ -1,6 +1,7 @@
-// A small textured model of our own for the import: a twisted ring (a torus
-// whose tube turns once around it) as OBJ with a material and a PNG texture
-// of coloured stripes, so that a wrong texture or wrong coordinates show.
+// Models for the import tests: a small textured model of our own, a twisted
+// ring (a torus whose tube turns once around it) as OBJ with a material and
+// a PNG texture of coloured stripes, so that a wrong texture or wrong
+// coordinates show; and a model file with the files dropped beside it.
 import fs from 'node:fs';
 import path from 'node:path';
 
@@ -37,4 +38,18 @@ export function writeRingModel(folder) {
         }
     fs.writeFileSync(path.join(folder, 'stripes.png'), PNG.sync.write(png));
     return path.join(folder, 'ring.obj');
+}
+
+// A model file and, to drop with it, every other file of its folder that is
+// no model (isModel(name) says) and smaller than maxBytes: its textures,
+// buffers and material libraries.  {name: bytes}.
+export function modelWithCompanions(file, isModel, maxBytes) {
+    const folder = path.dirname(file);
+    const files = { [path.basename(file)]: fs.readFileSync(file) };
+    for (const name of fs.readdirSync(folder)) {
+        const at = path.join(folder, name);
+        if (!isModel(name) && fs.statSync(at).isFile() && fs.statSync(at).size < maxBytes)
+            files[name] = fs.readFileSync(at);
+    }
+    return files;
 }
