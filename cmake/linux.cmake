@@ -58,7 +58,7 @@ target_link_libraries(shellwave PRIVATE shellwave_core glfw)
 
 # The launcher's editing of the user's XScreenSaver programs list
 # (--add-to-xscreensaver, --remove-from-xscreensaver).
-add_library(shellwave_xscreensaver_list STATIC tools/common/xscreensaver_list.cpp)
+add_library(shellwave_xscreensaver_list STATIC src/frontends/launcher/xscreensaver_list.cpp)
 
 # shellwave: the launcher users start once it is installed.  It checks the
 # data folder and runs the program from it (installed in libexec).

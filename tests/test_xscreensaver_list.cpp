@@ -1,7 +1,7 @@
 // The launcher's editing of ~/.xscreensaver, against what XScreenSaver's own
 // settings tool writes (tests/fixtures/xscreensaver) and the app-defaults
 // file of the installed xscreensaver package.
-#include "tools/common/xscreensaver_list.h"
+#include "src/frontends/launcher/xscreensaver_list.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -33,7 +33,7 @@
 #include "src/assets/load_checks.h"
 #include "src/common/data_location.h"
 #include "src/common/version.h"
-#include "tools/common/xscreensaver_list.h"
+#include "src/frontends/launcher/xscreensaver_list.h"
 
 namespace
 {

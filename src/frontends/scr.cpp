@@ -30,7 +30,7 @@
 #include "src/common/data_location.h"
 #include "src/display/platform.h"
 #include "src/display/platform_win32_saver.h"
-#include "src/display/win32_settings.h"
+#include "src/frontends/scr/settings_dialog.h"
 
 #ifndef SHELLWAVE_VERSION
 #define SHELLWAVE_VERSION "unknown"

@@ -2,7 +2,7 @@
 // through the import tool, the way back to the default animation, and the
 // settings dialog (a plain window with a text and three buttons, no
 // resource file).
-#include "src/display/win32_settings.h"
+#include "src/frontends/scr/settings_dialog.h"
 
 #include <commdlg.h>
 #include <stdio.h>

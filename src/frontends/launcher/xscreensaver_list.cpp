@@ -10,7 +10,7 @@
 // entry's end at column 76 and a line's backslash at column 78.  Entries
 // this file writes come out byte for byte as the settings tool would write
 // them (the tests hold a list written by it).
-#include "tools/common/xscreensaver_list.h"
+#include "src/frontends/launcher/xscreensaver_list.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,8 +1,8 @@
 // The screen saver's settings: a model of the user's own, imported by the
 // import tool into the user's folder and registered as the data folder, or
 // the default animation again; and the small dialog that offers both.
-#ifndef SHELLWAVE_WIN32_SETTINGS_H
-#define SHELLWAVE_WIN32_SETTINGS_H
+#ifndef SHELLWAVE_SCR_SETTINGS_DIALOG_H
+#define SHELLWAVE_SCR_SETTINGS_DIALOG_H
 
 #include <windows.h>
 
