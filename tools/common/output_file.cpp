@@ -1,6 +1,8 @@
 // Output targets, temporary files and their removal on signals.
 #include "tools/common/output_file.h"
 
+#include "tools/common/output_descriptor.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -8,6 +10,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -71,7 +74,61 @@ sigset_t held_signals() {
 
 }  // namespace
 
+int descriptor_named(const std::string &path) {
+    if (path == "/dev/stdin") return 0;
+    if (path == "/dev/stdout") return 1;
+    if (path == "/dev/stderr") return 2;
+    for (const char *folder : {"/dev/fd/", "/proc/self/fd/"}) {
+        size_t n = std::strlen(folder);
+        if (path.compare(0, n, folder) != 0 || path.size() == n || path.size() > n + 9) continue;
+        if (path.find_first_not_of("0123456789", n) != std::string::npos) return -1;
+        return std::atoi(path.c_str() + n);
+    }
+    return -1;
+}
+
+int open_through(const std::string &path, std::string &error) {
+    int named = descriptor_named(path), fd;
+    if (named >= 0) {
+        int flags = fcntl(named, F_GETFL);
+        if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY) {
+            error = path + ": cannot open for writing: " +
+                    (flags < 0 ? std::string("no such open descriptor") : "open for reading only");
+            return -1;
+        }
+        fd = fcntl(named, F_DUPFD_CLOEXEC, 3);
+    } else {
+        fd = open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        if (fd >= 0) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    }
+    if (fd < 0) {
+        // A FIFO without a reader says ENXIO ("No such device or address").
+        error = path + ": cannot open for writing: " +
+                (errno == ENXIO ? std::string("nothing reads it") : std::strerror(errno));
+        return -1;
+    }
+    return fd;
+}
+
 bool resolve_output(const std::string &path, OutputTarget &target, std::string &error) {
+    // Whatever the name leads to (through links, /dev/stdout's included) is
+    // looked at first: anything that is there and is not a regular file, and
+    // every name of an open descriptor, is written into as it is.
+    struct stat info;
+    int named = descriptor_named(path);
+    if (named >= 0 ? fstat(named, &info) == 0 : stat(path.c_str(), &info) == 0) {
+        if (S_ISDIR(info.st_mode)) {
+            error = path + ": cannot write: a folder has that name";
+            return false;
+        }
+        if (named >= 0 || !S_ISREG(info.st_mode)) {
+            target = OutputTarget{path, true};
+            return true;
+        }
+    } else if (named >= 0) {
+        error = path + ": cannot open for writing: no such open descriptor";
+        return false;
+    }
     std::string at = path;
     for (int hops = 0;; ++hops) {
         struct stat info;
@@ -116,15 +173,15 @@ std::string temporary_beside(const std::string &path) {
 
 bool copy_into(const std::string &from, const std::string &to, std::string &error) {
     int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    // A FIFO without a reader would block the open: refuse it instead.
-    int out = open(to.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (in < 0 || out < 0) {
-        error = to + ": cannot open for writing: " + std::strerror(errno == ENXIO ? EPIPE : errno);
-        if (in >= 0) close(in);
-        if (out >= 0) close(out);
+    if (in < 0) {
+        error = from + ": cannot open for reading: " + std::strerror(errno);
         return false;
     }
-    fcntl(out, F_SETFL, fcntl(out, F_GETFL) & ~O_NONBLOCK);
+    int out = open_through(to, error);
+    if (out < 0) {
+        close(in);
+        return false;
+    }
     char buffer[65536];
     bool ok = true;
     for (;;) {

@@ -10,16 +10,8 @@
 #include <cstdio>
 #include <cstring>
 
-bool write_png_file(const std::string &path, int width, int height, int channels, const uint8_t *pixels,
-                    std::string &error) {
-    // The file is opened here rather than by libpng, which removes the file
-    // it was writing when a write fails: a device such as /dev/full named as
-    // the output must stay what it is.
-    FILE *file = std::fopen(path.c_str(), "wb");
-    if (!file) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
-        return false;
-    }
+bool write_png_stream(FILE *file, const std::string &name, int width, int height, int channels,
+                      const uint8_t *pixels, std::string &error) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     image.width = (png_uint_32)width;
@@ -32,8 +24,21 @@ bool write_png_file(const std::string &path, int width, int height, int channels
     if (ok && std::fflush(file) != 0) ok = false, why = std::strerror(errno);
     if (std::ferror(file) && ok) ok = false, why = "write failed";
     if (std::fclose(file) != 0 && ok) ok = false, why = std::strerror(errno);
-    if (!ok) error = "cannot write " + path + ": " + why;
+    if (!ok) error = "cannot write " + name + ": " + why;
     return ok;
+}
+
+bool write_png_file(const std::string &path, int width, int height, int channels, const uint8_t *pixels,
+                    std::string &error) {
+    // The file is opened here rather than by libpng, which removes the file
+    // it was writing when a write fails: a device such as /dev/full named as
+    // the output must stay what it is.
+    FILE *file = std::fopen(path.c_str(), "wb");
+    if (!file) {
+        error = "cannot write " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    return write_png_stream(file, path, width, height, channels, pixels, error);
 }
 
 namespace {

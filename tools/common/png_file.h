@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,11 @@
 // "cannot write PATH: reason" in error.
 bool write_png_file(const std::string &path, int width, int height, int channels, const uint8_t *pixels,
                     std::string &error);
+
+// The same into an open stream, which is closed (also on failure); name is
+// the output's name in the error.
+bool write_png_stream(FILE *file, const std::string &name, int width, int height, int channels,
+                      const uint8_t *pixels, std::string &error);
 
 // Reads any PNG as 8-bit RGBA.  False with "PATH: ..." in error.
 bool read_png_file(const std::string &path, int &width, int &height, std::vector<uint8_t> &rgba,
