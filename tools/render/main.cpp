@@ -12,6 +12,7 @@
 #include <CLI/CLI.hpp>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,22 +51,22 @@ int fail(const std::string &message) {
 
 // Checks that the output can be made, so that a folder that is missing or
 // not writable is named before any rendering starts: a trial file beside
-// it (where the writer makes its temporary), or for a device or FIFO an
-// open for writing.  Nothing that was there is touched.
+// it (where the writer makes its temporary).  A device, a FIFO or a name of
+// a descriptor is opened once and held open until the end (a FIFO opened
+// and closed here would give its reader an end of file before the frame).
+// Nothing that was there is touched.
 bool check_writable(const std::string &name, std::string &error) {
     OutputTarget target;
     if (!resolve_output(name, target, error)) return false;
-    std::string trial = target.through ? target.path : temporary_beside(target.path);
-    int fd = open(trial.c_str(),
-                  target.through ? O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC
-                                 : O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                  0666);
+    if (target.through) return hold_output(target.path, error);
+    std::string trial = temporary_beside(target.path);
+    int fd = open(trial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
-        error = "cannot write " + name + ": " + std::strerror(errno == ENXIO ? EPIPE : errno);
+        error = "cannot write " + name + ": " + std::strerror(errno);
         return false;
     }
     close(fd);
-    if (!target.through) unlink(trial.c_str());
+    unlink(trial.c_str());
     return true;
 }
 
@@ -183,7 +184,7 @@ int run_video(const Options &o, Plan &plan) {
     auto done = [&error](size_t, const uint8_t *rgb) { return video_write(rgb, error); };
     bool ok = run_workers(plan, done, nullptr, error);
     std::string close_error;
-    if (!video_close(close_error) && ok) return fail(close_error);
+    if (!video_close(ok, close_error) && ok) return fail(close_error);
     return ok ? 0 : fail(error);
 }
 
@@ -319,6 +320,7 @@ int run(const Options &o) {
     else
         status = run_pngs(o, plan);
     remove_snapshot();
+    release_outputs();
     return status;
 }
 
@@ -337,5 +339,8 @@ int main(int argc, char **argv) {
         return app.exit(e) == 0 ? 0 : 1;
     }
     o.size_given = app.count("--size") > 0;
+    // A reader that goes away (`| head`) makes a write fail with a message
+    // instead of ending the tool or a worker without one.
+    signal(SIGPIPE, SIG_IGN);
     return run(o);
 }

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "tools/common/output_descriptor.h"
 #include "tools/common/output_file.h"
 #include "tools/common/png_file.h"
 #include "tools/common/progress.h"
@@ -31,7 +33,26 @@ double seconds() {
 pid_t video_pid = -1;
 int video_fd = -1;
 size_t video_frame_bytes = 0;
-std::string video_file;
+std::string video_file;       // the name given
+std::string video_target;     // where it goes: links followed
+std::string video_temporary;  // what ffmpeg writes, renamed to the target; empty for a device or FIFO
+
+// Descriptors of outputs that are not regular files, opened when they were
+// checked and kept open until the render ends.
+std::vector<int> held_outputs;
+
+// A path as ffmpeg's output argument that it can take for nothing but a
+// file: never an option ("-y.mp4"), never a protocol ("a:b.mp4").
+std::string as_file_argument(const std::string &path) {
+    return path.compare(0, 1, "/") == 0 || path.compare(0, 2, "./") == 0 ? path : "./" + path;
+}
+
+// The extension of the last name of path, with its dot ("" if none).
+std::string extension_of(const std::string &path) {
+    size_t slash = path.rfind('/'), dot = path.rfind('.');
+    size_t name = slash == std::string::npos ? 0 : slash + 1;
+    return dot == std::string::npos || dot <= name ? "" : path.substr(dot);
+}
 
 }  // namespace
 
@@ -62,7 +83,15 @@ bool write_png_output(const std::string &name, int width, int height, const uint
                       std::string &error) {
     OutputTarget target;
     if (!resolve_output(name, target, error)) return false;
-    if (target.through) return write_png_file(target.path, width, height, 3, rgb, error);
+    if (target.through) {
+        int fd = open_through(target.path, error);
+        FILE *file = fd < 0 ? nullptr : fdopen(fd, "wb");
+        if (!file) {
+            if (fd >= 0) error = "cannot write " + name + ": " + std::strerror(errno), close(fd);
+            return false;
+        }
+        return write_png_stream(file, name, width, height, 3, rgb, error);
+    }
     std::string temporary = temporary_beside(target.path);
     remember_temporary(temporary);
     bool ok = write_png_file(temporary, width, height, 3, rgb, error);
@@ -77,6 +106,18 @@ bool write_png_output(const std::string &name, int width, int height, const uint
     }
     forget_temporary(temporary);
     return ok;
+}
+
+bool hold_output(const std::string &path, std::string &error) {
+    int fd = open_through(path, error);
+    if (fd < 0) return false;
+    held_outputs.push_back(fd);
+    return true;
+}
+
+void release_outputs() {
+    for (int fd : held_outputs) close(fd);
+    held_outputs.clear();
 }
 
 bool find_program(const std::string &name, std::string &path) {
@@ -99,6 +140,11 @@ bool find_program(const std::string &name, std::string &path) {
 // ffmpeg reads rgb24 frames on its standard input and writes H.264 in the
 // container the file name asks for (MP4 for .mp4).  yuv420p needs even
 // sides, so an odd side gets one black row or column of padding.
+//
+// A regular file (or a new name) is written under a temporary name beside
+// it that keeps its extension, for ffmpeg to choose the container by, and
+// renamed into place only when ffmpeg succeeded: a failed or interrupted
+// run leaves what was there.  A device or FIFO is written into as it is.
 bool video_open(const std::string &file, int width, int height, int fps, std::string &error) {
     std::string ffmpeg;
     if (!find_program("ffmpeg", ffmpeg)) {
@@ -106,17 +152,40 @@ bool video_open(const std::string &file, int width, int height, int fps, std::st
             "--video " + file + ": the ffmpeg command is not installed (on Debian: apt-get install ffmpeg)";
         return false;
     }
+    OutputTarget target;
+    if (!resolve_output(file, target, error)) return false;
+    std::string temporary = target.through ? "" : temporary_beside(target.path) + extension_of(target.path);
+    if (!temporary.empty()) {
+        // Made here, before ffmpeg runs, so that the name is this run's and
+        // a signal's clean-up always finds it.
+        remember_temporary(temporary);
+        int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            error = "cannot write " + file + ": " + std::strerror(errno);
+            forget_temporary(temporary);
+            return false;
+        }
+        close(fd);
+    }
+    std::string output = as_file_argument(temporary.empty() ? target.path : temporary);
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0) {
         error = std::string("cannot make a pipe: ") + std::strerror(errno);
+        if (!temporary.empty()) unlink(temporary.c_str()), forget_temporary(temporary);
         return false;
     }
     std::string size = std::to_string(width) + "x" + std::to_string(height);
     std::string rate = std::to_string(fps);
     std::fflush(stdout);
     std::fflush(stderr);
+    pid_t parent = getpid();
     pid_t pid = fork();
     if (pid == 0) {
+        // ffmpeg ends with the tool, so that nothing writes the temporary
+        // after a signal's clean-up removed it.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent) _exit(127);
+        signal(SIGPIPE, SIG_DFL);
         dup2(ends[0], STDIN_FILENO);
         const char *argv[] = {ffmpeg.c_str(), "-nostdin",   "-hide_banner",
                               "-loglevel",    "error",      "-y",
@@ -126,7 +195,7 @@ bool video_open(const std::string &file, int width, int height, int fps, std::st
                               "pipe:0",       "-vf",        "pad=ceil(iw/2)*2:ceil(ih/2)*2",
                               "-c:v",         "libx264",    "-pix_fmt",
                               "yuv420p",      "-movflags",  "+faststart",
-                              file.c_str(),   nullptr};
+                              output.c_str(), nullptr};
         // -nostdin keeps ffmpeg from reading keys; the frames still come on
         // standard input as the "pipe:0" input.
         execv(ffmpeg.c_str(), const_cast<char **>(argv));
@@ -136,13 +205,15 @@ bool video_open(const std::string &file, int width, int height, int fps, std::st
     if (pid < 0) {
         close(ends[1]);
         error = std::string("cannot start ffmpeg: ") + std::strerror(errno);
+        if (!temporary.empty()) unlink(temporary.c_str()), forget_temporary(temporary);
         return false;
     }
-    signal(SIGPIPE, SIG_IGN);
     video_pid = pid;
     video_fd = ends[1];
     video_frame_bytes = (size_t)width * height * 3;
     video_file = file;
+    video_target = target.path;
+    video_temporary = temporary;
     return true;
 }
 
@@ -161,16 +232,29 @@ bool video_write(const uint8_t *rgb, std::string &error) {
     return true;
 }
 
-bool video_close(std::string &error) {
+bool video_close(bool complete, std::string &error) {
     if (video_pid < 0) return true;
     close(video_fd);
+    // A run whose frames failed keeps nothing: ffmpeg would finish a
+    // shortened video from the frames it had.
+    if (!complete) kill(video_pid, SIGKILL);
     int status = 0;
     waitpid(video_pid, &status, 0);
     video_pid = -1;
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
-    error = "--video " + video_file + ": ffmpeg failed (status " +
-            std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + ", see its message above)";
-    return false;
+    bool ok = complete && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (complete && !ok)
+        error = "--video " + video_file + ": ffmpeg failed (status " +
+                std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + ", see its message above)";
+    if (!video_temporary.empty()) {
+        if (ok && std::rename(video_temporary.c_str(), video_target.c_str()) != 0) {
+            error = "cannot write " + video_file + ": " + std::strerror(errno);
+            ok = false;
+        }
+        if (!ok) unlink(video_temporary.c_str());
+        forget_temporary(video_temporary);
+        video_temporary.clear();
+    }
+    return ok;
 }
 
 }  // namespace render

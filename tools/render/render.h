@@ -80,15 +80,25 @@ void progress_step(size_t done);
 void progress_end();
 
 // A PNG output file: made under a temporary name beside it and renamed
-// when complete (a link is followed; a device or FIFO is written into and
-// never removed), so an interrupted render leaves no truncated frame.
+// when complete (a link is followed; a device, FIFO or descriptor such as
+// /dev/stdout is written into and never removed), so an interrupted render
+// leaves no truncated frame.
 bool write_png_output(const std::string &name, int width, int height, const uint8_t *rgb, std::string &error);
 
-// Video through the ffmpeg command: raw RGB frames on its standard input.
+// An output that is not a regular file (a device, a FIFO, /dev/stdout),
+// opened once when it is checked and held open until release_outputs: a
+// FIFO's reader then sees one end of file, after the whole output, however
+// many times it is opened on the way.
+bool hold_output(const std::string &path, std::string &error);
+void release_outputs();
+
+// Video through the ffmpeg command: raw RGB frames on its standard input,
+// into a temporary file beside the video that replaces it only when every
+// frame was written (complete) and ffmpeg succeeded.
 bool find_program(const std::string &name, std::string &path);
 bool video_open(const std::string &file, int width, int height, int fps, std::string &error);
 bool video_write(const uint8_t *rgb, std::string &error);
-bool video_close(std::string &error);
+bool video_close(bool complete, std::string &error);
 
 // The three deformed copies of frame `clock` as an OBJ file.
 bool export_obj(const std::string &data_dir, double clock, const std::string &file, std::string &error);
