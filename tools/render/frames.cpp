@@ -19,6 +19,22 @@ bool parse_count(const std::string &text, long &value) {
     return true;
 }
 
+// A whole number of any length, the whole text; a value beyond `cap` is
+// given as cap + 1, so that every such number is told apart from those in
+// range without overflowing.
+bool parse_whole(const std::string &text, long cap, long &value) {
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    value = 0;
+    for (char c : text) {
+        value = value * 10 + (c - '0');
+        if (value > cap) {
+            value = cap + 1;
+            break;
+        }
+    }
+    return true;
+}
+
 bool parse_number(const std::string &text, double &value) {
     if (text.empty() || text.find_first_of(" \t") != std::string::npos) return false;
     char *end = nullptr;
@@ -47,18 +63,19 @@ bool parse_size(const std::string &text, int &width, int &height, std::string &e
 
 bool parse_range(const std::string &text, std::vector<double> &clocks, std::string &error) {
     size_t dots = text.find("..");
+    const long last_clock = 16777216;  // the single-precision clock counts every frame up to here
     long a = 0, b = 0;
-    if (dots == std::string::npos || !parse_count(text.substr(0, dots), a) ||
-        !parse_count(text.substr(dots + 2), b)) {
+    if (dots == std::string::npos || !parse_whole(text.substr(0, dots), last_clock, a) ||
+        !parse_whole(text.substr(dots + 2), last_clock, b)) {
         error = "--frames " + text + ": expected A..B with whole clock values, e.g. 0..599";
+        return false;
+    }
+    if (b > last_clock) {
+        error = "--frames " + text + ": the clock stops at 16777216";
         return false;
     }
     if (b < a) {
         error = "--frames " + text + ": the end comes before the start";
-        return false;
-    }
-    if (b > 16777216) {
-        error = "--frames " + text + ": the clock stops at 16777216";
         return false;
     }
     for (long i = a; i <= b; ++i) clocks.push_back((double)i);
