@@ -313,9 +313,64 @@ bool embedded_picture(const aiTexture *texture, const std::string &name, Decodin
     return true;
 }
 
-// A texture file named by the model: in the model's folder or below it.
-// A path from another machine (absolute, or with Windows separators) that
-// does not resolve there is tried as a bare file name in the model's folder.
+// Letters A-Z as a-z, every other code unit as it is: names that differ
+// only in the case of ASCII letters compare equal.
+fs::path::string_type folded(fs::path::string_type name) {
+    for (auto &c : name)
+        if (c >= 'A' && c <= 'Z') c = (fs::path::value_type)(c - 'A' + 'a');
+    return name;
+}
+
+enum class Found { file, none, several };
+
+// The file that `relative` ('/' between names) names below folder.  Each
+// name is taken as it is where that entry exists, else as the one entry of
+// its folder whose name differs from it only in case, as a model made on
+// a system that ignores case expects; several such entries are reported in
+// `several`.  The same on every system, so that the same files give the
+// same texture.
+Found find_ignoring_case(const fs::path &folder, const std::string &relative, fs::path &found,
+                         std::string &several) {
+    std::error_code ec;
+    fs::path at = folder;
+    size_t start = 0;
+    for (;;) {
+        size_t slash = relative.find('/', start);
+        std::string part = relative.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        bool last = slash == std::string::npos;
+        if (!part.empty() && part != ".") {
+            fs::path exact = at / part;
+            if (part == ".." || fs::exists(exact, ec)) {
+                at = exact;
+            } else {
+                fs::path::string_type wanted = folded(fs::path(part).native());
+                std::vector<fs::path> matches;
+                for (fs::directory_iterator it(at, ec), end; !ec && it != end; it.increment(ec))
+                    if (folded(it->path().filename().native()) == wanted) matches.push_back(it->path());
+                if (matches.empty()) return Found::none;
+                if (matches.size() > 1) {
+                    std::sort(matches.begin(), matches.end());
+                    several.clear();
+                    for (const fs::path &m : matches)
+                        several += (several.empty() ? "" : " and ") + m.filename().string();
+                    return Found::several;
+                }
+                at = matches[0];
+            }
+        }
+        if (last) break;
+        start = slash + 1;
+    }
+    if (!fs::is_regular_file(at, ec)) return Found::none;
+    found = at;
+    return Found::file;
+}
+
+// A texture file named by the model: in the model's folder or below it,
+// with '\' taken as a separator and a name in another case than the file's
+// found (one such file; two are refused).  A path from another machine
+// (absolute, or with Windows separators) that does not resolve there is
+// tried as a bare file name in the model's folder.
 bool file_picture(const std::string &named, const ModelFolder &place, Pictures &pictures, Look &look,
                   std::string &why) {
     const fs::path &folder = place.folder;
@@ -323,27 +378,33 @@ bool file_picture(const std::string &named, const ModelFolder &place, Pictures &
     std::replace(text.begin(), text.end(), '\\', '/');
     if (text.rfind("//", 0) == 0) text.erase(0, 2);  // Blender's "relative to the .blend file"
     std::error_code ec;
-    fs::path wanted = fs::path(text).is_absolute() ? fs::path(text) : folder / text;
-    fs::path resolved = fs::weakly_canonical(wanted, ec);
-    if (!ec && fs::is_regular_file(resolved, ec)) {
-        if (!inside(resolved, place.roots)) {
-            why = "texture '" + named + "' lies outside the model's folder and is not read";
-            return false;
-        }
-        look.key = resolved.string();
-        return decode_once(pictures, look, why, [&look](Decoding &d, std::string &w) {
-            return decode_picture_file(look.key, d.rgba, d.width, d.height, w);
-        });
+    fs::path file, name = fs::path(text).filename();
+    std::string several;
+    Found found = Found::none;
+    if (fs::path(text).is_absolute()) {
+        if (fs::is_regular_file(text, ec)) file = text, found = Found::file;
+    } else {
+        found = find_ignoring_case(folder, text, file, several);
     }
-    fs::path bare = folder / fs::path(text).filename();
-    if (!fs::path(text).filename().empty() && fs::is_regular_file(bare, ec)) {
-        look.key = fs::weakly_canonical(bare, ec).string();
-        return decode_once(pictures, look, why, [&look](Decoding &d, std::string &w) {
-            return decode_picture_file(look.key, d.rgba, d.width, d.height, w);
-        });
+    if (found == Found::none && !name.empty() && name.string() != text)
+        found = find_ignoring_case(folder, name.string(), file, several);
+    if (found == Found::several) {
+        why = "texture '" + named + "' could be either of " + several + ", which differ only in case";
+        return false;
     }
-    why = "texture '" + named + "' is not in the model's folder";
-    return false;
+    if (found == Found::none) {
+        why = "texture '" + named + "' is not in the model's folder";
+        return false;
+    }
+    fs::path resolved = fs::weakly_canonical(file, ec);
+    if (ec || !inside(resolved, place.roots)) {
+        why = "texture '" + named + "' lies outside the model's folder and is not read";
+        return false;
+    }
+    look.key = resolved.string();
+    return decode_once(pictures, look, why, [&look](Decoding &d, std::string &w) {
+        return decode_picture_file(look.key, d.rgba, d.width, d.height, w);
+    });
 }
 
 Look material_look(const aiScene *scene, unsigned index, const ModelFolder *folder, Pictures &pictures,
