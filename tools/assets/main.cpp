@@ -44,6 +44,15 @@ namespace {
 
 const std::map<std::string, assets::Role> ROLES{{"shell", assets::Role::shell}, {"mesh", assets::Role::mesh}};
 
+// Where the report of what was made goes: standard output, unless the
+// file made is standard output itself (`mesh model.obj /dev/stdout |
+// ...`), whose reader takes only the file's bytes.
+FILE *report_out = stdout;
+
+void report_to_stderr_if_stdout(const std::string &out) {
+    if (out == "/dev/stdout" || out == "/dev/fd/1" || out == "/proc/self/fd/1") report_out = stderr;
+}
+
 int fail(const std::string &message) {
     std::fprintf(stderr, "shellwave-assets: %s\n", message.c_str());
     return 1;
@@ -83,9 +92,10 @@ int run_texture(const std::string &in, const std::string &out, assets::Role role
     std::string error;
     if (!assets::picture_file_to_image_isolated(in, role, image, width, height, error)) return fail(error);
     if (!assets::write_bytes(out, image, error)) return fail(error);
-    std::printf("%s: %dx%d picture from %s, resampled to 256x256 for the %s texture\n", out.c_str(), width,
-                height, in.c_str(), role == assets::Role::shell ? "shell" : "mesh");
-    std::printf(
+    std::fprintf(report_out, "%s: %dx%d picture from %s, resampled to 256x256 for the %s texture\n",
+                 out.c_str(), width, height, in.c_str(), role == assets::Role::shell ? "shell" : "mesh");
+    std::fprintf(
+        report_out,
         role == assets::Role::shell
             ? "  the shell texture has no red: the picture's green and blue show, its red is dropped\n"
             : "  the mesh texture has no blue: the picture's red and green show, its blue is dropped\n");
@@ -115,24 +125,25 @@ std::string mesh_counts(const assets::Mesh &mesh) {
 // What the import did, on standard output.
 void print_import(const std::string &in, const assets::ImportReport &report, const assets::Mesh &mesh,
                   bool keep_units) {
-    std::printf("%s: read as %s, %s placed\n", in.c_str(), report.format.c_str(),
-                count_of(report.meshes, "mesh", "meshes").c_str());
-    std::printf("  %s (one per distinct position and texture coordinate pair), %s\n",
-                count_of(report.vertices_before, "vertex", "vertices").c_str(),
-                count_of(report.triangles_before, "triangle", "triangles").c_str());
+    std::fprintf(report_out, "%s: read as %s, %s placed\n", in.c_str(), report.format.c_str(),
+                 count_of(report.meshes, "mesh", "meshes").c_str());
+    std::fprintf(report_out, "  %s (one per distinct position and texture coordinate pair), %s\n",
+                 count_of(report.vertices_before, "vertex", "vertices").c_str(),
+                 count_of(report.triangles_before, "triangle", "triangles").c_str());
     if (report.simplified && report.simplify_error < 0)
-        std::printf("  reduced to %d vertices, %d triangles: %s (no error estimate)\n", report.vertices_after,
-                    report.triangles_after, report.simplify_method.c_str());
+        std::fprintf(report_out, "  reduced to %d vertices, %d triangles: %s (no error estimate)\n",
+                     report.vertices_after, report.triangles_after, report.simplify_method.c_str());
     else if (report.simplified)
-        std::printf(
+        std::fprintf(
+            report_out,
             "  simplified with meshoptimizer (%s) to %d vertices, %d triangles; estimated error %.3g %% "
             "of the model's size (%.4g model units)\n",
             report.simplify_method.c_str(), report.vertices_after, report.triangles_after,
             100.0 * report.simplify_error, report.simplify_error_absolute);
-    if (!keep_units) std::printf("  centred and scaled to the default mesh's size\n");
+    if (!keep_units) std::fprintf(report_out, "  centred and scaled to the default mesh's size\n");
     for (const std::string &line : keep_units ? assets::keep_units_report(mesh) : std::vector<std::string>())
-        std::printf("  %s\n", line.c_str());
-    for (const std::string &d : report.dropped) std::printf("  dropped: %s\n", d.c_str());
+        std::fprintf(report_out, "  %s\n", line.c_str());
+    for (const std::string &d : report.dropped) std::fprintf(report_out, "  dropped: %s\n", d.c_str());
 }
 
 // The model read in the isolated child with the import's status line on the
@@ -162,8 +173,8 @@ int run_mesh(const std::string &in, const std::string &out, bool keep_units, boo
         return fail(error);
     }
     print_import(in, report, mesh, keep_units);
-    std::printf("%s: %s\n", out.c_str(), mesh_counts(mesh).c_str());
-    std::fflush(stdout);
+    std::fprintf(report_out, "%s: %s\n", out.c_str(), mesh_counts(mesh).c_str());
+    std::fflush(report_out);
     import_summary("made " + out + " from " + in);
     return 0;
 }
@@ -207,11 +218,11 @@ int run_import(const std::string &in, const std::string &dir, bool keep_units, b
         return fail(error);
     }
     print_import(in, report, mesh, keep_units);
-    std::printf("%s: %s\n", mesh_path.c_str(), mesh_counts(mesh).c_str());
-    std::printf("%s: %s (the mesh texture shows red and green; blue is dropped)\n", image_path.c_str(),
-                report.texture_used.c_str());
-    std::printf("%s: %s\n", shell_path.c_str(), has_shell ? "kept" : "the default shell image");
-    std::fflush(stdout);
+    std::fprintf(report_out, "%s: %s\n", mesh_path.c_str(), mesh_counts(mesh).c_str());
+    std::fprintf(report_out, "%s: %s (the mesh texture shows red and green; blue is dropped)\n",
+                 image_path.c_str(), report.texture_used.c_str());
+    std::fprintf(report_out, "%s: %s\n", shell_path.c_str(), has_shell ? "kept" : "the default shell image");
+    std::fflush(report_out);
     import_summary("imported " + in + " into " + dir);
     unlock_folder(lock);
     return 0;
@@ -330,6 +341,7 @@ int main(int argc, char **argv) {
         return app.exit(e) == 0 ? 0 : 1;
     }
     if (*defaults) return run_defaults(defaults_dir);
+    report_to_stderr_if_stdout(*texture ? texture_out : *mesh ? mesh_out : "");
     if (*texture) return run_texture(texture_in, texture_out, texture_role);
     if (*import) return run_import(import_in, import_dir, import_keep_units, !import_no_simplify);
     if (*mesh) return run_mesh(mesh_in, mesh_out, keep_units, !no_simplify);

@@ -336,7 +336,8 @@ Found find_ignoring_case(const fs::path &folder, const std::string &relative, fs
     size_t start = 0;
     for (;;) {
         size_t slash = relative.find('/', start);
-        std::string part = relative.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        std::string part =
+            relative.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
         bool last = slash == std::string::npos;
         if (!part.empty() && part != ".") {
             fs::path exact = at / part;
