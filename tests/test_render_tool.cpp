@@ -7,6 +7,8 @@
 #include <fcntl.h>
 #include <png.h>
 #include <signal.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -31,10 +33,12 @@ struct run_result {
     std::string output;  // stdout and stderr together
 };
 
-run_result run_tool(const std::string &arguments, const std::string &data = DEFAULT_DATA_DIR)
+// Runs the tool on the data, in folder when one is given.
+run_result run_tool(const std::string &arguments, const std::string &data = DEFAULT_DATA_DIR,
+                    const std::string &folder = "")
 {
-    std::string command = std::string("'") + RENDER_TOOL + "' --data '" + data + "' " + arguments +
-                          " 2>&1 </dev/null";
+    std::string command = (folder.empty() ? "" : "cd '" + folder + "' && ") + "'" + RENDER_TOOL +
+                          "' --data '" + data + "' " + arguments + " 2>&1 </dev/null";
     run_result result{-1, ""};
     FILE *pipe = popen(command.c_str(), "r");
     if (!pipe)
@@ -190,6 +194,12 @@ TEST(RenderTool, ErrorsNameTheProblem)
         {"--frame 1 --export-obj /nonexistent-folder/x.obj",
          "cannot write /nonexistent-folder/x.obj"},
         {"--frame 0 --size 0x10", "--size 0x10"},
+        // Past the clock's end with any number of digits: one message, and
+        // no list of a billion clock values made first.
+        {"--frames 0..99999999 --sheet s.png", "--frames 0..99999999: the clock stops at 16777216"},
+        {"--frames 0..1000000000 --sheet s.png",
+         "--frames 0..1000000000: the clock stops at 16777216"},
+        {"--frames 16777217..99999999999999999999999 --out f%d.png", "the clock stops at 16777216"},
     };
     for (auto c : cases) {
         run_result r = run_tool(c.arguments);
@@ -406,6 +416,212 @@ TEST(RenderTool, DataRewrittenDuringARenderIsNotMixed)
     EXPECT_TRUE(from_dark == frames || from_bright == frames)
         << from_dark << " frames from one data set, " << from_bright << " from the other (" << swaps
         << " swaps)";
+}
+
+// Starts the tool in folder (or here) with its standard output on out_fd
+// (or /dev/null) and its standard error on /dev/null.
+pid_t spawn_tool(const std::string &arguments, int out_fd, const std::string &folder = "")
+{
+    pid_t pid = fork();
+    if (pid == 0) {
+        int null = open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        dup2(out_fd >= 0 ? out_fd : null, 1);
+        dup2(null, 2);
+        if (!folder.empty() && chdir(folder.c_str()) != 0)
+            _exit(127);
+        std::string command = std::string("exec '") + RENDER_TOOL + "' --data '" +
+                              DEFAULT_DATA_DIR + "' " + arguments;
+        execl("/bin/sh", "sh", "-c", command.c_str(), (char *)nullptr);
+        _exit(127);
+    }
+    return pid;
+}
+
+// The wait status of pid, waiting at most `seconds`; a process still
+// running then is killed and -1 returned.
+int wait_at_most(pid_t pid, int seconds)
+{
+    int status = 0;
+    for (int i = 0; i < seconds * 100; ++i) {
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return status;
+        usleep(10000);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return -1;
+}
+
+// What a reader gets from fd up to its end, for at most 60 s.
+bytes read_to_end(int fd)
+{
+    bytes got;
+    for (int waited = 0; waited < 60000;) {
+        struct pollfd p = {fd, POLLIN, 0};
+        int ready = poll(&p, 1, 100);
+        if (ready == 0) {
+            waited += 100;
+            continue;
+        }
+        unsigned char buffer[65536];
+        ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && (errno == EAGAIN || errno == EINTR))
+            continue;
+        if (n <= 0)
+            break;
+        got.insert(got.end(), buffer, buffer + n);
+    }
+    return got;
+}
+
+// An output the tool writes into rather than replaces: its standard output
+// as a pipe or a socket (/dev/stdout), or a FIFO with a reader waiting.
+// The reader gets the very bytes the tool writes to a file, and sees the
+// end only after them (a check that opened and closed the FIFO first gave
+// it an end of file with nothing, and then blocked the tool); a FIFO that
+// nobody reads is refused at once.
+TEST(RenderTool, PipesSocketsAndFifosGetTheWholeOutput)
+{
+    std::string fifo = test_dir() + "reader.fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+    struct {
+        std::string kind, arguments;  // OUT stands for the output
+    } cases[] = {
+        {"pipe", "--frame 1 --size 16x12 --out OUT"},
+        {"socket", "--frame 1 --size 16x12 --out OUT"},
+        {"fifo", "--frame 1 --size 16x12 --out OUT"},
+        {"pipe", "--frames 0..3 --sheet-count 2 --size 16x12 --sheet OUT"},
+        {"fifo", "--frames 0..3 --sheet-count 2 --size 16x12 --sheet OUT"},
+    };
+    int n = 0;
+    for (auto c : cases) {
+        SCOPED_TRACE(c.kind + ": " + c.arguments);
+        auto with = [&](const std::string &out) {
+            std::string a = c.arguments;
+            return a.replace(a.find("OUT"), 3, out);
+        };
+        std::string expected_file = test_dir() + "expected" + std::to_string(n++) + ".png";
+        run_result made = run_tool(with(expected_file));
+        ASSERT_EQ(made.status, 0) << made.output;
+        bytes expected = read_file(expected_file);
+        ASSERT_GT(expected.size(), 8u);
+
+        int ends[2] = {-1, -1};
+        pid_t pid;
+        if (c.kind == "fifo") {
+            ends[0] = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+            ASSERT_GE(ends[0], 0);
+            pid = spawn_tool(with("'" + fifo + "'"), -1);
+        } else {
+            ASSERT_EQ(c.kind == "pipe" ? pipe(ends) : socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+            pid = spawn_tool(with("/dev/stdout"), ends[1]);
+            close(ends[1]);
+        }
+        ASSERT_GT(pid, 0);
+        bytes got = read_to_end(ends[0]);
+        close(ends[0]);
+        int status = wait_at_most(pid, 60);
+        EXPECT_TRUE(status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "status " << status << (status < 0 ? " (hung)" : "");
+        EXPECT_EQ(got.size(), expected.size());
+        EXPECT_TRUE(got == expected) << "the reader got other bytes than the file";
+    }
+
+    run_result unread = run_tool("--frame 1 --size 16x12 --out '" + fifo + "'");
+    EXPECT_EQ(unread.status, 1);
+    EXPECT_NE(unread.output.find(fifo + ": cannot open for writing: nothing reads it"),
+              std::string::npos)
+        << unread.output;
+    struct stat info;
+    ASSERT_EQ(lstat(fifo.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "the FIFO was replaced";
+}
+
+// A video is made under a temporary name and replaces its file only when
+// ffmpeg succeeded: a run that fails keeps what was there and leaves no
+// temporary.  Its name is a file to ffmpeg, never one of its options, so
+// "-version" fails honestly (no container for that name) and "-y.mp4" is
+// made.
+TEST(RenderTool, AVideoReplacesItsFileOnlyWhenMade)
+{
+    if (std::system("command -v ffmpeg >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "ffmpeg is not installed";
+    enum Outcome { kept, video, nothing };
+    struct {
+        std::string name, before;
+        int status;
+        Outcome outcome;
+    } cases[] = {
+        // ffmpeg's picture writer takes one frame per file, so four fail.
+        {"precious.png", "precious", 1, kept},
+        {"old.mp4", "an old video", 0, video},
+        {"-version", "", 1, nothing},
+        {"-y.mp4", "", 0, video},
+    };
+    int n = 0;
+    for (auto c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string folder = test_dir() + "video" + std::to_string(n++);
+        ASSERT_EQ(mkdir(folder.c_str(), 0777), 0);
+        std::string path = folder + "/" + c.name;
+        if (!c.before.empty())
+            write_file(path.substr(test_dir().size()), bytes(c.before.begin(), c.before.end()));
+        run_result r =
+            run_tool("--frames 0..3 --size 16x12 --video " + c.name, DEFAULT_DATA_DIR, folder);
+        EXPECT_EQ(r.status, c.status) << r.output;
+        std::vector<std::string> expected;
+        if (c.outcome != nothing)
+            expected.push_back(c.name);
+        EXPECT_EQ(names_in(folder), expected) << r.output;
+        bytes file = read_file(path);
+        if (c.outcome == kept) {
+            EXPECT_EQ(std::string(file.begin(), file.end()), c.before);
+        } else if (c.outcome == video) {
+            EXPECT_TRUE(file.size() > 8 &&
+                        std::string(file.begin() + 4, file.begin() + 8) == "ftyp")
+                << "not an MP4 file";
+        }
+    }
+}
+
+// SIGINT, SIGTERM or SIGHUP while a video is being written leaves the old
+// video as it was and no temporary: ffmpeg ends with the tool.
+TEST(RenderTool, ASignalDuringAVideoKeepsTheOldOne)
+{
+    if (std::system("command -v ffmpeg >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "ffmpeg is not installed";
+    const std::string old = "the old video";
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(sig));
+        std::string name = "signal" + std::to_string(sig), folder = test_dir() + name;
+        ASSERT_EQ(mkdir(folder.c_str(), 0777), 0);
+        write_file(name + "/old.mp4", bytes(old.begin(), old.end()));
+        pid_t pid = spawn_tool("--frames 0..100000 --size 320x240 --video old.mp4", -1, folder);
+        ASSERT_GT(pid, 0);
+        // Until ffmpeg has written some of the video, wherever it writes.
+        auto written = [&]() {
+            for (const std::string &f : names_in(folder)) {
+                struct stat info;
+                if (stat((folder + "/" + f).c_str(), &info) == 0 &&
+                    (f == "old.mp4" ? (size_t)info.st_size != old.size() : info.st_size > 0))
+                    return true;
+            }
+            return false;
+        };
+        for (int i = 0; i < 3000 && !written(); ++i)
+            usleep(10000);
+        ASSERT_TRUE(written()) << "no video was being written";
+        kill(pid, sig);
+        int status = wait_at_most(pid, 30);
+        EXPECT_TRUE(status >= 0 && WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+        // ffmpeg, killed with the tool, writes no more.
+        for (int i = 0; i < 200 && names_in(folder).size() != 1; ++i)
+            usleep(10000);
+        EXPECT_EQ(names_in(folder), std::vector<std::string>{"old.mp4"});
+        bytes now = read_file(folder + "/old.mp4");
+        EXPECT_EQ(std::string(now.begin(), now.end()), old) << "the old video was replaced";
+    }
 }
 
 }  // namespace
