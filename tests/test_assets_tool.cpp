@@ -575,4 +575,45 @@ TEST(InfoCommand, RefusesWhatIsNotARegularFileAndReadsOnlyWhatTheProgramReads)
     fs::remove(huge);
 }
 
+// The tool's standard output named as the file to make, while it is a pipe
+// (`mesh model.obj /dev/stdout | ...`): the reader gets the bytes the same
+// command writes to a file, and nothing else (the report goes to stderr).
+TEST(Outputs, StandardOutputAsAPipeGetsTheFileAlone)
+{
+    fs::path dir = scratch() / "to-stdout";
+    ASSERT_EQ(run_tool("defaults " + dir.string()).status, 0);
+    write_text(dir / "box.obj", box_obj(true));
+    write_quadrant_png(dir / "quadrants.png", 37, 23);
+    const std::string commands[] = {
+        "preview " + (dir / "kar.raw").string() + " OUT --for mesh",
+        "texture " + (dir / "quadrants.png").string() + " OUT --for shell",
+        "mesh " + (dir / "box.obj").string() + " OUT",
+    };
+    for (const std::string &command : commands) {
+        SCOPED_TRACE(command);
+        auto with = [&](const std::string &out) {
+            std::string c = command;
+            return c.replace(c.find("OUT"), 3, out);
+        };
+        fs::path file = dir / "made";
+        ToolRun made = run_tool(with(file.string()));
+        ASSERT_EQ(made.status, 0) << made.output;
+        std::vector<uint8_t> expected = file_bytes(file);
+        ASSERT_FALSE(expected.empty());
+        // Standard output is popen's pipe; standard error is dropped.
+        std::string shell =
+            std::string(SHELLWAVE_ASSETS_TOOL) + " " + with("/dev/stdout") + " 2>/dev/null";
+        FILE *pipe = popen(shell.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::vector<uint8_t> got;
+        uint8_t chunk[4096];
+        for (size_t n; (n = fread(chunk, 1, sizeof chunk, pipe)) > 0;)
+            got.insert(got.end(), chunk, chunk + n);
+        int status = pclose(pipe);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_EQ(got.size(), expected.size());
+        EXPECT_TRUE(got == expected) << "the pipe got other bytes than the file";
+    }
+}
+
 }  // namespace
