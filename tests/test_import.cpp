@@ -907,6 +907,62 @@ TEST(ImportErrors, AModelThatIsALinkReadsItsOwnFolder)
     EXPECT_EQ(loaded.at(0.5f, 0.5f)[0], 255);  // red, as the mesh texture shows it
 }
 
+// Textures named in another case than their files, or with Windows'
+// separators, as models made on Windows name them: where the exact name is
+// missing, the one file of the model's folder (or of the subfolder named)
+// whose name differs only in case is taken; two such files are refused in
+// one line and the material's colour is used.  The texture is red, the
+// material's colour green.
+TEST(ImportMaterials, TexturesNamedInAnotherCaseOrWithBackslashesAreFound)
+{
+    struct Case {
+        std::string named;                // map_Kd in the MTL
+        std::vector<std::string> red;     // red pictures in the folder
+        std::vector<std::string> others;  // blue pictures
+        std::string says;                 // in the report
+        bool textured;
+    } cases[] = {
+        {"RED.PNG", {"red.png"}, {}, "red.png' (4x4)", true},
+        {"textures\\red.png", {"textures/red.png"}, {}, "textures/red.png' (4x4)", true},
+        {"Textures\\RED.png", {"textures/Red.png"}, {}, "textures/Red.png' (4x4)", true},
+        {"C:\\Users\\me\\Red.PNG", {"red.png"}, {}, "red.png' (4x4)", true},
+        {"red.png", {"red.png"}, {"RED.png"}, "red.png' (4x4)", true},
+        {"Red.png",
+         {},
+         {"red.png", "RED.PNG"},
+         "texture 'Red.png' could be either of RED.PNG and red.png, which differ only in case",
+         false},
+        {"blue.png", {"red.png"}, {}, "texture 'blue.png' is not in the model's folder", false},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.named);
+        fs::path folder = scratch() / ("case" + std::to_string(n++));
+        for (const std::string &name : c.red)
+            write_solid_png(folder / name, 4, 4, 255, 0, 0);
+        for (const std::string &name : c.others)
+            write_solid_png(folder / name, 4, 4, 0, 0, 255);
+        write_text(folder / "m.mtl", "newmtl look\nKd 0 1 0\nmap_Kd " + c.named + "\n");
+        write_text(folder / "m.obj", "mtllib m.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvt 1 0\n"
+                                     "vt 0 1\nusemtl look\nf 1/1 2/2 3/3\n");
+        ToolRun run = run_tool("import m.obj out", folder.string());
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
+        Loaded loaded;
+        load_folder(folder / "out", loaded);
+        const uint8_t *texel = loaded.at(0.5f, 0.5f);
+        EXPECT_EQ(texel[0], c.textured ? 255 : 0) << "red";
+        EXPECT_EQ(texel[1], c.textured ? 0 : 255) << "green";
+    }
+    // The test models' 3DS scene names IMAGE1.JPG beside IMAGE1.jpg.
+    SKIP_WITHOUT_TEST_MODELS();
+    ToolRun run =
+        run_tool("import " + quoted(MODELS / "3DS/test1.3ds") + " " + quoted(scratch() / "test1"));
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("(3 textures, 0 colours)"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("dropped: the texture"), std::string::npos) << run.output;
+}
+
 // Two imports into one folder at once: the second is refused while the
 // first holds the folder, and nothing of it is written.
 TEST(ImportErrors, ASecondImportIntoTheSameFolderIsRefusedWhileTheFirstRuns)

@@ -41,6 +41,7 @@ const SAMPLES = [
     'STL/Wuson.stl',
     'PLY/Wuson.ply',
     '3DS/cube_with_diffuse_texture.3DS',
+    '3DS/test1.3ds', // names IMAGE1.JPG beside IMAGE1.jpg
     'BLEND/HUMAN.blend',
 ];
 

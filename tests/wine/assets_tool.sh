@@ -27,7 +27,8 @@ lines() { grep -v ':fixme:\|:err:\|:debugstr:\|^wine: ' "$1" | tr -d '\r'; }
 
 # The format names as the tool reports them, with the models: textures
 # from files beside the model (glTF, OBJ with its MTL, DAE, FBX, 3DS,
-# Blender), embedded (GLB), none (STL, PLY).
+# Blender; test1.3ds names IMAGE1.JPG beside IMAGE1.jpg, which only
+# Windows' file system found before), embedded (GLB), none (STL, PLY).
 sample=(
     "glTF2/BoxTextured-glTF/BoxTextured.gltf"
     "glTF2/BoxTextured-glTF-Binary/BoxTextured.glb"
@@ -37,6 +38,7 @@ sample=(
     "STL/Spider_ascii.stl"
     "PLY/Wuson.ply"
     "3DS/fels.3ds"
+    "3DS/test1.3ds"
     "BLEND/BlenderMaterial_269.blend"
 )
 for model in "${sample[@]}"; do
