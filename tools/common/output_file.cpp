@@ -103,8 +103,11 @@ int open_through(const std::string &path, std::string &error) {
     }
     if (fd < 0) {
         // A FIFO without a reader says ENXIO ("No such device or address").
-        error = path + ": cannot open for writing: " +
-                (errno == ENXIO ? std::string("nothing reads it") : std::strerror(errno));
+        int why = errno;
+        struct stat info;
+        bool unread_fifo = why == ENXIO && stat(path.c_str(), &info) == 0 && S_ISFIFO(info.st_mode);
+        error =
+            path + ": cannot open for writing: " + (unread_fifo ? "nothing reads it" : std::strerror(why));
         return -1;
     }
     return fd;
