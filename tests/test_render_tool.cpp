@@ -541,8 +541,8 @@ TEST(RenderTool, PipesSocketsAndFifosGetTheWholeOutput)
 // A video is made under a temporary name and replaces its file only when
 // ffmpeg succeeded: a run that fails keeps what was there and leaves no
 // temporary.  Its name is a file to ffmpeg, never one of its options, so
-// "-version" fails honestly (no container for that name) and "-y.mp4" is
-// made.
+// "-version" fails honestly (no extension to choose a format by) and
+// "-y.mp4" is made.
 TEST(RenderTool, AVideoReplacesItsFileOnlyWhenMade)
 {
     if (std::system("command -v ffmpeg >/dev/null 2>&1") != 0)
@@ -552,12 +552,13 @@ TEST(RenderTool, AVideoReplacesItsFileOnlyWhenMade)
         std::string name, before;
         int status;
         Outcome outcome;
+        std::string says;
     } cases[] = {
         // ffmpeg's picture writer takes one frame per file, so four fail.
-        {"precious.png", "precious", 1, kept},
-        {"old.mp4", "an old video", 0, video},
-        {"-version", "", 1, nothing},
-        {"-y.mp4", "", 0, video},
+        {"precious.png", "precious", 1, kept, "--video precious.png: ffmpeg failed"},
+        {"old.mp4", "an old video", 0, video, ""},
+        {"-version", "", 1, nothing, "--video -version: the name needs an extension"},
+        {"-y.mp4", "", 0, video, ""},
     };
     int n = 0;
     for (auto c : cases) {
@@ -570,6 +571,7 @@ TEST(RenderTool, AVideoReplacesItsFileOnlyWhenMade)
         run_result r =
             run_tool("--frames 0..3 --size 16x12 --video " + c.name, DEFAULT_DATA_DIR, folder);
         EXPECT_EQ(r.status, c.status) << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
         std::vector<std::string> expected;
         if (c.outcome != nothing)
             expected.push_back(c.name);
