@@ -559,6 +559,8 @@ TEST(RenderTool, AVideoReplacesItsFileOnlyWhenMade)
         {"old.mp4", "an old video", 0, video, ""},
         {"-version", "", 1, nothing, "--video -version: the name needs an extension"},
         {"-y.mp4", "", 0, video, ""},
+        // A % is no frame number: four frames for one picture fail.
+        {"f%d.png", "", 1, nothing, "--video f%d.png: ffmpeg failed"},
     };
     int n = 0;
     for (auto c : cases) {
@@ -568,8 +570,8 @@ TEST(RenderTool, AVideoReplacesItsFileOnlyWhenMade)
         std::string path = folder + "/" + c.name;
         if (!c.before.empty())
             write_file(path.substr(test_dir().size()), bytes(c.before.begin(), c.before.end()));
-        run_result r =
-            run_tool("--frames 0..3 --size 16x12 --video " + c.name, DEFAULT_DATA_DIR, folder);
+        run_result r = run_tool("--frames 0..3 --size 16x12 --video '" + c.name + "'",
+                                DEFAULT_DATA_DIR, folder);
         EXPECT_EQ(r.status, c.status) << r.output;
         EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
         std::vector<std::string> expected;

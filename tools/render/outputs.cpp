@@ -155,6 +155,10 @@ bool video_open(const std::string &file, int width, int height, int fps, std::st
     OutputTarget target;
     if (!resolve_output(file, target, error)) return false;
     std::string temporary = target.through ? "" : temporary_beside(target.path) + extension_of(target.path);
+    // ffmpeg's picture writers take a % in a name for a frame number and
+    // would write files of their own beside the temporary.
+    for (size_t at = temporary.rfind('/') + 1; at < temporary.size(); ++at)
+        if (temporary[at] == '%') temporary[at] = '_';
     if (!temporary.empty()) {
         // Made here, before ffmpeg runs, so that the name is this run's and
         // a signal's clean-up always finds it.
