@@ -2,7 +2,7 @@
 // of every common format (from Debian's assimp-testmodels) and small
 // fixtures made here come out as a data folder that the program's own
 // loaders accept; scene transforms, materials, texture seams and the
-// simplification do what the README says; huge pictures are refused from
+// simplification do what docs/own-models.md says; huge pictures are refused from
 // their header.
 #include "tools/assets/assets.h"
 #include "tools/assets/isolated_import.h"
