@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "src/common/shellwave.h"
-#include "tests/test_files.h"
+#include "tests/test_support.h"
 
 struct worked_column {
     float clock, amount;

@@ -21,31 +21,19 @@
 
 #include "src/assets/load_checks.h"
 #include "src/common/shellwave.h"
-#include "tests/test_files.h"
+#include "tests/test_support.h"
 
 namespace
 {
 
-struct run_result {
-    int status;
-    std::string output;  // stdout and stderr together
-};
+using tool_tests::ToolRun;
 
-run_result run_tool(const std::string &arguments, const std::string &data = DEFAULT_DATA_DIR)
+// shellwave-render on the data folder given (this build's default data
+// unless another is named).
+ToolRun run_tool(const std::string &arguments, const std::string &data = DEFAULT_DATA_DIR)
 {
-    std::string command = std::string("'") + RENDER_TOOL + "' --data '" + data + "' " + arguments +
-                          " 2>&1 </dev/null";
-    run_result result{-1, ""};
-    FILE *pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return result;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        result.output.append(buffer, n);
-    int status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
+    return tool_tests::run_program(RENDER_TOOL,
+                                   "--data " + tool_tests::quoted(data) + " " + arguments);
 }
 
 struct image {
@@ -77,8 +65,8 @@ TEST(RenderTool, PngSequenceIsTheSameForOneJobAndThree)
 {
     std::string one = test_dir() + "one", three = test_dir() + "three";
     std::string frames = " --frame 0,100,1000 --size 160x120 ";
-    run_result a = run_tool(frames + "--jobs 1 --out '" + one + "-%05d.png'");
-    run_result b = run_tool(frames + "--jobs 3 --out '" + three + "-%05d.png'");
+    ToolRun a = run_tool(frames + "--jobs 1 --out '" + one + "-%05d.png'");
+    ToolRun b = run_tool(frames + "--jobs 3 --out '" + three + "-%05d.png'");
     ASSERT_EQ(a.status, 0) << a.output;
     ASSERT_EQ(b.status, 0) << b.output;
     std::vector<unsigned char> previous;
@@ -107,8 +95,7 @@ void check_obj(float clock)
     char name[64];
     snprintf(name, sizeof name, "frame%g.obj", clock);
     std::string path = test_dir() + name;
-    run_result r =
-        run_tool("--frame " + std::to_string((int)clock) + " --export-obj '" + path + "'");
+    ToolRun r = run_tool("--frame " + std::to_string((int)clock) + " --export-obj '" + path + "'");
     ASSERT_EQ(r.status, 0) << r.output;
     clear_mesh_store();
     ASSERT_TRUE(try_load_mesh_file((std::string(DEFAULT_DATA_DIR) + "/kar1.3d").c_str()))
@@ -169,7 +156,7 @@ TEST(RenderTool, VideoThroughFfmpeg)
     if (std::system("command -v ffmpeg >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "ffmpeg is not installed";
     std::string path = test_dir() + "clip.mp4";
-    run_result r = run_tool("--frames 0..9 --size 160x120 --fps 30 --video '" + path + "'");
+    ToolRun r = run_tool("--frames 0..9 --size 160x120 --fps 30 --video '" + path + "'");
     ASSERT_EQ(r.status, 0) << r.output;
     bytes file = read_file(path);
     ASSERT_GT(file.size(), 1000u);
@@ -192,7 +179,7 @@ TEST(RenderTool, ErrorsNameTheProblem)
         {"--frame 0 --size 0x10", "--size 0x10"},
     };
     for (auto c : cases) {
-        run_result r = run_tool(c.arguments);
+        ToolRun r = run_tool(c.arguments);
         EXPECT_EQ(r.status, 1) << c.arguments;
         EXPECT_NE(r.output.find(c.message), std::string::npos) << c.arguments << ": " << r.output;
         EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
@@ -203,7 +190,7 @@ TEST(RenderTool, ErrorsNameTheProblem)
                            DEFAULT_DATA_DIR + "/sp_txt1.raw' '" + dir + "/'")
                               .c_str()),
               0);
-    run_result r = run_tool("--frame 0 --out '" + dir + "/x.png'", dir);
+    ToolRun r = run_tool("--frame 0 --out '" + dir + "/x.png'", dir);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.output,
               "shellwave-render: cannot open " + dir + "/kar1.3d: No such file or directory\n");
@@ -229,7 +216,7 @@ TEST(RenderTool, SheetAndMemoryBudgets)
          "one frame needs about 864 MiB, more than the memory budget of 512 MiB (--max-memory)"},
     };
     for (auto c : refused) {
-        run_result r = run_tool(c.arguments);
+        ToolRun r = run_tool(c.arguments);
         EXPECT_EQ(r.status, 1) << c.arguments << ": " << r.output;
         EXPECT_NE(r.output.find(c.message), std::string::npos) << c.arguments << ": " << r.output;
         EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
@@ -239,8 +226,8 @@ TEST(RenderTool, SheetAndMemoryBudgets)
 
     std::string dir = test_dir() + "many";
     ASSERT_EQ(std::system(("mkdir -p '" + dir + "'").c_str()), 0);
-    run_result r = run_tool("--frames 0..7 --size 64x64 --jobs 64 --max-memory 500 --out '" + dir +
-                            "/%d.png'");
+    ToolRun r = run_tool("--frames 0..7 --size 64x64 --jobs 64 --max-memory 500 --out '" + dir +
+                         "/%d.png'");
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_NE(
         r.output.find("5 workers instead of 8: each takes about 96 MiB at 64x64, within the memory "
@@ -265,7 +252,7 @@ TEST(RenderTool, OutputsThatAreNotPlainFiles)
         mknod((devices + "/null").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
         GTEST_SKIP() << "cannot make device nodes here (not root)";
     struct stat info;
-    run_result full = run_tool("--frame 0 --size 32x32 --out '" + devices + "/full'");
+    ToolRun full = run_tool("--frame 0 --size 32x32 --out '" + devices + "/full'");
     EXPECT_EQ(full.status, 1);
     EXPECT_NE(full.output.find("cannot write " + devices + "/full"), std::string::npos)
         << full.output;
@@ -280,18 +267,18 @@ TEST(RenderTool, OutputsThatAreNotPlainFiles)
         std::system(("mkdir -p '" + dir + "/real' && ln -sfn real/frame.png '" + dir + "/link.png'")
                         .c_str()),
         0);
-    run_result linked = run_tool("--frame 0 --size 32x32 --out '" + dir + "/link.png'");
+    ToolRun linked = run_tool("--frame 0 --size 32x32 --out '" + dir + "/link.png'");
     ASSERT_EQ(linked.status, 0) << linked.output;
     ASSERT_EQ(lstat((dir + "/link.png").c_str(), &info), 0);
     EXPECT_TRUE(S_ISLNK(info.st_mode)) << "the link was replaced";
     image frame;
     EXPECT_TRUE(read_png(dir + "/real/frame.png", frame));
 
-    run_result big = run_tool("--frame 3e9,4e9 --size 16x16 --out '" + dir + "/f%d.png'");
+    ToolRun big = run_tool("--frame 3e9,4e9 --size 16x16 --out '" + dir + "/f%d.png'");
     ASSERT_EQ(big.status, 0) << big.output;
     EXPECT_TRUE(read_png(dir + "/f3000000000.png", frame) &&
                 read_png(dir + "/f4000000000.png", frame));
-    run_result same = run_tool("--frame 5,5.0 --size 16x16 --out '" + dir + "/g%d.png'");
+    ToolRun same = run_tool("--frame 5,5.0 --size 16x16 --out '" + dir + "/g%d.png'");
     EXPECT_EQ(same.status, 1);
     EXPECT_NE(same.output.find("frames 5 and 5 would both be written to " + dir + "/g5.png"),
               std::string::npos)
