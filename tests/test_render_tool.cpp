@@ -89,8 +89,9 @@ TEST(RenderTool, PngSequenceIsTheSameForOneJobAndThree)
 }
 
 // Reads the OBJ back with strtof and compares every number, bit for bit,
-// with deform_mesh run here on the same data with the same clock.
-void check_obj(float clock)
+// with deform_mesh run here on the same data with the same clock and the
+// frame's amounts (copy_deform_amount), which are AMOUNTS.
+void check_obj(float clock, const float (&amounts)[3])
 {
     char name[64];
     snprintf(name, sizeof name, "frame%g.obj", clock);
@@ -101,11 +102,11 @@ void check_obj(float clock)
     ASSERT_TRUE(try_load_mesh_file((std::string(DEFAULT_DATA_DIR) + "/kar1.3d").c_str()))
         << load_failure;
     ASSERT_GT(vertex_count, 0);
+    frame_clock = clock;
+    for (int copy = 1; copy <= 3; copy++)
+        ASSERT_EQ(copy_deform_amount(copy), amounts[copy - 1]) << "copy " << copy;
     FILE *file = fopen(path.c_str(), "r");
     ASSERT_NE(file, nullptr);
-    frame_clock = clock;
-    double t = frame_clock;
-    const float amounts[3] = {3.0f, (float)(t / 110.0), (float)(t / 180.0)};
     char line[512];
     int copy = 0, v = 0, vt = 0, f = 0, mismatches = 0;
     while (fgets(line, sizeof line, file)) {
@@ -115,7 +116,7 @@ void check_obj(float clock)
             ASSERT_EQ(f, copy * triangle_count);
             ++copy;
             EXPECT_EQ(std::string(p), "copy" + std::to_string(copy) + "\n");
-            deform_mesh(amounts[copy - 1]);
+            deform_mesh(copy_deform_amount(copy));
         } else if (strncmp(line, "v ", 2) == 0) {
             float *expected = deformed_positions[v++ % vertex_count];
             for (int c = 0; c < 3; c++) {
@@ -147,8 +148,10 @@ void check_obj(float clock)
 
 TEST(RenderTool, ObjExportIsTheDeformationToTheBit)
 {
-    check_obj(0);
-    check_obj(1000);
+    // Copy 1 by 3, copies 2 and 3 by the clock over 110 and over 180,
+    // rounded to single precision.
+    check_obj(0, {3.0f, 0.0f, 0.0f});
+    check_obj(1000, {3.0f, 9.09090900421142578125f, 5.5555553436279296875f});
 }
 
 TEST(RenderTool, VideoThroughFfmpeg)
