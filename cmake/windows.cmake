@@ -55,8 +55,8 @@ function(shellwave_wine_test name)
   add_executable(${name} ${ARGN})
   target_link_libraries(${name} PRIVATE shellwave_core GTest::gtest GTest::gtest_main)
 endfunction()
-shellwave_wine_test(test_assets tests/test_assets.cpp tests/test_files.cpp)
-shellwave_wine_test(test_deform tests/test_deform.cpp tests/test_files.cpp)
+shellwave_wine_test(test_assets tests/test_assets.cpp tests/test_support.cpp)
+shellwave_wine_test(test_deform tests/test_deform.cpp tests/test_support.cpp)
 
 # The digest of sines, mesh, images and deformation; its Linux twin is the
 # host build's tests/numbers_digest.
