@@ -24,6 +24,7 @@
 #include "tools/assets/import_progress.h"
 #include "tools/assets/isolate.h"
 #include "tools/assets/picture.h"
+#include "tools/common/utf8_path.h"
 
 #include <assimp/DefaultIOSystem.h>
 #include <assimp/commonMetaData.h>
@@ -68,7 +69,7 @@ struct ModelFolder {
 
 ModelFolder model_folder(const std::string &path) {
     ModelFolder place;
-    place.folder = fs::path(path).parent_path();
+    place.folder = utf8_path(path).parent_path();
     if (place.folder.empty()) place.folder = ".";
     std::error_code ec;
     fs::path root = fs::weakly_canonical(fs::absolute(place.folder, ec), ec);
@@ -99,7 +100,7 @@ public:
              std::vector<std::string> &missing)
         : roots_(roots), model_(model), refused_(refused), missing_(missing) {}
     bool Exists(const char *file) const override {
-        if (!inside(file, roots_)) {
+        if (!inside(utf8_path(file), roots_)) {
             note(refused_, file);
             return false;
         }
@@ -107,7 +108,7 @@ public:
         return there;
     }
     Assimp::IOStream *Open(const char *file, const char *mode) override {
-        if (!inside(file, roots_)) {
+        if (!inside(utf8_path(file), roots_)) {
             note(refused_, file);
             return nullptr;
         }
@@ -125,11 +126,11 @@ private:
     // the model's folder.  The library's own guess of a material library
     // named after an OBJ file is no name of the model's.
     std::string named_in_folder(const std::string &file) const {
-        std::string root = roots_.empty() ? "" : roots_[0].string();
+        std::string root = roots_.empty() ? "" : utf8_name(roots_[0]);
         std::string name = file;
         if (!root.empty() && name.compare(0, root.size(), root) == 0) name.erase(0, root.size());
         while (!name.empty() && name[0] == '/') name.erase(0, 1);
-        std::string guess = fs::path(model_).stem().string() + ".mtl";
+        std::string guess = utf8_name(utf8_path(model_).stem()) + ".mtl";
         return name == guess ? std::string() : name;
     }
     std::vector<fs::path> roots_;
@@ -323,21 +324,21 @@ bool file_picture(const std::string &named, const ModelFolder &place, Pictures &
     std::replace(text.begin(), text.end(), '\\', '/');
     if (text.rfind("//", 0) == 0) text.erase(0, 2);  // Blender's "relative to the .blend file"
     std::error_code ec;
-    fs::path wanted = fs::path(text).is_absolute() ? fs::path(text) : folder / text;
+    fs::path wanted = utf8_path(text).is_absolute() ? utf8_path(text) : folder / utf8_path(text);
     fs::path resolved = fs::weakly_canonical(wanted, ec);
     if (!ec && fs::is_regular_file(resolved, ec)) {
         if (!inside(resolved, place.roots)) {
             why = "texture '" + named + "' lies outside the model's folder and is not read";
             return false;
         }
-        look.key = resolved.string();
+        look.key = utf8_name(resolved);
         return decode_once(pictures, look, why, [&look](Decoding &d, std::string &w) {
             return decode_picture_file(look.key, d.rgba, d.width, d.height, w);
         });
     }
-    fs::path bare = folder / fs::path(text).filename();
-    if (!fs::path(text).filename().empty() && fs::is_regular_file(bare, ec)) {
-        look.key = fs::weakly_canonical(bare, ec).string();
+    fs::path bare = folder / utf8_path(text).filename();
+    if (!utf8_path(text).filename().empty() && fs::is_regular_file(bare, ec)) {
+        look.key = utf8_name(fs::weakly_canonical(bare, ec));
         return decode_once(pictures, look, why, [&look](Decoding &d, std::string &w) {
             return decode_picture_file(look.key, d.rgba, d.width, d.height, w);
         });
@@ -1089,7 +1090,7 @@ bool finish(Assimp::Importer &importer, const aiScene *scene, size_t animations,
 }
 
 std::string lower_extension(const std::string &path) {
-    std::string e = fs::path(path).extension().string();
+    std::string e = utf8_name(utf8_path(path).extension());
     if (!e.empty() && e[0] == '.') e.erase(0, 1);
     for (char &c : e) c = (char)std::tolower((unsigned char)c);
     return e;
@@ -1103,13 +1104,13 @@ bool import_model(const std::string &path, const ImportOptions &options, Mesh &m
     mesh_image.clear();
     try {
         std::error_code ec;
-        if (!fs::is_regular_file(path, ec)) {
-            error = path + (fs::exists(path, ec) ? ": not a regular file" : ": cannot open for reading");
+        if (!fs::is_regular_file(utf8_path(path), ec)) {
+            error = path + (fs::exists(utf8_path(path), ec) ? ": not a regular file" : ": cannot open for reading");
             return false;
         }
         // A symbolic link is followed: the model's own files lie beside the
         // file it names, and that is the folder they may come from.
-        std::string real = fs::canonical(path, ec).string();
+        std::string real = utf8_name(fs::canonical(utf8_path(path), ec));
         if (ec) {
             error = path + ": cannot open for reading: " + ec.message();
             return false;
