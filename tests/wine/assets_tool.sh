@@ -51,7 +51,7 @@ for model in "${sample[@]}"; do
     done
     [ $linux_status = 0 ] && [ $win_status = 0 ] && [ $same = 1 ] &&
         [ "$(lines "linux-$name.out" | head -1)" = "$(lines "win-$name.out" | head -1)" ]
-    expect "$model: imported by both, the three files identical ($(lines "win-$name.out" | head -1 | sed 's/.*read as //'))"
+    ok=$?; expect_was "$ok" "$model: imported by both, the three files identical ($(lines "win-$name.out" | head -1 | sed 's/.*read as //'))"
     if [ $win_status != 0 ]; then lines "win-$name.err" | head -3; fi
 done
 
@@ -127,7 +127,7 @@ expect "a model past the memory is refused with one line"
 "$linux" info linux-spider.obj/kar1.3d >linux-info.out 2>&1
 wine "$exe" info linux-spider.obj/kar1.3d >win-info.out 2>&1
 [ -s linux-info.out ] && [ "$(lines linux-info.out)" = "$(lines win-info.out)" ]
-expect "info on a mesh file says the same ($(lines win-info.out | head -1))"
+ok=$?; expect_was "$ok" "info on a mesh file says the same ($(lines win-info.out | head -1))"
 
 # Names in other scripts: the spider with its material library and one
 # texture renamed in Cyrillic, in a folder named in Japanese, imported into
