@@ -192,6 +192,11 @@ bool import_user_model(const wchar_t *model, char *message, int size)
         snprintf(message, size, "no folder for this user's settings (APPDATA)");
         return false;
     }
+    // The messages are UTF-8, as the tool's own lines are.
+    static wchar_t folder_wide[MAX_PATH];
+    static char shown[3 * MAX_PATH];
+    wide_of_ansi(folder, folder_wide, MAX_PATH);
+    utf8_of_wide(folder_wide, shown, sizeof shown);
     snprintf(parent, sizeof parent, "%s", folder);
     *strrchr(parent, '\\') = '\0';
     CreateDirectoryA(parent, NULL);
@@ -214,7 +219,7 @@ bool import_user_model(const wchar_t *model, char *message, int size)
         DWORD error = GetLastError();
         remove_folder(fresh);
         snprintf(message, size, "cannot replace %s (error %lu; is the screen saver running?)",
-                 folder, error);
+                 shown, error);
         return false;
     }
     if (!MoveFileA(fresh, folder)) {
@@ -222,18 +227,18 @@ bool import_user_model(const wchar_t *model, char *message, int size)
         if (had_one)
             MoveFileA(old, folder);
         remove_folder(fresh);
-        snprintf(message, size, "cannot move the imported files into %s (error %lu)", folder,
+        snprintf(message, size, "cannot move the imported files into %s (error %lu)", shown,
                  error);
         return false;
     }
     remove_folder(old);
     if (!register_user_data_folder(folder)) {
-        snprintf(message, size, "cannot register %s as this user's data folder", folder);
+        snprintf(message, size, "cannot register %s as this user's data folder", shown);
         return false;
     }
     static char model_utf8[SETTINGS_MESSAGE_SIZE];
     utf8_of_wide(model, model_utf8, sizeof model_utf8);
-    snprintf(message, size, "imported %s into %s", model_utf8, folder);
+    snprintf(message, size, "imported %s into %s", model_utf8, shown);
     return true;
 }
 
@@ -267,7 +272,8 @@ static void refresh_text()
 void show_message_box(HWND owner, const char *text, UINT type)
 {
     static wchar_t wide[2 * SETTINGS_MESSAGE_SIZE + 1024], title[64];
-    if (!MultiByteToWideChar(CP_UTF8, 0, text, -1, wide, sizeof wide / sizeof wide[0]))
+    if (!MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text, -1, wide,
+                             sizeof wide / sizeof wide[0]))
         wide_of_ansi(text, wide, sizeof wide / sizeof wide[0]);
     wide_of_ansi(SAVER_TITLE, title, sizeof title / sizeof title[0]);
     MessageBoxW(owner, wide, title, type);
