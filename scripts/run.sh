@@ -20,7 +20,7 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
         "$root"/*) build=$(realpath --relative-to="$here" "$root/build") ;;
         *) build="$root/build" ;;
     esac
-    echo "shellwave: no display (DISPLAY and WAYLAND_DISPLAY are unset); render frames headless instead (see README): $build/shellwave-render --data $build/data --frame 0 --out frame.png" >&2
+    echo "shellwave: no display (DISPLAY and WAYLAND_DISPLAY are unset); render frames headless instead (see docs/rendering.md): $build/shellwave-render --data $build/data --frame 0 --out frame.png" >&2
     exit 1
 fi
 

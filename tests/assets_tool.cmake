@@ -1,43 +1,36 @@
-# Helpers of the asset tool's tests (tool_run.h): scratch folders, runs of
-# the tool, a file's bytes.
-add_library(shellwave_tool_run STATIC tool_run.cpp)
-target_compile_definitions(shellwave_tool_run PRIVATE
-  SHELLWAVE_ASSETS_TOOL="$<TARGET_FILE:shellwave-assets>")
-add_dependencies(shellwave_tool_run shellwave-assets)
-
 # The asset tool: the default data's properties, the conversions' round
 # trips through the program's loaders, and what `info` says about bad files.
-shellwave_test(test_assets_tool tools test_assets_tool.cpp)
-target_link_libraries(test_assets_tool PRIVATE shellwave_assets_tool shellwave_tool_run)
+shellwave_test(test_assets_tool tools test_assets_tool.cpp $<TARGET_OBJECTS:shellwave_test_support>)
+target_link_libraries(test_assets_tool PRIVATE shellwave_assets_tool)
 target_compile_definitions(test_assets_tool PRIVATE
   SHELLWAVE_ASSETS_TOOL="$<TARGET_FILE:shellwave-assets>")
 add_dependencies(test_assets_tool shellwave-assets)
 
 # Isolated runs of library code (crashes, loops, runaway allocation, big
 # results) and all-or-nothing file output.
-shellwave_test(test_isolate tools test_isolate.cpp)
-target_link_libraries(test_isolate PRIVATE shellwave_assets_tool shellwave_tool_run)
+shellwave_test(test_isolate tools test_isolate.cpp $<TARGET_OBJECTS:shellwave_test_support>)
+target_link_libraries(test_isolate PRIVATE shellwave_assets_tool)
 
 # The model import and the picture decoding: real models (Debian's
 # assimp-testmodels; skipped without it) and fixtures made by the test.
-shellwave_test(test_import tools test_import.cpp)
-target_link_libraries(test_import PRIVATE shellwave_assets_tool shellwave_tool_run)
+shellwave_test(test_import tools test_import.cpp $<TARGET_OBJECTS:shellwave_test_support>)
+target_link_libraries(test_import PRIVATE shellwave_assets_tool)
 target_compile_definitions(test_import PRIVATE
   SHELLWAVE_ASSETS_TOOL="$<TARGET_FILE:shellwave-assets>")
 add_dependencies(test_import shellwave-assets)
 
 # The tool on hostile and broken models and pictures: one clear line, the
 # output folder untouched.
-shellwave_test(test_hostile_files tools test_hostile_files.cpp)
-target_link_libraries(test_hostile_files PRIVATE shellwave_assets_tool shellwave_tool_run)
+shellwave_test(test_hostile_files tools test_hostile_files.cpp $<TARGET_OBJECTS:shellwave_test_support>)
+target_link_libraries(test_hostile_files PRIVATE shellwave_assets_tool)
 target_compile_definitions(test_hostile_files PRIVATE SHELLWAVE_ASSETS_TOOL="$<TARGET_FILE:shellwave-assets>")
 add_dependencies(test_hostile_files shellwave-assets)
 
 # What the tools show around an import: the status line on a terminal only,
 # the render's bar likewise, the default images from the default data, the
 # --keep-units report, count words.
-shellwave_test(test_import_output tools test_import_output.cpp)
-target_link_libraries(test_import_output PRIVATE shellwave_assets_tool shellwave_tool_run)
+shellwave_test(test_import_output tools test_import_output.cpp $<TARGET_OBJECTS:shellwave_test_support>)
+target_link_libraries(test_import_output PRIVATE shellwave_assets_tool)
 target_compile_definitions(test_import_output PRIVATE
   SHELLWAVE_ASSETS_TOOL="$<TARGET_FILE:shellwave-assets>"
   RENDER_TOOL="$<TARGET_FILE:shellwave-render>"

@@ -36,7 +36,7 @@ shellwave_script_test(shellwave_end_to_end e2e 600 e2e/run_shellwave.sh
 
 # What users' files can do to the program: missing, unreadable, beyond the
 # store, non-finite.
-shellwave_test(test_faults gl test_faults.cpp scripted_run.cpp test_files.cpp)
+shellwave_test(test_faults gl test_faults.cpp scripted_run.cpp $<TARGET_OBJECTS:shellwave_test_support>)
 target_link_libraries(test_faults PRIVATE shellwave_core)
 target_compile_definitions(test_faults PRIVATE
   SHELLWAVE_TEST_DATA_DIR="${SHELLWAVE_DATA_DIR}"

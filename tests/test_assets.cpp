@@ -7,7 +7,7 @@
 
 #include "src/assets/load_checks.h"
 #include "src/common/shellwave.h"
-#include "tests/test_files.h"
+#include "tests/test_support.h"
 
 #ifdef _WIN32
 #include <direct.h>

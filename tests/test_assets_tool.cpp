@@ -5,7 +5,7 @@
 #include "tools/assets/assets.h"
 #include "tools/assets/detmath.h"
 #include "tools/common/png_file.h"
-#include "tests/tool_run.h"
+#include "tests/test_support.h"
 
 #include "src/assets/load_checks.h"
 #include "src/common/shellwave.h"
@@ -29,7 +29,6 @@ namespace fs = std::filesystem;
 namespace
 {
 
-using tool_tests::file_bytes;
 using tool_tests::run_tool;
 using tool_tests::ToolRun;
 using tool_tests::write_bytes;
@@ -63,8 +62,8 @@ TEST(DefaultData, EveryRunWritesTheSameBytes)
         {"kar1.3d", assets::encode_mesh(assets::make_knot_mesh())}};
     for (const auto &[name, bytes] : made) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(file_bytes(a / name), bytes);
-        EXPECT_EQ(file_bytes(b / name), bytes);
+        EXPECT_EQ(read_file(a / name), bytes);
+        EXPECT_EQ(read_file(b / name), bytes);
     }
     EXPECT_EQ(made["sp_txt1.raw"].size(), 262144u);
     EXPECT_EQ(made["kar.raw"].size(), 262144u);

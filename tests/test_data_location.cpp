@@ -3,6 +3,7 @@
 // installed layout's lookups run for real in the install and saver tests.)
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <string.h>
@@ -77,23 +78,53 @@ TEST(DataLocation, AFolderNameTooLongHoldsNothing)
     EXPECT_TRUE(data_file_present(folder.c_str(), "kar1.3d"));
 }
 
+// Whether folder has an entry that is the running executable's file (the
+// same device and inode), whatever the entry is called.
+static bool holds_running_executable(const std::string &folder)
+{
+    struct stat exe;
+    if (stat("/proc/self/exe", &exe) != 0)
+        return false;
+    DIR *entries = opendir(folder.c_str());
+    if (entries == nullptr)
+        return false;
+    bool found = false;
+    while (dirent *entry = readdir(entries)) {
+        struct stat file;
+        if (stat((folder + "/" + entry->d_name).c_str(), &file) == 0 && file.st_dev == exe.st_dev &&
+            file.st_ino == exe.st_ino)
+            found = true;
+    }
+    closedir(entries);
+    return found;
+}
+
+// The way leads from the folder the executable lies in, not from the current
+// folder (the test moves away from its own), and is joined on as given.
 TEST(DataLocation, FolderBesideExecutableStartsFromItsOwnFolder)
 {
-    char exe[PATH_MAX];
-    ssize_t length = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    ASSERT_GT(length, 0);
-    exe[length] = 0;
-    std::string own(exe);
-    own = own.substr(0, own.rfind('/'));
+    char start[PATH_MAX];
+    ASSERT_NE(getcwd(start, sizeof start), nullptr);
+    ASSERT_EQ(chdir(make_folder("elsewhere").c_str()), 0);
 
-    char folder[DATA_FOLDER_SIZE];
-    ASSERT_TRUE(folder_beside_executable("../share/shellwave", folder, sizeof folder));
-    EXPECT_EQ(std::string(folder), own + "/../share/shellwave");
-    ASSERT_TRUE(build_data_folder(folder, sizeof folder));
-    EXPECT_EQ(std::string(folder), own + "/data");
+    char own[DATA_FOLDER_SIZE];
+    ASSERT_TRUE(folder_beside_executable(".", own, sizeof own));
+    std::string folder(own);
+    ASSERT_GT(folder.size(), 2u);
+    ASSERT_EQ(folder.substr(folder.size() - 2), "/.");
+    folder.resize(folder.size() - 2);
+    EXPECT_EQ(folder[0], '/') << folder;
+    EXPECT_TRUE(holds_running_executable(folder)) << folder;
+
+    char beside[DATA_FOLDER_SIZE];
+    ASSERT_TRUE(folder_beside_executable("../share/shellwave", beside, sizeof beside));
+    EXPECT_EQ(std::string(beside), folder + "/../share/shellwave");
+    ASSERT_TRUE(build_data_folder(beside, sizeof beside));
+    EXPECT_EQ(std::string(beside), folder + "/data");
     // A result that does not fit is no result.
     char small[8];
     EXPECT_FALSE(folder_beside_executable("data", small, sizeof small));
+    ASSERT_EQ(chdir(start), 0);
 }
 
 // Not installed (no share/shellwave beside the test), a tool stays in the

@@ -6,11 +6,17 @@
 #include <cstdlib>
 #include <cstring>
 
+#ifdef SHELLWAVE_TEST_MPFR
+#include <mpfr.h>
+#endif
+
 #include "src/common/shellwave.h"
-#include "tests/test_files.h"
+#include "tests/test_support.h"
 
 struct worked_column {
-    float clock, amount;
+    float clock;
+    int copy;  // the frame's copy whose amount this is
+    float amount;
     float ripple_args[3], ripples[3];
     float amount_args[2], amount_sines[2];
     double ax, ay, az;
@@ -20,6 +26,7 @@ struct worked_column {
 // Decimal values with 9 significant digits identify a float, 17 a double.
 static const worked_column worked[] = {
     {1000.0f,
+     2,
      9.09090900421142578125f,
      {47.744049072265625f, 50.200000762939453125f, 76.8605804443359375f},
      {-0.581164777f, -0.0654349104f, 0.994126201f},
@@ -30,6 +37,7 @@ static const worked_column worked[] = {
      1.304394245147705,
      {24.6461086f, -1.60402954f, 6.8081789f}},
     {0.0f,
+     1,
      3.0f,
      {0.125f, 0.20000000298023223876953125f, -0.0625f},
      {0.12467473f, 0.198669329f, -0.0624593161f},
@@ -40,6 +48,103 @@ static const worked_column worked[] = {
      0.6032884597778321,
      {10.1246748f, -1.48236942f, 2.31321883f}},
 };
+
+#ifdef SHELLWAVE_TEST_MPFR
+// IEEE double arithmetic done by MPFR: 53 bits, each operation rounded once
+// to nearest, so the worked values are checked by another route than the
+// compiler's and the processor's floating point.  Decimal constants are
+// read by MPFR too.
+struct mp_double {
+    mpfr_t v;
+    mp_double(double d)
+    {
+        mpfr_init2(v, 53);
+        mpfr_set_d(v, d, MPFR_RNDN);
+    }
+    mp_double(const char *decimal)
+    {
+        mpfr_init2(v, 53);
+        mpfr_set_str(v, decimal, 10, MPFR_RNDN);
+    }
+    mp_double(const mp_double &other)
+    {
+        mpfr_init2(v, 53);
+        mpfr_set(v, other.v, MPFR_RNDN);
+    }
+    mp_double &operator=(const mp_double &) = delete;
+    ~mp_double()
+    {
+        mpfr_clear(v);
+    }
+    double value() const
+    {
+        return mpfr_get_d(v, MPFR_RNDN);
+    }
+    float to_float() const
+    {
+        return mpfr_get_flt(v, MPFR_RNDN);
+    }
+};
+static mp_double operator+(const mp_double &a, const mp_double &b)
+{
+    mp_double r(0.0);
+    mpfr_add(r.v, a.v, b.v, MPFR_RNDN);
+    return r;
+}
+static mp_double operator*(const mp_double &a, const mp_double &b)
+{
+    mp_double r(0.0);
+    mpfr_mul(r.v, a.v, b.v, MPFR_RNDN);
+    return r;
+}
+static mp_double operator/(const mp_double &a, const mp_double &b)
+{
+    mp_double r(0.0);
+    mpfr_div(r.v, a.v, b.v, MPFR_RNDN);
+    return r;
+}
+// The sine of a float, correctly rounded to a float.
+static float exact_sine(float x)
+{
+    mpfr_t m;
+    mpfr_init2(m, 24);
+    mpfr_set_flt(m, x, MPFR_RNDN);
+    mpfr_sin(m, m, MPFR_RNDN);
+    float result = mpfr_get_flt(m, MPFR_RNDN);
+    mpfr_clear(m);
+    return result;
+}
+
+// Every cell of a worked column from its vertex, clock and amount, as the
+// deformation is defined: sine arguments and stored coordinates rounded to
+// single precision, the rest in double precision in the stated grouping.
+static void expect_column_by_mpfr(const worked_column &w, float x, float y, float z)
+{
+    const mp_double t(w.clock), amount(w.amount), one(1.0), twenty(20.0);
+    const float args[3] = {(mp_double(x) / twenty + t / mp_double(21.0)).to_float(),
+                           (mp_double(z) / twenty + t / twenty).to_float(),
+                           (mp_double(y) / twenty + t / mp_double(13.0)).to_float()};
+    for (int i = 0; i < 3; i++) {
+        EXPECT_EQ(args[i], w.ripple_args[i]) << "ripple argument " << i;
+        EXPECT_EQ(exact_sine(args[i]), w.ripples[i]) << "ripple sine " << i;
+    }
+    EXPECT_EQ((amount * mp_double("6.4")).to_float(), w.amount_args[0]);
+    EXPECT_EQ((amount * mp_double(12.0)).to_float(), w.amount_args[1]);
+    EXPECT_EQ(exact_sine(w.amount_args[0]), w.amount_sines[0]);
+    EXPECT_EQ(exact_sine(w.amount_args[1]), w.amount_sines[1]);
+    const mp_double factors[3] = {one + amount,
+                                  mp_double("0.31") * mp_double(w.amount_sines[0]) + one,
+                                  mp_double("0.4") * mp_double(w.amount_sines[1]) + one};
+    EXPECT_EQ(factors[0].value(), w.ax);
+    EXPECT_EQ(factors[1].value(), w.ay);
+    EXPECT_EQ(factors[2].value(), w.az);
+    const float coordinates[3] = {x, y, z};
+    for (int i = 0; i < 3; i++) {
+        mp_double stretch = mp_double("0.4") * mp_double(w.ripples[i]) + factors[i];
+        EXPECT_EQ((stretch * mp_double(coordinates[i])).to_float(), w.out[i]) << "coordinate " << i;
+    }
+}
+#endif
 
 static void deform_one(float x, float y, float z, float clock, float amount)
 {
@@ -57,21 +162,15 @@ TEST(Deform, WorkedVertexEveryCell)
     const float x = 2.5f, y = -1.25f, z = 4.0f;
     for (const worked_column &w : worked) {
         SCOPED_TRACE(w.clock);
-        double t = w.clock;
-        EXPECT_EQ(w.amount, (float)(t == 0 ? 3.0 : t / 110.0));
-        const float args[3] = {(float)(x / 20.0 + t / 21.0), (float)(z / 20.0 + t / 20.0),
-                               (float)(y / 20.0 + t / 13.0)};
-        for (int i = 0; i < 3; i++) {
-            EXPECT_EQ(args[i], w.ripple_args[i]) << "ripple argument " << i;
-            EXPECT_EQ(fsin(args[i]), w.ripples[i]) << "ripple sine " << i;
-        }
-        EXPECT_EQ((float)(w.amount * 6.4), w.amount_args[0]);
-        EXPECT_EQ((float)(w.amount * 12.0), w.amount_args[1]);
+#ifdef SHELLWAVE_TEST_MPFR
+        expect_column_by_mpfr(w, x, y, z);
+#endif
+        frame_clock = w.clock;
+        EXPECT_EQ(copy_deform_amount(w.copy), w.amount) << "copy " << w.copy;
+        for (int i = 0; i < 3; i++)
+            EXPECT_EQ(fsin(w.ripple_args[i]), w.ripples[i]) << "ripple sine " << i;
         EXPECT_EQ(fsin(w.amount_args[0]), w.amount_sines[0]);
         EXPECT_EQ(fsin(w.amount_args[1]), w.amount_sines[1]);
-        EXPECT_EQ(1.0 + w.amount, w.ax);
-        EXPECT_EQ(0.31 * w.amount_sines[0] + 1.0, w.ay);
-        EXPECT_EQ(0.4 * w.amount_sines[1] + 1.0, w.az);
 
         deform_one(x, y, z, w.clock, w.amount);
         for (int i = 0; i < 3; i++)

@@ -10,7 +10,7 @@
 #include "src/assets/load_checks.h"
 #include "src/common/shellwave.h"
 #include "tests/recording_gl.h"
-#include "tests/test_files.h"
+#include "tests/test_support.h"
 
 #include <unistd.h>
 

@@ -2,14 +2,14 @@
 // of every common format (from Debian's assimp-testmodels) and small
 // fixtures made here come out as a data folder that the program's own
 // loaders accept; scene transforms, materials, texture seams and the
-// simplification do what the README says; huge pictures are refused from
+// simplification do what docs/own-models.md says; huge pictures are refused from
 // their header.
 #include "tools/assets/assets.h"
 #include "tools/assets/isolated_import.h"
 #include "tools/assets/model_import.h"
 #include "tools/assets/picture.h"
 #include "tools/common/png_file.h"
-#include "tests/tool_run.h"
+#include "tests/test_support.h"
 
 #include "src/assets/load_checks.h"
 #include "src/common/shellwave.h"
@@ -44,7 +44,6 @@ const fs::path MODELS = "/usr/share/assimp/models";  // Debian's assimp-testmode
         << "the real models are not installed (" << MODELS                                         \
         << " is missing): install Debian's assimp-testmodels (scripts/install-deps.sh --all)"
 
-using tool_tests::file_bytes;
 using tool_tests::quoted;
 using tool_tests::run_tool;
 using tool_tests::ToolRun;
@@ -170,7 +169,7 @@ TEST(ImportRealModels, EveryFormatGivesAFolderTheProgramReads)
         else
             EXPECT_GT(triangle_count, 2500);  // simplified, but not to a token shape
         EXPECT_NEAR(largest_half_extent(), knot_half, 1e-3 * knot_half);  // centred and scaled
-        EXPECT_EQ(file_bytes(dir / "sp_txt1.raw"), assets::make_shell_image());
+        EXPECT_EQ(read_file(dir / "sp_txt1.raw"), assets::make_shell_image());
     }
 }
 
@@ -190,7 +189,7 @@ TEST(ImportRealModels, ATextureFillsTheImageAsTheTextureCommandMakesIt)
         fs::path dir = scratch() / "cesium" / fs::path(model).parent_path().filename();
         ToolRun run = run_tool("import " + quoted(MODELS / model) + " " + quoted(dir));
         ASSERT_EQ(run.status, 0) << run.output;
-        EXPECT_EQ(file_bytes(dir / "kar.raw"), file_bytes(expected));
+        EXPECT_EQ(read_file(dir / "kar.raw"), read_file(expected));
     }
 }
 
@@ -371,7 +370,7 @@ TEST(ImportMaterials, UntexturedModelsGetTheirColoursOrTheDefaultTexture)
         run_tool("import " + quoted(folder / "bare.obj") + " " + quoted(folder / "bare"));
     ASSERT_EQ(bare.status, 0) << bare.output;
     EXPECT_NE(bare.output.find("default mesh texture"), std::string::npos) << bare.output;
-    EXPECT_EQ(file_bytes(folder / "bare" / "kar.raw"), assets::make_mesh_image());
+    EXPECT_EQ(read_file(folder / "bare" / "kar.raw"), assets::make_mesh_image());
     // No texture coordinates: projected, so the default texture shows its
     // pattern instead of one texel.
     load_folder(folder / "bare", loaded);
@@ -551,7 +550,7 @@ TEST(ImportErrors, TheFolderKeepsItsShellImage)
     ToolRun run = run_tool("import " + quoted(folder / "tri.obj") + " " + quoted(folder / "out"));
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("sp_txt1.raw: kept"), std::string::npos) << run.output;
-    EXPECT_EQ(file_bytes(folder / "out" / "sp_txt1.raw"), mine);
+    EXPECT_EQ(read_file(folder / "out" / "sp_txt1.raw"), mine);
 }
 
 // ---- Pictures ---------------------------------------------------------------
@@ -1012,7 +1011,7 @@ TEST(ImportReport, CountWordsAgreeAndTheShellPictureIsTheDefault)
             << "'" << word << "' missing in: " << run.output;
     for (const char *wrong : {"1 triangles", "1 meshes", "1 textures", "1 colours"})
         EXPECT_EQ(run.output.find(wrong), std::string::npos) << run.output;
-    EXPECT_EQ(file_bytes(folder / "out" / "sp_txt1.raw"), assets::make_shell_image());
+    EXPECT_EQ(read_file(folder / "out" / "sp_txt1.raw"), assets::make_shell_image());
 }
 
 // A file name that begins with a dash is given after --; before it, the

@@ -5,7 +5,7 @@
 // numbers.
 #include "tools/assets/assets.h"
 #include "tools/common/png_file.h"
-#include "tests/tool_run.h"
+#include "tests/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +28,6 @@ namespace fs = std::filesystem;
 namespace
 {
 
-using tool_tests::file_bytes;
 using tool_tests::quoted;
 using tool_tests::run_tool;
 using tool_tests::ToolRun;
@@ -373,8 +372,8 @@ TEST(ImportDefaults, ImagesComeFromTheDefaultDataOrAreMade)
         ProgramRun run =
             run_program(tool.string(), {"import", model.string(), (place / "out").string()}, 0);
         ASSERT_EQ(run.status, 0) << run.out << run.err;
-        EXPECT_TRUE(file_bytes(place / "out/sp_txt1.raw") == *c.shell);
-        EXPECT_TRUE(file_bytes(place / "out/kar.raw") == *c.mesh);
+        EXPECT_TRUE(read_file(place / "out/sp_txt1.raw") == *c.shell);
+        EXPECT_TRUE(read_file(place / "out/kar.raw") == *c.mesh);
     }
 }
 

@@ -4,7 +4,7 @@
 // are replaced whole or not at all, and no temporary is left behind.
 #include "tools/assets/assets.h"
 #include "tools/assets/isolate.h"
-#include "tests/tool_run.h"
+#include "tests/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -296,8 +296,6 @@ TEST(Isolation, PartsRoundTripAndCutPayloadsAreRefused)
 
 // ---- all-or-nothing output ----------------------------------------------
 
-using tool_tests::file_bytes;
-
 fs::path scratch()
 {
     return tool_tests::scratch_folder("shellwave-isolate-test");
@@ -343,8 +341,8 @@ TEST(AtomicOutput, AFailureLeavesTheFolderAsItWas)
     EXPECT_FALSE(assets::write_bytes((dir / "absent" / "x.raw").string(), fresh, error));
     EXPECT_NE(error.find("absent/x.raw: cannot open for writing"), std::string::npos) << error;
 
-    EXPECT_EQ(file_bytes(dir / "a.raw"), old_a);
-    EXPECT_EQ(file_bytes(dir / "b.3d"), old_b);
+    EXPECT_EQ(read_file(dir / "a.raw"), old_a);
+    EXPECT_EQ(read_file(dir / "b.3d"), old_b);
     EXPECT_EQ(names_in(dir), (std::vector<std::string>{"a.raw", "b.3d", "folder.raw"}));
 }
 
@@ -359,8 +357,8 @@ TEST(AtomicOutput, SuccessReplacesEveryFileWholeAndLeavesNoTemporary)
                                      assets::file_of_bytes((dir / "b.3d").string(), fresh_b)},
                                     error))
         << error;
-    EXPECT_EQ(file_bytes(dir / "a.raw"), fresh_a);
-    EXPECT_EQ(file_bytes(dir / "b.3d"), fresh_b);
+    EXPECT_EQ(read_file(dir / "a.raw"), fresh_a);
+    EXPECT_EQ(read_file(dir / "b.3d"), fresh_b);
     EXPECT_EQ(names_in(dir), (std::vector<std::string>{"a.raw", "b.3d"}));
     // A reader holding the old file still reads the old bytes: it was
     // replaced, not rewritten in place.
@@ -369,7 +367,7 @@ TEST(AtomicOutput, SuccessReplacesEveryFileWholeAndLeavesNoTemporary)
     std::vector<uint8_t> seen((std::istreambuf_iterator<char>(reader)),
                               std::istreambuf_iterator<char>());
     EXPECT_EQ(seen, fresh_a);
-    EXPECT_EQ(file_bytes(dir / "a.raw"), old);
+    EXPECT_EQ(read_file(dir / "a.raw"), old);
 }
 
 // A signal while the files are being made (Ctrl-C, a kill) removes the
@@ -400,7 +398,7 @@ TEST(AtomicOutput, ASignalWhileWritingLeavesNoTemporary)
         waitpid(child, &status, 0);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "the signal did not end it";
         EXPECT_EQ(names_in(dir), (std::vector<std::string>{"a.raw"}));
-        EXPECT_EQ(file_bytes(dir / "a.raw"), old);
+        EXPECT_EQ(read_file(dir / "a.raw"), old);
     }
 }
 
@@ -420,7 +418,7 @@ TEST(AtomicOutput, LinksAndDevicesAreWrittenThroughNotReplaced)
         SCOPED_TRACE(link);
         ASSERT_TRUE(assets::write_bytes((dir / link).string(), fresh, error)) << error;
         EXPECT_TRUE(fs::is_symlink(dir / link)) << "the link was replaced";
-        EXPECT_EQ(file_bytes(dir / link), fresh);
+        EXPECT_EQ(read_file(dir / link), fresh);
     }
     EXPECT_EQ(names_in(dir / "real"), (std::vector<std::string>{"named.raw", "old.raw"}));
 

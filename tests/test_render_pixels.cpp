@@ -18,7 +18,7 @@
 
 #include "src/common/shellwave.h"
 #include "src/display/headless.h"
-#include "tests/test_files.h"
+#include "tests/test_support.h"
 
 namespace
 {

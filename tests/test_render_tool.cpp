@@ -21,31 +21,19 @@
 
 #include "src/assets/load_checks.h"
 #include "src/common/shellwave.h"
-#include "tests/test_files.h"
+#include "tests/test_support.h"
 
 namespace
 {
 
-struct run_result {
-    int status;
-    std::string output;  // stdout and stderr together
-};
+using tool_tests::ToolRun;
 
-run_result run_tool(const std::string &arguments, const std::string &data = DEFAULT_DATA_DIR)
+// shellwave-render on the data folder given (this build's default data
+// unless another is named).
+ToolRun run_tool(const std::string &arguments, const std::string &data = DEFAULT_DATA_DIR)
 {
-    std::string command = std::string("'") + RENDER_TOOL + "' --data '" + data + "' " + arguments +
-                          " 2>&1 </dev/null";
-    run_result result{-1, ""};
-    FILE *pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return result;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        result.output.append(buffer, n);
-    int status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
+    return tool_tests::run_program(RENDER_TOOL,
+                                   "--data " + tool_tests::quoted(data) + " " + arguments);
 }
 
 struct image {
@@ -77,8 +65,8 @@ TEST(RenderTool, PngSequenceIsTheSameForOneJobAndThree)
 {
     std::string one = test_dir() + "one", three = test_dir() + "three";
     std::string frames = " --frame 0,100,1000 --size 160x120 ";
-    run_result a = run_tool(frames + "--jobs 1 --out '" + one + "-%05d.png'");
-    run_result b = run_tool(frames + "--jobs 3 --out '" + three + "-%05d.png'");
+    ToolRun a = run_tool(frames + "--jobs 1 --out '" + one + "-%05d.png'");
+    ToolRun b = run_tool(frames + "--jobs 3 --out '" + three + "-%05d.png'");
     ASSERT_EQ(a.status, 0) << a.output;
     ASSERT_EQ(b.status, 0) << b.output;
     std::vector<unsigned char> previous;
@@ -101,24 +89,24 @@ TEST(RenderTool, PngSequenceIsTheSameForOneJobAndThree)
 }
 
 // Reads the OBJ back with strtof and compares every number, bit for bit,
-// with deform_mesh run here on the same data with the same clock.
-void check_obj(float clock)
+// with deform_mesh run here on the same data with the same clock and the
+// frame's amounts (copy_deform_amount), which are AMOUNTS.
+void check_obj(float clock, const float (&amounts)[3])
 {
     char name[64];
     snprintf(name, sizeof name, "frame%g.obj", clock);
     std::string path = test_dir() + name;
-    run_result r =
-        run_tool("--frame " + std::to_string((int)clock) + " --export-obj '" + path + "'");
+    ToolRun r = run_tool("--frame " + std::to_string((int)clock) + " --export-obj '" + path + "'");
     ASSERT_EQ(r.status, 0) << r.output;
     clear_mesh_store();
     ASSERT_TRUE(try_load_mesh_file((std::string(DEFAULT_DATA_DIR) + "/kar1.3d").c_str()))
         << load_failure;
     ASSERT_GT(vertex_count, 0);
+    frame_clock = clock;
+    for (int copy = 1; copy <= 3; copy++)
+        ASSERT_EQ(copy_deform_amount(copy), amounts[copy - 1]) << "copy " << copy;
     FILE *file = fopen(path.c_str(), "r");
     ASSERT_NE(file, nullptr);
-    frame_clock = clock;
-    double t = frame_clock;
-    const float amounts[3] = {3.0f, (float)(t / 110.0), (float)(t / 180.0)};
     char line[512];
     int copy = 0, v = 0, vt = 0, f = 0, mismatches = 0;
     while (fgets(line, sizeof line, file)) {
@@ -128,7 +116,7 @@ void check_obj(float clock)
             ASSERT_EQ(f, copy * triangle_count);
             ++copy;
             EXPECT_EQ(std::string(p), "copy" + std::to_string(copy) + "\n");
-            deform_mesh(amounts[copy - 1]);
+            deform_mesh(copy_deform_amount(copy));
         } else if (strncmp(line, "v ", 2) == 0) {
             float *expected = deformed_positions[v++ % vertex_count];
             for (int c = 0; c < 3; c++) {
@@ -160,8 +148,10 @@ void check_obj(float clock)
 
 TEST(RenderTool, ObjExportIsTheDeformationToTheBit)
 {
-    check_obj(0);
-    check_obj(1000);
+    // Copy 1 by 3, copies 2 and 3 by the clock over 110 and over 180,
+    // rounded to single precision.
+    check_obj(0, {3.0f, 0.0f, 0.0f});
+    check_obj(1000, {3.0f, 9.09090900421142578125f, 5.5555553436279296875f});
 }
 
 TEST(RenderTool, VideoThroughFfmpeg)
@@ -169,7 +159,7 @@ TEST(RenderTool, VideoThroughFfmpeg)
     if (std::system("command -v ffmpeg >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "ffmpeg is not installed";
     std::string path = test_dir() + "clip.mp4";
-    run_result r = run_tool("--frames 0..9 --size 160x120 --fps 30 --video '" + path + "'");
+    ToolRun r = run_tool("--frames 0..9 --size 160x120 --fps 30 --video '" + path + "'");
     ASSERT_EQ(r.status, 0) << r.output;
     bytes file = read_file(path);
     ASSERT_GT(file.size(), 1000u);
@@ -192,7 +182,7 @@ TEST(RenderTool, ErrorsNameTheProblem)
         {"--frame 0 --size 0x10", "--size 0x10"},
     };
     for (auto c : cases) {
-        run_result r = run_tool(c.arguments);
+        ToolRun r = run_tool(c.arguments);
         EXPECT_EQ(r.status, 1) << c.arguments;
         EXPECT_NE(r.output.find(c.message), std::string::npos) << c.arguments << ": " << r.output;
         EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
@@ -203,7 +193,7 @@ TEST(RenderTool, ErrorsNameTheProblem)
                            DEFAULT_DATA_DIR + "/sp_txt1.raw' '" + dir + "/'")
                               .c_str()),
               0);
-    run_result r = run_tool("--frame 0 --out '" + dir + "/x.png'", dir);
+    ToolRun r = run_tool("--frame 0 --out '" + dir + "/x.png'", dir);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.output,
               "shellwave-render: cannot open " + dir + "/kar1.3d: No such file or directory\n");
@@ -229,7 +219,7 @@ TEST(RenderTool, SheetAndMemoryBudgets)
          "one frame needs about 864 MiB, more than the memory budget of 512 MiB (--max-memory)"},
     };
     for (auto c : refused) {
-        run_result r = run_tool(c.arguments);
+        ToolRun r = run_tool(c.arguments);
         EXPECT_EQ(r.status, 1) << c.arguments << ": " << r.output;
         EXPECT_NE(r.output.find(c.message), std::string::npos) << c.arguments << ": " << r.output;
         EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
@@ -239,8 +229,8 @@ TEST(RenderTool, SheetAndMemoryBudgets)
 
     std::string dir = test_dir() + "many";
     ASSERT_EQ(std::system(("mkdir -p '" + dir + "'").c_str()), 0);
-    run_result r = run_tool("--frames 0..7 --size 64x64 --jobs 64 --max-memory 500 --out '" + dir +
-                            "/%d.png'");
+    ToolRun r = run_tool("--frames 0..7 --size 64x64 --jobs 64 --max-memory 500 --out '" + dir +
+                         "/%d.png'");
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_NE(
         r.output.find("5 workers instead of 8: each takes about 96 MiB at 64x64, within the memory "
@@ -265,7 +255,7 @@ TEST(RenderTool, OutputsThatAreNotPlainFiles)
         mknod((devices + "/null").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
         GTEST_SKIP() << "cannot make device nodes here (not root)";
     struct stat info;
-    run_result full = run_tool("--frame 0 --size 32x32 --out '" + devices + "/full'");
+    ToolRun full = run_tool("--frame 0 --size 32x32 --out '" + devices + "/full'");
     EXPECT_EQ(full.status, 1);
     EXPECT_NE(full.output.find("cannot write " + devices + "/full"), std::string::npos)
         << full.output;
@@ -280,18 +270,18 @@ TEST(RenderTool, OutputsThatAreNotPlainFiles)
         std::system(("mkdir -p '" + dir + "/real' && ln -sfn real/frame.png '" + dir + "/link.png'")
                         .c_str()),
         0);
-    run_result linked = run_tool("--frame 0 --size 32x32 --out '" + dir + "/link.png'");
+    ToolRun linked = run_tool("--frame 0 --size 32x32 --out '" + dir + "/link.png'");
     ASSERT_EQ(linked.status, 0) << linked.output;
     ASSERT_EQ(lstat((dir + "/link.png").c_str(), &info), 0);
     EXPECT_TRUE(S_ISLNK(info.st_mode)) << "the link was replaced";
     image frame;
     EXPECT_TRUE(read_png(dir + "/real/frame.png", frame));
 
-    run_result big = run_tool("--frame 3e9,4e9 --size 16x16 --out '" + dir + "/f%d.png'");
+    ToolRun big = run_tool("--frame 3e9,4e9 --size 16x16 --out '" + dir + "/f%d.png'");
     ASSERT_EQ(big.status, 0) << big.output;
     EXPECT_TRUE(read_png(dir + "/f3000000000.png", frame) &&
                 read_png(dir + "/f4000000000.png", frame));
-    run_result same = run_tool("--frame 5,5.0 --size 16x16 --out '" + dir + "/g%d.png'");
+    ToolRun same = run_tool("--frame 5,5.0 --size 16x16 --out '" + dir + "/g%d.png'");
     EXPECT_EQ(same.status, 1);
     EXPECT_NE(same.output.find("frames 5 and 5 would both be written to " + dir + "/g5.png"),
               std::string::npos)

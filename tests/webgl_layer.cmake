@@ -7,7 +7,7 @@ set(WEBGL_LAYER_LOGIC ${SHELLWAVE_WEBGL_DIR}/gl11.cpp ${SHELLWAVE_WEBGL_DIR}/glu
 # libGLU's own GL calls land in the test program's definitions, which it
 # exports (ENABLE_EXPORTS) so that they win over libGL's.
 shellwave_test(test_webgl_layer webgl webgl/test_webgl_layer.cpp webgl/test_webgl_glu.cpp
-  webgl/glu_recorder.cpp webgl/recording_backend.cpp test_files.cpp ${WEBGL_LAYER_LOGIC})
+  webgl/glu_recorder.cpp webgl/recording_backend.cpp $<TARGET_OBJECTS:shellwave_test_support> ${WEBGL_LAYER_LOGIC})
 target_link_libraries(test_webgl_layer PRIVATE shellwave_core)
 set_target_properties(test_webgl_layer PROPERTIES ENABLE_EXPORTS ON)
 target_compile_definitions(test_webgl_layer PRIVATE DEFAULT_DATA_DIR="${SHELLWAVE_DATA_DIR}")

@@ -1,5 +1,6 @@
 # The one shell library of the end-to-end scripts (bash): results, polling
-# waits and a private Xvfb server.  Source it; every function is below.
+# waits, a private Xvfb server and screenshots.  Source it; every function
+# is below.
 #
 #   pass WHAT / fail WHAT   one line each; $failures counts the fails
 #   expect WHAT             pass or fail WHAT by the status of the last command
@@ -9,6 +10,11 @@
 #                           generous, a loaded machine only makes a test slower)
 #   start_xvfb WxHxD WORK   a private Xvfb with GLX on a free display, DISPLAY
 #                           exported; stop_xvfb ends it (call it from a trap)
+#   shot FILE [WINDOW]      a grab of WINDOW (default: the root window) into
+#                           FILE; a .png through x11_tool ($x11_tool), which
+#                           also sets shot_size (WxH), shot_lit (lit pixels),
+#                           shot_sum (a checksum) and shot_pixels; a .xwd is
+#                           X's own dump (xwd), which frame_check reads
 
 failures=0
 passes=0
@@ -62,4 +68,17 @@ stop_xvfb() {
         wait "$XVFB_PID" 2>/dev/null || true
         XVFB_PID=""
     fi
+}
+
+shot() {
+    local file=$1
+    case $file in
+    *.xwd)
+        if [ $# -ge 2 ]; then xwd -id "$2" -silent >"$file"; else xwd -root -silent >"$file"; fi
+        ;;
+    *)
+        read -r shot_size _ shot_lit _ shot_sum < <("$x11_tool" shot "$@")
+        shot_pixels=$(echo "${shot_size:-0x0}" | awk -Fx '{print $1 * $2}')
+        ;;
+    esac
 }

@@ -90,7 +90,7 @@ shot_n=0
 take_shot() {
     shot_n=$((shot_n + 1))
     shot_file="$shots/shot$shot_n.png"
-    read -r shot_size _ shot_lit _ shot_sum < <("$x11_tool" shot "$shot_file")
+    shot "$shot_file"
 }
 lit_shot() { take_shot && [ "${shot_lit:-0}" -gt $((SCREEN_W * SCREEN_H / 10)) ]; }
 moved_shot() { take_shot && [ "$shot_sum" != "$1" ]; }

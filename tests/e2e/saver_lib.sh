@@ -1,6 +1,7 @@
-# Sourced by the shellwave-saver end-to-end scripts: timing, screenshots and
-# the hack's process, over the shared lib.sh (results, polling waits, Xvfb),
-# which it sources; makes a fresh work folder $work and the folder $shots.
+# Sourced by the shellwave-saver end-to-end scripts: timing, lit screenshots
+# and the hack's process, over the shared lib.sh (results, polling waits,
+# Xvfb, screenshots), which it sources; makes a fresh work folder $work and
+# the folder $shots.
 #   needs: x11_tool in $x11_tool, the screenshots folder in $shots
 
 lib_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -50,13 +51,8 @@ ended_within() {
     since "$started"
 }
 
-# shot FILE [WINDOW]: sets shot_lit, shot_sum, shot_size and shot_pixels.
-shot() {
-    read -r shot_size _ shot_lit _ shot_sum < <("$x11_tool" shot "$@")
-    shot_pixels=$(echo "${shot_size:-0x0}" | awk -Fx '{print $1 * $2}')
-}
-# A grab of which at least 90 % of the pixels are lit (the shells fill the
-# whole frame; a black or partly drawn target fails).
+# A grab (lib.sh's shot) of which at least 90 % of the pixels are lit (the
+# shells fill the whole frame; a black or partly drawn target fails).
 lit_shot() { shot "$@" && [ "${shot_lit:-0}" -ge $((shot_pixels * 9 / 10)) ] && [ "$shot_pixels" -gt 0 ]; }
 
 # lit_and_changing NAME SHOTS_DIR [WINDOW]: a lit grab, then a different lit

@@ -1,10 +1,12 @@
 // The layer against Mesa's own OpenGL and GLU on a headless desktop context:
-// the frame's matrices as glGetFloatv reports them, and the layer's sphere
-// triangles rasterised to the very pixels of GLU's quad strips.
+// the matrices of the real frame (render_frame) as glGetFloatv reports them,
+// and the layer's sphere triangles rasterised to the very pixels of GLU's
+// quad strips.
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
 #include <GL/glu.h>
+#include <dlfcn.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -39,42 +41,154 @@ std::vector<float> get(GLenum which)
     return m;
 }
 
-std::vector<std::vector<float>> mesa_frame_matrices(float t)
+const char *const frame_matrix_names[9] = {"projection", "shell 1", "shell 2", "shell 3", "shell 4",
+                                           "camera",     "copy 1",  "copy 2",  "copy 3"};
+
+// The real frame, its matrix calls made on Mesa and on the layer at once.
+// This program's own definitions of those calls (below) come before
+// libGL's and libGLU's: each passes the call on to the library's (the next
+// definition) and, while a frame is captured, makes it on the layer too.
+// Both modelview matrices are taken at each shell (gluSphere), after the
+// camera (gluLookAt) and at each copy (glBegin), in the order of
+// frame_matrix_names; the projections after the frame.  libGLU's own calls
+// of the library (its spheres' glBegin) reach these definitions too, and
+// are only passed on.
+struct captured_frame {
+    bool on = false;
+    std::vector<std::vector<float>> mesa, layer;
+} capture;
+bool inside_glu = false;
+
+// A call of the frame's own, while it is captured.
+bool frame_call()
 {
-    std::vector<std::vector<float>> out;
-    double td = t;
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glFrustum(-1, 1, -1, 1, 1, 1500);
-    glScalef(1, 1.33f, 1);
-    out.push_back(get(GL_PROJECTION_MATRIX));
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    const double rate[4] = {0.5, 0.7, 0.7, 1.0}, offset[4] = {0, 90, 54, 0};
-    const float axis[4][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 0}};
-    for (int i = 0; i < 4; i++) {
-        glPushMatrix();
-        glRotatef((float)(rate[i] * td + offset[i]), axis[i][0], axis[i][1], axis[i][2]);
-        out.push_back(get(GL_MODELVIEW_MATRIX));
-        glPopMatrix();
-    }
-    float ex = (float)(130.0 * fsin((float)(td / 100.0)));
-    float ey = (float)(130.0 * fsin((float)(td / 120.0)));
-    float ez = (float)(50.0 * fcos((float)(td / 120.0)));
-    gluLookAt(ex, ey, ez, 0, 20, -12, 1, 0, 0);
-    out.push_back(get(GL_MODELVIEW_MATRIX));
-    glPushMatrix();
-    glRotatef((float)(td - 20.0), 1, 0, 0);
-    out.push_back(get(GL_MODELVIEW_MATRIX));
-    glPopMatrix();
-    glPushMatrix();
-    glRotatef((float)(td + 30.0), 0, 1, 0);
-    out.push_back(get(GL_MODELVIEW_MATRIX));
-    glPopMatrix();
-    glRotatef((float)(td - 28.0), 0, 0, 1);
-    out.push_back(get(GL_MODELVIEW_MATRIX));
-    return out;
+    return capture.on && !inside_glu;
 }
+
+void take_matrices()
+{
+    if (frame_call()) {
+        capture.mesa.push_back(get(GL_MODELVIEW_MATRIX));
+        capture.layer.push_back(layer_top(GL_MODELVIEW));
+    }
+}
+
+void capture_frame(float t)
+{
+    if (sphere_quadric == nullptr)
+        sphere_quadric = gluNewQuadric();
+    layer_start();
+    capture = captured_frame();
+    frame_clock = t;
+    capture.on = true;
+    render_frame();
+    capture.on = false;
+    capture.mesa.insert(capture.mesa.begin(), get(GL_PROJECTION_MATRIX));
+    capture.layer.insert(capture.layer.begin(), layer_top(GL_PROJECTION));
+}
+
+template <typename Function> Function next_definition(const char *name)
+{
+    return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+}  // namespace
+
+extern "C" {
+
+void glMatrixMode(GLenum mode)
+{
+    static auto next = next_definition<void (*)(GLenum)>("glMatrixMode");
+    next(mode);
+    if (frame_call())
+        layer_matrix_mode(mode);
+}
+
+void glLoadIdentity()
+{
+    static auto next = next_definition<void (*)()>("glLoadIdentity");
+    next();
+    if (frame_call())
+        layer_load_identity();
+}
+
+void glPushMatrix()
+{
+    static auto next = next_definition<void (*)()>("glPushMatrix");
+    next();
+    if (frame_call())
+        layer_push_matrix();
+}
+
+void glPopMatrix()
+{
+    static auto next = next_definition<void (*)()>("glPopMatrix");
+    next();
+    if (frame_call())
+        layer_pop_matrix();
+}
+
+void glFrustum(GLdouble left, GLdouble right, GLdouble bottom, GLdouble top, GLdouble near_plane,
+               GLdouble far_plane)
+{
+    static auto next =
+        next_definition<void (*)(GLdouble, GLdouble, GLdouble, GLdouble, GLdouble, GLdouble)>(
+            "glFrustum");
+    next(left, right, bottom, top, near_plane, far_plane);
+    if (frame_call())
+        layer_frustum(left, right, bottom, top, near_plane, far_plane);
+}
+
+void glScalef(GLfloat x, GLfloat y, GLfloat z)
+{
+    static auto next = next_definition<void (*)(GLfloat, GLfloat, GLfloat)>("glScalef");
+    next(x, y, z);
+    if (frame_call())
+        layer_scale(x, y, z);
+}
+
+void glRotatef(GLfloat angle, GLfloat x, GLfloat y, GLfloat z)
+{
+    static auto next = next_definition<void (*)(GLfloat, GLfloat, GLfloat, GLfloat)>("glRotatef");
+    next(angle, x, y, z);
+    if (frame_call())
+        layer_rotate(angle, x, y, z);
+}
+
+void gluLookAt(GLdouble eye_x, GLdouble eye_y, GLdouble eye_z, GLdouble centre_x, GLdouble centre_y,
+               GLdouble centre_z, GLdouble up_x, GLdouble up_y, GLdouble up_z)
+{
+    static auto next =
+        next_definition<void (*)(GLdouble, GLdouble, GLdouble, GLdouble, GLdouble, GLdouble,
+                                 GLdouble, GLdouble, GLdouble)>("gluLookAt");
+    inside_glu = true;
+    next(eye_x, eye_y, eye_z, centre_x, centre_y, centre_z, up_x, up_y, up_z);
+    inside_glu = false;
+    if (frame_call())
+        layer_look_at(eye_x, eye_y, eye_z, centre_x, centre_y, centre_z, up_x, up_y, up_z);
+    take_matrices();
+}
+
+void gluSphere(GLUquadric *quadric, GLdouble radius, GLint slices, GLint stacks)
+{
+    static auto next = next_definition<void (*)(GLUquadric *, GLdouble, GLint, GLint)>("gluSphere");
+    take_matrices();
+    inside_glu = true;
+    next(quadric, radius, slices, stacks);
+    inside_glu = false;
+}
+
+void glBegin(GLenum mode)
+{
+    static auto next = next_definition<void (*)(GLenum)>("glBegin");
+    take_matrices();
+    next(mode);
+}
+
+}  // extern "C"
+
+namespace
+{
 
 // Distance in units in the last place between two floats of one sign
 // (and zeros of either sign are 0 apart).
@@ -101,8 +215,8 @@ TEST(webgl_mesa, FrameMatricesMatchMesas)
     open_context();
     const float clocks[] = {0, 1, 100, 1000, 12345, 1e6f};
     for (float t : clocks) {
-        std::vector<std::vector<float>> mesa = mesa_frame_matrices(t);
-        std::vector<std::vector<float>> layer = layer_frame_matrices(t);
+        capture_frame(t);
+        const std::vector<std::vector<float>> &mesa = capture.mesa, &layer = capture.layer;
         ASSERT_EQ(mesa.size(), 9u);
         ASSERT_EQ(layer.size(), 9u);
         for (int m = 0; m < 9; m++) {

@@ -14,7 +14,6 @@
 #                       expect with the check's status given (ok=$?), for a
 #                       message with command substitutions
 #   wait_up_to S CMD... wait_for with a limit of S seconds
-#   shot FILE           the whole screen as XWD
 #   exited TAG          TAG's background run has ended (TAG.rc written)
 #   status_of TAG       its status, or "none, still running"
 #   ended_with TAG S N  it ends within S seconds with status N
@@ -28,6 +27,7 @@
 #                       answers it; $box_folder (default $app) is where
 #   rate_capped FILE    the frame reports in FILE show at most 60 a second
 #   kill_wine           ends every Wine process of this script's prefix
+# Grabs of the screen are lib.sh's shot: shot FILE.xwd for frame_check.
 
 # shellcheck source=../e2e/lib.sh
 . "$(dirname "${BASH_SOURCE[0]}")/../e2e/lib.sh"
@@ -79,7 +79,6 @@ wait_up_to() {
 }
 
 kill_wine() { wineserver -k 2>/dev/null || true; }
-shot() { xwd -root -silent >"$1"; }
 exited() { [ -s "$work/$1.rc" ]; }
 status_of() { cat "$work/$1.rc" 2>/dev/null || echo "none, still running"; }
 ended_with() { wait_up_to "$2" exited "$1" && [ "$(cat "$work/$1.rc")" = "$3" ]; }

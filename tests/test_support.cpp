@@ -1,9 +1,12 @@
-// Fixture helpers shared by the test programs.
-#include "tests/test_files.h"
+// The tests' helpers (test_support.h).
+#include "tests/test_support.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <stdexcept>
 
 #include "src/common/shellwave.h"
@@ -11,10 +14,14 @@
 #ifdef _WIN32
 #include <direct.h>
 #include <process.h>
+#define getpid _getpid
 #else
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
+
+namespace fs = std::filesystem;
 
 std::string test_dir()
 {
@@ -53,19 +60,83 @@ std::string write_file(const std::string &name, const bytes &content)
     return path;
 }
 
-bytes read_file(const std::string &path)
+bytes read_file(const fs::path &path)
 {
-    bytes content;
-    FILE *file = fopen(path.c_str(), "rb");
-    if (!file)
-        return content;
-    unsigned char buffer[65536];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, file)) > 0)
-        content.insert(content.end(), buffer, buffer + n);
-    fclose(file);
-    return content;
+    std::ifstream in(path, std::ios::binary);
+    return bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
+
+namespace tool_tests
+{
+
+namespace
+{
+
+struct ScratchFolder {
+    fs::path path;
+    explicit ScratchFolder(const std::string &name)
+        : path(fs::temp_directory_path() / (name + "-" + std::to_string(getpid())))
+    {
+        fs::remove_all(path);
+        fs::create_directories(path);
+    }
+    ~ScratchFolder()
+    {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+};
+
+}  // namespace
+
+fs::path scratch_folder(const std::string &name)
+{
+    static std::map<std::string, ScratchFolder> folders;
+    return folders.try_emplace(name, name).first->second.path;
+}
+
+void write_text(const fs::path &path, const std::string &text)
+{
+    if (!path.parent_path().empty())
+        fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+void write_bytes(const fs::path &path, const bytes &content)
+{
+    if (!path.parent_path().empty())
+        fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char *>(content.data()), (std::streamsize)content.size());
+}
+
+std::string quoted(const fs::path &path)
+{
+    return "'" + path.string() + "'";
+}
+
+#ifndef _WIN32
+ToolRun run_program(const std::string &program, const std::string &arguments,
+                    const std::string &folder)
+{
+    std::string command = (folder.empty() ? "" : "cd " + tool_tests::quoted(folder) + " && ") +
+                          tool_tests::quoted(program) + " </dev/null " + arguments + " 2>&1";
+    FILE *pipe = popen(command.c_str(), "r");
+    ToolRun run{-1, ""};
+    if (!pipe)
+        return run;
+    char chunk[4096];
+    size_t n;
+    while ((n = fread(chunk, 1, sizeof chunk, pipe)) > 0)
+        run.output.append(chunk, n);
+    int raw = pclose(pipe);
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return run;
+}
+#endif
+
+}  // namespace tool_tests
 
 static void put(bytes &out, const void *data, size_t size)
 {

@@ -1,0 +1,74 @@
+// The tests' helpers: private folders and the files in them, fixtures of the
+// data files, the Mesh store's start state, and runs of the tools as a user
+// runs them (their exit status and output).
+#ifndef SHELLWAVE_TEST_SUPPORT_H
+#define SHELLWAVE_TEST_SUPPORT_H
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+typedef std::vector<unsigned char> bytes;
+
+// ---- Folders and files ----
+
+// A fresh empty folder for this test process; the name ends in a separator.
+std::string test_dir();
+// Writes the bytes as the file NAME of test_dir(); returns its path.
+std::string write_file(const std::string &name, const bytes &content);
+// The file's bytes (none when it cannot be read).
+bytes read_file(const std::filesystem::path &path);
+
+namespace tool_tests
+{
+
+// The scratch folder of this test process, <temp>/NAME-<pid>: made empty on
+// first use, removed when the process ends.  Each test program names its
+// own, so parallel runs of different programs never share one.
+std::filesystem::path scratch_folder(const std::string &name);
+
+// Writes the text or the bytes as the whole file, making its folders first.
+void write_text(const std::filesystem::path &path, const std::string &text);
+void write_bytes(const std::filesystem::path &path, const bytes &content);
+
+// The path as one shell word, in single quotes.
+std::string quoted(const std::filesystem::path &path);
+
+// ---- Runs of the tools (Linux) ----
+
+struct ToolRun {
+    int status;          // the exit status, or -1 if it did not exit
+    std::string output;  // stdout and stderr together
+};
+
+// Runs the program with the arguments (shell words, after the program's
+// name), stdin from /dev/null, in folder when one is given.
+ToolRun run_program(const std::string &program, const std::string &arguments,
+                    const std::string &folder = "");
+
+#ifdef SHELLWAVE_ASSETS_TOOL
+// shellwave-assets, as run_program runs it.
+inline ToolRun run_tool(const std::string &arguments, const std::string &folder = "")
+{
+    return run_program(SHELLWAVE_ASSETS_TOOL, arguments, folder);
+}
+#endif
+
+}  // namespace tool_tests
+
+// ---- Fixtures of the data files and the Mesh store ----
+
+struct mesh_fixture {
+    std::vector<float> positions;           // 3 per vertex
+    std::vector<float> texcoords;           // 2 per vertex
+    std::vector<unsigned short> triangles;  // 4 per triangle
+};
+// The mesh file bytes of a fixture, counts taken from its vectors.
+bytes mesh_file(const mesh_fixture &mesh);
+// A headerless image whose every pixel has the four file bytes given.
+bytes uniform_image(unsigned char p0, unsigned char p1, unsigned char p2, unsigned char p3);
+
+// Zeroes the counters and arrays of the Mesh store.
+void clear_mesh_store();
+
+#endif
