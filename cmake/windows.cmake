@@ -33,8 +33,8 @@ set(SHELLWAVE_WIN32_CONTEXT_SOURCES
   ${PROJECT_SOURCE_DIR}/src/display/fpu_win32.cpp)
 
 # The program users start: a console program whose main opens the window.
-add_executable(shellwave src/frontends/shellwave.cpp src/display/platform_win32.cpp
-  ${SHELLWAVE_WIN32_CONTEXT_SOURCES} ${SHELLWAVE_LOOP_SOURCES})
+add_executable(shellwave src/frontends/shellwave.cpp src/display/platform_choice_win32.cpp
+  src/display/platform_win32.cpp ${SHELLWAVE_WIN32_CONTEXT_SOURCES} ${SHELLWAVE_LOOP_SOURCES})
 target_link_libraries(shellwave PRIVATE shellwave_core gdi32 user32)
 
 # GoogleTest from Debian's source package, built with this toolchain.
@@ -57,6 +57,9 @@ function(shellwave_wine_test name)
 endfunction()
 shellwave_wine_test(test_assets tests/test_assets.cpp tests/test_support.cpp)
 shellwave_wine_test(test_deform tests/test_deform.cpp tests/test_support.cpp)
+# The quoting of a child's command line, against Windows' own splitting.
+add_executable(test_child_command tests/wine/test_child_command.cpp src/common/child_command_win32.cpp)
+target_link_libraries(test_child_command PRIVATE GTest::gtest GTest::gtest_main shell32)
 
 # The digest of sines, mesh, images and deformation; its Linux twin is the
 # host build's tests/numbers_digest.
@@ -118,20 +121,23 @@ add_custom_target(package_zip
 # platform file of its own (src/display/platform_win32_saver.cpp), with its
 # entry in src/frontends/scr.cpp.  A screen saver is a GUI program named .scr.
 add_executable(shellwave_scr WIN32 src/frontends/scr.cpp src/display/platform_win32_saver.cpp
-  src/frontends/scr/settings_dialog.cpp
+  src/display/pacing.cpp src/frontends/scr/settings_dialog.cpp src/common/child_command_win32.cpp
   src/common/data_location_win32.cpp ${SHELLWAVE_WIN32_CONTEXT_SOURCES} ${SHELLWAVE_LOOP_SOURCES})
 set_target_properties(shellwave_scr PROPERTIES OUTPUT_NAME shellwave SUFFIX .scr)
 target_compile_definitions(shellwave_scr PRIVATE SHELLWAVE_VERSION="${PROJECT_VERSION}")
 target_link_libraries(shellwave_scr PRIVATE shellwave_core gdi32 user32 advapi32 comdlg32 winmm)
 
 # Test programs of the screen saver (tests/wine/saver_*.sh): a
-# parent window for the preview, a reader of message boxes, and an
+# parent window for the preview, a reader of message boxes, a starter of
+# exact command lines, and an
 # opengl32.dll whose context calls fail on request, for the context failure
 # paths.
 add_executable(preview_host tests/wine/preview_host.cpp)
 target_link_libraries(preview_host PRIVATE gdi32 user32)
 add_executable(message_box_reader tests/wine/message_box_reader.cpp)
 target_link_libraries(message_box_reader PRIVATE user32)
+add_executable(run_command_line tests/wine/run_command_line.cpp)
+target_link_libraries(run_command_line PRIVATE shell32)
 add_library(failing_opengl32 SHARED tests/wine/failing_opengl32.cpp tests/wine/failing_opengl32.def)
 set_target_properties(failing_opengl32 PROPERTIES OUTPUT_NAME opengl32 PREFIX ""
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/failing_gl)

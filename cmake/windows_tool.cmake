@@ -43,7 +43,7 @@ target_include_directories(shellwave-assets SYSTEM PRIVATE ${SHELLWAVE_CLI11_DIR
   ${SHELLWAVE_DEPS_PREFIX}/include)
 target_link_libraries(shellwave-assets PRIVATE assimp::assimp meshoptimizer::meshoptimizer
   ${SHELLWAVE_DEPS_PREFIX}/lib/libturbojpeg.a ${SHELLWAVE_DEPS_PREFIX}/lib/libpng16.a
-  ${SHELLWAVE_DEPS_PREFIX}/lib/libz.a opengl32 glu32 advapi32)
+  ${SHELLWAVE_DEPS_PREFIX}/lib/libz.a opengl32 glu32 advapi32 shell32)
 # assimp names minizip by its bare name.
 target_link_directories(shellwave-assets PRIVATE ${SHELLWAVE_DEPS_PREFIX}/lib)
 target_link_options(shellwave-assets PRIVATE -static)

@@ -16,7 +16,11 @@
 //   shellwave.scr /default    removes the user's own data folder setting
 //
 // Options are case-insensitive and start with '/' or '-'; the window handle
-// follows after a blank or a colon, in decimal as Windows writes it.
+// follows after a blank or a colon, in decimal as Windows writes it.  A
+// mistake in /import or /default (calls from a command line or a script)
+// is one line on stderr and status 1; an option the saver does not know,
+// or /s, /p or /c not well formed, is a message box (the host's and a
+// shortcut's calls, which read no output) and status 1.
 //
 // Frames are paced to 60 a second.  The data come from the folder the
 // installer (or the user) registered, else from the .scr's own folder; a
@@ -28,7 +32,6 @@
 
 #include "src/assets/load_checks.h"
 #include "src/common/data_location.h"
-#include "src/display/platform.h"
 #include "src/display/platform_win32_saver.h"
 #include "src/frontends/scr/settings_dialog.h"
 
@@ -46,7 +49,9 @@ static const int FRAMES_PER_SECOND = 60;
 
 static saver_mode mode;
 static HWND parent_window;         // /p and /c: the window named on the command line
-static char model_file[MAX_PATH];  // /import: the model
+// /import: the model, as long as a command line allows.
+static const int MODEL_FILE_SIZE = 32768;
+static wchar_t model_file[MODEL_FILE_SIZE];
 
 // Where the data were looked for, and why there.
 static char data_folder[MAX_PATH];
@@ -54,111 +59,171 @@ static const char *data_folder_origin = "";
 
 // ---------------------------------------------------------------- command line
 
-static bool is_blank(char c)
+// The command line is read in wide characters, so that a file name in any
+// script reaches the import tool as it is.
+
+static bool is_blank(wchar_t c)
 {
-    return c == ' ' || c == '\t';
+    return c == L' ' || c == L'\t';
 }
 
-static const char *skip_blanks(const char *p)
+static const wchar_t *skip_blanks(const wchar_t *p)
 {
     while (is_blank(*p))
         ++p;
     return p;
 }
 
+// The line after the program's own name (in quotes or up to a blank).
+static const wchar_t *arguments_of(const wchar_t *line)
+{
+    if (*line == L'"') {
+        const wchar_t *end = wcschr(line + 1, L'"');
+        line = end ? end + 1 : line + wcslen(line);
+    } else {
+        while (*line && !is_blank(*line))
+            ++line;
+    }
+    return skip_blanks(line);
+}
+
 // Reads a decimal window handle after a blank or a colon; true if the rest
 // of the line is that number and nothing else.
-static bool read_handle(const char *p, HWND *handle)
+static bool read_handle(const wchar_t *p, HWND *handle)
 {
-    if (*p == ':')
+    if (*p == L':')
         ++p;
     p = skip_blanks(p);
-    if (*p < '0' || *p > '9')
+    if (*p < L'0' || *p > L'9')
         return false;
     unsigned long long value = 0;
-    while (*p >= '0' && *p <= '9') {
-        value = value * 10 + (unsigned)(*p - '0');
+    while (*p >= L'0' && *p <= L'9') {
+        value = value * 10 + (unsigned)(*p - L'0');
         if (value > 0xffffffffull)
             return false;
         ++p;
     }
-    if (*skip_blanks(p) != '\0')
+    if (*skip_blanks(p) != L'\0')
         return false;
     *handle = (HWND)(ULONG_PTR)value;
     return true;
 }
 
+// True if p is an option (after '/' or '-') whose word begins with prefix,
+// in any case: "/import", "/importfile" and "-DEFAULTS" are calls from a
+// command line, whatever their mistakes.
+static bool option_begins(const wchar_t *p, const wchar_t *prefix)
+{
+    return (*p == L'/' || *p == L'-') && _wcsnicmp(p + 1, prefix, wcslen(prefix)) == 0;
+}
+
 // If p is the word option (any case) after '/' or '-', ending the line or
 // followed by a blank, the rest of the line after it; else NULL.
-static const char *word_option(const char *p, const char *option)
+static const wchar_t *word_option(const wchar_t *p, const wchar_t *option)
 {
-    if (*p != '/' && *p != '-')
+    if (!option_begins(p, option))
         return NULL;
-    size_t length = strlen(option);
-    if (_strnicmp(p + 1, option, length) != 0)
-        return NULL;
-    p += 1 + length;
-    return *p == '\0' || is_blank(*p) ? skip_blanks(p) : NULL;
+    p += 1 + wcslen(option);
+    return *p == L'\0' || is_blank(*p) ? skip_blanks(p) : NULL;
 }
 
-// The file name after /import, in double quotes or up to the end of the
-// line (trailing blanks dropped); false if there is none or it is too long.
-static bool read_file_name(const char *p, char *name, int size)
+// The file name after /import: in double quotes, where backslashes before
+// a quote come in pairs as a command line writes them ("C:\models\\" is
+// C:\models\, and so is "C:\models\" as cmd users type it) and a name
+// holds no quote of its own, or else up to the end of the line (trailing
+// blanks dropped).  False if there is none, it is not closed, something
+// follows it, or it is too long.
+static bool read_file_name(const wchar_t *p, wchar_t *name, int size)
 {
-    const char *end;
-    if (*p == '"') {
-        end = strchr(++p, '"');
-        if (!end || *skip_blanks(end + 1) != '\0')
+    int length = 0;
+    if (*p == L'"') {
+        for (++p;;) {
+            int backslashes = 0;
+            while (p[backslashes] == L'\\')
+                ++backslashes;
+            bool before_quote = p[backslashes] == L'"';
+            // An odd run before a quote would make the quote part of the
+            // name, which no name holds: at the end of the line it is the
+            // closing quote after backslashes written once.
+            bool last_quote = before_quote && *skip_blanks(p + backslashes + 1) == L'\0';
+            if (before_quote && backslashes % 2 != 0 && !last_quote)
+                return false;
+            int kept = before_quote && backslashes % 2 == 0 ? backslashes / 2 : backslashes;
+            if (length + kept + 1 >= size)
+                return false;
+            for (int i = 0; i < kept; ++i)
+                name[length++] = L'\\';
+            p += backslashes;
+            if (*p == L'\0')
+                return false;  // not closed
+            if (*p == L'"')
+                break;
+            name[length++] = *p++;
+        }
+        if (*skip_blanks(p + 1) != L'\0')
             return false;
     } else {
-        end = p + strlen(p);
+        const wchar_t *end = p + wcslen(p);
         while (end > p && is_blank(end[-1]))
             --end;
+        if (end - p >= size)
+            return false;
+        for (; p < end; ++p)
+            name[length++] = *p;
     }
-    if (end == p || end - p >= size)
-        return false;
-    snprintf(name, size, "%.*s", (int)(end - p), p);
-    return true;
+    name[length] = L'\0';
+    return length > 0;
 }
 
-// True if the line names a mode this saver knows, with its handle.
-static bool parse_command_line(const char *line)
+enum parse_result { PARSED, NOT_KNOWN, USAGE_ERROR };
+
+// What the line asks for: PARSED with mode (and the handle or file) set,
+// USAGE_ERROR for a call from a command line (/import, /default) that is
+// not well formed, NOT_KNOWN for anything else this saver does not know.
+static parse_result parse_command_line(const wchar_t *line)
 {
-    const char *p = skip_blanks(line);
+    const wchar_t *p = skip_blanks(line);
     mode = MODE_CONFIGURE;
     parent_window = NULL;
-    if (*p == '\0')
-        return true;
-    if (const char *rest = word_option(p, "import")) {
+    if (*p == L'\0')
+        return PARSED;
+    if (option_begins(p, L"import")) {
         mode = MODE_IMPORT;
-        return read_file_name(rest, model_file, sizeof model_file);
+        const wchar_t *rest = word_option(p, L"import");
+        return rest && read_file_name(rest, model_file, MODEL_FILE_SIZE) ? PARSED : USAGE_ERROR;
     }
-    if (const char *rest = word_option(p, "default")) {
+    if (option_begins(p, L"default")) {
         mode = MODE_DEFAULT;
-        return *rest == '\0';
+        const wchar_t *rest = word_option(p, L"default");
+        return rest && *rest == L'\0' ? PARSED : USAGE_ERROR;
     }
-    if (*p != '/' && *p != '-')
-        return false;
-    char option = p[1];
+    if (*p != L'/' && *p != L'-')
+        return NOT_KNOWN;
+    wchar_t option = p[1];
     p += 2;
-    if (option == '\0' || !(*p == '\0' || *p == ':' || is_blank(*p)))
-        return false;
+    if (option == L'\0' || !(*p == L'\0' || *p == L':' || is_blank(*p)))
+        return NOT_KNOWN;
+    bool known;
     switch (option) {
-    case 's':
-    case 'S':
+    case L's':
+    case L'S':
         mode = MODE_FULL_SCREEN;
-        return *skip_blanks(p) == '\0';
-    case 'p':
-    case 'P':
+        known = *skip_blanks(p) == L'\0';
+        break;
+    case L'p':
+    case L'P':
         mode = MODE_PREVIEW;
-        return read_handle(p, &parent_window);
-    case 'c':
-    case 'C':
+        known = read_handle(p, &parent_window);
+        break;
+    case L'c':
+    case L'C':
         mode = MODE_CONFIGURE;
-        return *skip_blanks(p) == '\0' || read_handle(p, &parent_window);
+        known = *skip_blanks(p) == L'\0' || read_handle(p, &parent_window);
+        break;
     default:
-        return false;
+        known = false;
     }
+    return known ? PARSED : NOT_KNOWN;
 }
 
 // ---------------------------------------------------------------- data folder
@@ -217,11 +282,13 @@ static int show_configuration()
     return data_usable() ? 0 : 1;
 }
 
-// /import and /default: one line on stderr and the debug output, status 0
-// on success and 1 otherwise.
+// /import and /default: one line (UTF-8) on stdout or stderr and the debug
+// output, status 0 on success and 1 otherwise.  Never a box: these calls
+// come from a command line or a script, which reads the line and the
+// status and has nobody to answer a box.
 static int run_action(bool done, const char *message)
 {
-    char line[SETTINGS_MESSAGE_SIZE + 16];
+    static char line[SETTINGS_MESSAGE_SIZE + 16];
     snprintf(line, sizeof line, "shellwave: %s\n", message);
     fputs(line, done ? stdout : stderr);
     fflush(done ? stdout : stderr);
@@ -229,21 +296,37 @@ static int run_action(bool done, const char *message)
     return done ? 0 : 1;
 }
 
+static const char USAGE[] =
+    "usage: shellwave.scr /import FILE (a model of your own) or shellwave.scr /default "
+    "(the default animation again)";
+
+// Options the saver does not know, from the host or a shortcut: a box
+// (the host reads no output), as the saver always showed.
+static int unknown_option(const wchar_t *line)
+{
+    static char typed[2048], text[2600];
+    if (!WideCharToMultiByte(CP_UTF8, 0, line, -1, typed, sizeof typed, NULL, NULL))
+        snprintf(typed, sizeof typed, "(too long to show)");
+    snprintf(text, sizeof text,
+             "shellwave.scr does not know the option \"%.500s\".\n\n"
+             "Use /s (full screen), /p HWND (preview), /c (settings), /import FILE\n"
+             "(your own model) or /default (the default animation).",
+             typed);
+    show_message_box(NULL, text, MB_OK | MB_ICONERROR);
+    return 1;
+}
+
 // ---------------------------------------------------------------- entry point
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR command_line, int)
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
 {
-    if (!parse_command_line(command_line)) {
-        char text[700];
-        snprintf(text, sizeof text,
-                 "shellwave.scr does not know the option \"%.500s\".\n\n"
-                 "Use /s (full screen), /p HWND (preview), /c (settings), /import FILE\n"
-                 "(your own model) or /default (the default animation).",
-                 command_line);
-        MessageBoxA(NULL, text, SAVER_TITLE, MB_OK | MB_ICONERROR);
-        return 1;
-    }
-    char message[SETTINGS_MESSAGE_SIZE];
+    const wchar_t *command_line = arguments_of(GetCommandLineW());
+    parse_result parsed = parse_command_line(command_line);
+    if (parsed == USAGE_ERROR)
+        return run_action(false, USAGE);
+    if (parsed == NOT_KNOWN)
+        return unknown_option(command_line);
+    static char message[SETTINGS_MESSAGE_SIZE];
     if (mode == MODE_IMPORT)
         return run_action(import_user_model(model_file, message, sizeof message), message);
     if (mode == MODE_DEFAULT)
@@ -259,8 +342,10 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR command_line, int)
     OutputDebugStringA(where);
     if (mode == MODE_PREVIEW && !IsWindow(parent_window))
         saver_fail("the preview window does not exist");
-    saver_platform_settings(mode == MODE_FULL_SCREEN, parent_window, MOUSE_SLACK,
-                            FRAMES_PER_SECOND);
-    run_animation();
+    win32_saver_settings.full_screen = mode == MODE_FULL_SCREEN;
+    win32_saver_settings.preview_parent = parent_window;
+    win32_saver_settings.mouse_slack = MOUSE_SLACK;
+    win32_saver_settings.frames_per_second = FRAMES_PER_SECOND;
+    run_animation(win32_saver_platform);
     return 0;
 }

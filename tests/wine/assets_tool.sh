@@ -53,7 +53,7 @@ for model in "${sample[@]}"; do
     done
     [ $linux_status = 0 ] && [ $win_status = 0 ] && [ $same = 1 ] &&
         [ "$(lines "linux-$name.out" | head -1)" = "$(lines "win-$name.out" | head -1)" ]
-    expect "$model: imported by both, the three files identical ($(lines "win-$name.out" | head -1 | sed 's/.*read as //'))"
+    ok=$?; expect_was "$ok" "$model: imported by both, the three files identical ($(lines "win-$name.out" | head -1 | sed 's/.*read as //'))"
     if [ $win_status != 0 ]; then lines "win-$name.err" | head -3; fi
 done
 
@@ -129,7 +129,42 @@ expect "a model past the memory is refused with one line"
 "$linux" info linux-spider.obj/kar1.3d >linux-info.out 2>&1
 wine "$exe" info linux-spider.obj/kar1.3d >win-info.out 2>&1
 [ -s linux-info.out ] && [ "$(lines linux-info.out)" = "$(lines win-info.out)" ]
-expect "info on a mesh file says the same ($(lines win-info.out | head -1))"
+ok=$?; expect_was "$ok" "info on a mesh file says the same ($(lines win-info.out | head -1))"
+
+# Names in other scripts: the spider with its material library and one
+# texture renamed in Cyrillic, in a folder named in Japanese, imported into
+# a folder named in Cyrillic; a glTF in a Cyrillic folder.  Both tools give
+# the same three files (Wine reads the arguments in the Unix locale's
+# encoding, hence UTF-8 for these calls).
+spider=$work/日本/паук
+mkdir -p "$spider"
+cp "$models"/OBJ/spider.obj "$models"/OBJ/*.jpg "$spider/"
+mv "$spider/SpiderTex.jpg" "$spider/текстура.jpg"
+sed 's/SpiderTex\.jpg/текстура.jpg/' "$models/OBJ/spider.mtl" >"$spider/spider.mtl"
+cp -r "$models/glTF2/BoxTextured-glTF" "$work/Кириллица"
+for model in "$spider/spider.obj" "$work/Кириллица/BoxTextured.gltf"; do
+    rm -rf linux-named выход
+    LC_ALL=C.UTF-8 "$linux" import "$model" linux-named >linux-named.out 2>linux-named.err
+    linux_status=$?
+    LC_ALL=C.UTF-8 wine "$exe" import "$model" выход >win-named.out 2>win-named.err
+    win_status=$?
+    same=1
+    for f in $data_files; do
+        [ -s "linux-named/$f" ] && cmp -s "linux-named/$f" "выход/$f" || same=0
+    done
+    said=$(lines win-named.err | head -2)
+    # The texture is read: the Linux tool uses it, and neither drops it.
+    [ $linux_status = 0 ] && [ $win_status = 0 ] && [ $same = 1 ] &&
+        ! grep -q "текстура" linux-named.out win-named.out
+    expect "$model: imported by both, the three files identical (status $win_status, '$said')"
+done
+# A PNG written under such a name (the preview of an image file).
+LC_ALL=C.UTF-8 "$linux" preview "$data/kar.raw" linux-картинка.png --for mesh >/dev/null 2>&1
+LC_ALL=C.UTF-8 wine "$exe" preview "$data/kar.raw" выход/картинка.png --for mesh >win-preview.out 2>win-preview.err
+win_status=$?
+said=$(lines win-preview.err | head -2)
+[ $win_status = 0 ] && [ -s linux-картинка.png ] && cmp -s linux-картинка.png выход/картинка.png
+expect "preview into a Cyrillic name: the Linux tool's PNG (status $win_status, '$said')"
 
 # A path that begins with a slash is a file, not a Windows-style option.
 wine "$exe" info "$data/kar.raw" --as image >slash.out 2>&1 && lines slash.out | grep -q "^$data/kar.raw"

@@ -40,7 +40,7 @@ if [ -f "$tool" ]; then
     imports=$(dlls "$tool")
     subsystem=$(i686-w64-mingw32-objdump -p "$tool" | sed -n 's/^Subsystem.*(\(.*\))/\1/p')
     echo "shellwave-assets.exe imports: $imports; subsystem $subsystem"
-    [ "$imports" = "advapi32.dll glu32.dll kernel32.dll msvcrt.dll opengl32.dll " ] &&
+    [ "$imports" = "advapi32.dll glu32.dll kernel32.dll msvcrt.dll opengl32.dll shell32.dll " ] &&
         [ "$subsystem" = "Windows CUI" ]
     expect "shellwave-assets.exe: a console program importing only system DLLs"
 fi

@@ -12,5 +12,5 @@ rc=0
 (cd "$work" && timeout 120 wine "$win_build/fpu_check.exe" >fpu.txt 2>fpu.err) || rc=$?
 tr -d '\r' <"$work/fpu.txt"
 [ $rc = 0 ] && grep -q '^fpu_check: 0 failed' "$work/fpu.txt"
-expect "x87 precision at start-up, after the driver's calls and each present (status $rc; $(head -c 300 "$work/fpu.err"))"
+ok=$?; expect_was "$ok" "x87 precision at start-up, after the driver's calls and each present (status $rc; $(head -c 300 "$work/fpu.err"))"
 finish

@@ -48,7 +48,7 @@ if wait_up_to 120 exited nomesh; then
     echo "stderr: $err"
     [ "$(cat "$work/nomesh.rc")" = 1 ] && [ "$(printf '%s\n' "$err" | wc -l)" = 1 ] &&
         printf '%s\n' "$err" | grep -q '^shellwave: cannot open kar1\.3d'
-    expect "missing data file: status 1 and one line (status $(cat "$work/nomesh.rc"))"
+    ok=$?; expect_was "$ok" "missing data file: status 1 and one line (status $(cat "$work/nomesh.rc"))"
 else
     kill_wine
     fail "missing data file: still running"

@@ -22,12 +22,12 @@ for args in "/c" "" "-C:65552"; do
         grep -qxF "Static: The data files (sp_txt1.raw, kar.raw, kar1.3d) are read from" "$work/about.box" &&
         grep -qxF "Static: $app_win" "$work/about.box" &&
         grep -qF "(the screen saver's own folder)" "$work/about.box"
-    expect "'$args': the about box says where the data are read from (status $(status_of about); box: $(tr '\n' ';' <"$work/about.box"))"
+    ok=$?; expect_was "$ok" "'$args': the about box says where the data are read from (status $(status_of about); box: $(tr '\n' ';' <"$work/about.box"))"
 done
 for args in "/x" "/p" "/p window" "/s now" "/sp" "s"; do
     box_says bad $args
     [ "$(status_of bad)" = 1 ] && grep -q 'does not know the option' "$work/bad.box"
-    expect "'$args': refused with a message box and status 1 (status $(status_of bad))"
+    ok=$?; expect_was "$ok" "'$args': refused with a message box and status 1 (status $(status_of bad))"
 done
 
 mkdir -p "$work/saver-nomesh"
@@ -39,12 +39,12 @@ for args in "/s" "-S" "/p:65552" "/P 65552"; do
     wait_up_to 30 exited nodata
     [ "$(status_of nodata)" = 1 ] && [ -z "$windows" ] &&
         [ "$(err_of nodata)" = "shellwave: cannot open kar1.3d: No such file or directory" ]
-    expect "'$args' without kar1.3d: status 1, no window, one line (status $(status_of nodata), windows '$windows', '$(err_of nodata)')"
+    ok=$?; expect_was "$ok" "'$args' without kar1.3d: status 1, no window, one line (status $(status_of nodata), windows '$windows', '$(err_of nodata)')"
 done
 box_folder=$work/saver-nomesh box_says nodata-about /c
 [ "$(status_of nodata-about)" = 1 ] && grep -q 'cannot open kar1.3d' "$work/nodata-about.box" &&
     grep -qxF "Static: $(winepath -w "$work/saver-nomesh")" "$work/nodata-about.box"
-expect "/c without kar1.3d says what is missing and where it looked (box: $(tr '\n' ';' <"$work/nodata-about.box"))"
+ok=$?; expect_was "$ok" "/c without kar1.3d says what is missing and where it looked (box: $(tr '\n' ';' <"$work/nodata-about.box"))"
 
 # A data folder registered for the user comes first.
 wine reg add 'HKCU\Software\shellwave' /v DataFolder /d "$app_win" /f >/dev/null 2>&1
@@ -52,5 +52,5 @@ box_folder=$work/saver-nomesh box_says user-about /c
 wine reg delete 'HKCU\Software\shellwave' /f >/dev/null 2>&1
 [ "$(status_of user-about)" = 0 ] && grep -qxF "Static: $app_win" "$work/user-about.box" &&
     grep -qF "(registered for this user)" "$work/user-about.box"
-expect "/c: a data folder registered for the user is used (box: $(tr '\n' ';' <"$work/user-about.box"))"
+ok=$?; expect_was "$ok" "/c: a data folder registered for the user is used (box: $(tr '\n' ';' <"$work/user-about.box"))"
 finish

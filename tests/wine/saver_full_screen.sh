@@ -35,7 +35,7 @@ if wait_up_to 60 saver_up && wait_up_to 60 s_first_lit; then
     expect "/s: a mouse movement of 1 pixel does not end it"
     xdotool key space
     ended_with s1 30 0
-    expect "/s: a key ends it with status 0 (status $(status_of s1))"
+    ok=$?; expect_was "$ok" "/s: a key ends it with status 0 (status $(status_of s1))"
 else
     fail "/s: no frame shows (status $(status_of s1); $(err_of s1 | head -c 300))"
 fi
@@ -48,7 +48,7 @@ run_saver "$app" s2 /s
 if wait_up_to 60 saver_up && wait_up_to 30 grep -q 'frames presented' "$work/s2.err"; then
     xdotool mousemove 320 300
     ended_with s2 30 0
-    expect "/s: a mouse movement of 20 pixels ends it (status $(status_of s2))"
+    ok=$?; expect_was "$ok" "/s: a mouse movement of 20 pixels ends it (status $(status_of s2))"
 else
     fail "/s (mouse run) did not start (status $(status_of s2))"
 fi
@@ -60,7 +60,7 @@ run_saver "$app" s3 /s
 if wait_up_to 60 saver_up; then
     "$x11_tool" close "$(saver_windows | head -n1)" >/dev/null
     ended_with s3 30 0
-    expect "/s: a close request ends it (status $(status_of s3))"
+    ok=$?; expect_was "$ok" "/s: a close request ends it (status $(status_of s3))"
 else
     fail "/s (close run) did not start (status $(status_of s3))"
 fi
@@ -73,7 +73,7 @@ if wait_up_to 60 saver_up; then
     (timeout 60 wine notepad >/dev/null 2>&1 || true) &
     notepad=$!
     ended_with s4 30 0
-    expect "/s: another program becoming active ends it (status $(status_of s4))"
+    ok=$?; expect_was "$ok" "/s: another program becoming active ends it (status $(status_of s4))"
 else
     fail "/s (deactivation run) did not start (status $(status_of s4))"
 fi

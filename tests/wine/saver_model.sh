@@ -75,7 +75,7 @@ import() {
 import cube "$(winepath -w "$models/cube.obj")"
 [ "$(status_of cube)" = 0 ] && [ "$(registered)" = "$model_win" ] && same_as "$work/linux-cube" &&
     [ -z "$(find "$(dirname "$model_dir")" -mindepth 1 -maxdepth 1 ! -name model)" ]
-expect "/import: status 0, $model_win registered, the Linux tool's three files there, no temporary folder left (status $(status_of cube), registered '$(registered)', $(err_of cube | head -c 300 || true))"
+ok=$?; expect_was "$ok" "/import: status 0, $model_win registered, the Linux tool's three files there, no temporary folder left (status $(status_of cube), registered '$(registered)', $(err_of cube | head -c 300 || true))"
 
 # The next /s reads the registered folder and shows a lit picture.
 saver_up() { ! exited s && saver_windows; }
@@ -89,7 +89,7 @@ if wait_up_to 60 saver_up && wait_up_to 60 s_lit; then
 
     xdotool key space
     ended_with s 30 0
-    expect "/s with the user's model ends on a key with status 0 (status $(status_of s))"
+    ok=$?; expect_was "$ok" "/s with the user's model ends on a key with status 0 (status $(status_of s))"
 else
     fail "/s after /import shows nothing (status $(status_of s); $(err_of s | head -c 300))"
 fi
@@ -99,7 +99,7 @@ if ! exited s; then kill_wine; fi
 import pyramid "$(winepath -w "$models/pyramid.obj")"
 [ "$(status_of pyramid)" = 0 ] && [ "$(registered)" = "$model_win" ] && same_as "$work/linux-pyramid" &&
     [ -z "$(find "$(dirname "$model_dir")" -mindepth 1 -maxdepth 1 ! -name model)" ]
-expect "a second /import replaces the folder's files (status $(status_of pyramid))"
+ok=$?; expect_was "$ok" "a second /import replaces the folder's files (status $(status_of pyramid))"
 
 # Refusals: the tool's line or what is wrong, status 1, nothing changed.
 bad_line=$(sed 's/^shellwave-assets: [^:]*: //' "$work/linux-bad.err")
@@ -120,7 +120,7 @@ for refusal in "${refusals[@]}"; do
         [[ "$line" == "shellwave: "*"$says"* ]] && [ "$(registered)" = "$model_win" ] &&
         same_as "$work/linux-pyramid" &&
         [ -z "$(find "$(dirname "$model_dir")" -mindepth 1 -maxdepth 1 ! -name model)" ]
-    expect "/import refused ($tag): status 1, one line, the registration and the folder unchanged (status $(status_of "$tag"), '$line')"
+    ok=$?; expect_was "$ok" "/import refused ($tag): status 1, one line, the registration and the folder unchanged (status $(status_of "$tag"), '$line')"
 done
 
 # Without the tool beside it, the .scr uses the one in the installer's
@@ -129,14 +129,14 @@ wine reg add 'HKLM\Software\shellwave' /v DataFolder /d "$(winepath -w "$app")" 
 saver_folder=$work/no-tool import installed "$(winepath -w "$models/cube.obj")"
 wine reg delete 'HKLM\Software\shellwave' /f >/dev/null 2>&1
 [ "$(status_of installed)" = 0 ] && [ "$(registered)" = "$model_win" ] && same_as "$work/linux-cube"
-expect "/import with the tool only in the installer's folder (status $(status_of installed), $(err_of installed | head -c 300 || true))"
+ok=$?; expect_was "$ok" "/import with the tool only in the installer's folder (status $(status_of installed), $(err_of installed | head -c 300 || true))"
 
 # /default removes the setting (twice: the second has nothing to remove).
 for tag in default default-again; do
     run_saver "$app" "$tag" /default
     wait_up_to 60 exited "$tag"
     [ "$(status_of "$tag")" = 0 ] && [ -z "$(registered)" ]
-    expect "$tag: status 0, the user's data folder setting gone (status $(status_of "$tag"), '$(registered)')"
+    ok=$?; expect_was "$ok" "$tag: status 0, the user's data folder setting gone (status $(status_of "$tag"), '$(registered)')"
 done
 
 # The next /s shows the default animation again, without the model's red.
@@ -161,5 +161,5 @@ box_says dialog /c
     grep -qxF "Button: Use the default animation" "$work/dialog.box" &&
     grep -qxF "Button: Close" "$work/dialog.box" &&
     grep -qF "(the screen saver's own folder)" "$work/dialog.box"
-expect "/c: the settings dialog with its three buttons, the default data again (status $(status_of dialog); $(tr '\n' ';' <"$work/dialog.box"))"
+ok=$?; expect_was "$ok" "/c: the settings dialog with its three buttons, the default data again (status $(status_of dialog); $(tr '\n' ';' <"$work/dialog.box"))"
 finish

@@ -29,7 +29,7 @@ fi
 if wait_up_to 60 exited preview; then
     tr -d '\r' <"$work/preview.out"
     [ "$(cat "$work/preview.rc")" = 0 ]
-    expect "/p: a child filling the window, ending with status 0 when the window goes (status $(cat "$work/preview.rc"))"
+    ok=$?; expect_was "$ok" "/p: a child filling the window, ending with status 0 when the window goes (status $(cat "$work/preview.rc"))"
     if r=$(rate_capped "$work/preview.err"); then pass "/p: frame rate at most 60 ($r)"; else fail "/p: frame rate: $r"; fi
 else
     fail "/p: the preview host did not end"
@@ -47,5 +47,5 @@ else
 fi
 xdotool key space
 ended_with rate 30 0
-expect "/s over the stand-in library: a key ends it (status $(status_of rate))"
+ok=$?; expect_was "$ok" "/s over the stand-in library: a key ends it (status $(status_of rate))"
 finish

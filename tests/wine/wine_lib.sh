@@ -10,6 +10,9 @@
 #       Xvfb (1024x768) and a Wine prefix of this script's own, copied from
 #       the build's shared one (made on first use); ends both on exit.
 #   unpack_app          the release zip unpacked into $work; sets app
+#   expect_was STATUS MESSAGE
+#                       expect with the check's status given (ok=$?), for a
+#                       message with command substitutions
 #   wait_up_to S CMD... wait_for with a limit of S seconds
 #   exited TAG          TAG's background run has ended (TAG.rc written)
 #   status_of TAG       its status, or "none, still running"
@@ -63,6 +66,11 @@ unpack_app() {
     (cd "$work/unzipped" && unzip -q "$win_build/shellwave-win32.zip")
     app=$work/unzipped/shellwave-win32
 }
+
+# expect's status is that of the last command before it, and a command
+# substitution in its message is such a command: a check whose message
+# shows $(...) keeps its status first (ok=$?) and passes it here.
+expect_was() { if [ "$1" = 0 ]; then pass "$2"; else fail "$2"; fi; }
 
 wait_up_to() {
     local limit=$1

@@ -12,6 +12,7 @@
 #include "tools/assets/assets.h"
 #include "src/common/data_location.h"
 #include "tools/assets/detmath.h"
+#include "tools/common/utf8_path.h"
 
 #include <cmath>
 #include <filesystem>
@@ -277,17 +278,17 @@ double default_mesh_half_extent() {
 
 bool write_defaults(const std::string &dir, std::string &error) {
     std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
+    std::filesystem::create_directories(utf8_path(dir), ec);
     if (ec) {
         error = dir + ": cannot create the folder: " + ec.message();
         return false;
     }
-    std::filesystem::path base(dir);
+    std::filesystem::path base = utf8_path(dir);
     std::vector<uint8_t> shell = make_shell_image(), image = make_mesh_image(),
                          mesh = encode_mesh(make_knot_mesh());
-    return write_files({file_of_bytes((base / SHELL_IMAGE_FILE).string(), shell),
-                        file_of_bytes((base / MESH_IMAGE_FILE).string(), image),
-                        file_of_bytes((base / MESH_FILE).string(), mesh)},
+    return write_files({file_of_bytes(utf8_name(base / SHELL_IMAGE_FILE), shell),
+                        file_of_bytes(utf8_name(base / MESH_IMAGE_FILE), image),
+                        file_of_bytes(utf8_name(base / MESH_FILE), mesh)},
                        error);
 }
 

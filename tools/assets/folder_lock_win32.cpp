@@ -5,6 +5,7 @@
 #include "tools/assets/folder_lock.h"
 
 #include "tools/assets/isolate.h"
+#include "tools/common/utf8_path.h"
 
 #include <windows.h>
 
@@ -15,7 +16,7 @@
 bool lock_folder(const std::string &dir, FolderLock &lock, std::string &error) {
     if (assets::in_isolated_child()) return true;
     std::error_code ec;
-    std::filesystem::path full = std::filesystem::absolute(dir, ec);
+    std::filesystem::path full = std::filesystem::absolute(utf8_path(dir), ec);
     if (ec || !std::filesystem::is_directory(full, ec)) {
         error = dir + ": cannot open the folder";
         return false;

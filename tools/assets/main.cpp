@@ -31,6 +31,8 @@
 #include "tools/common/progress.h"
 #include "tools/assets/view_fit.h"
 #include "tools/common/png_file.h"
+#include "tools/common/file_ops.h"
+#include "tools/common/utf8_path.h"
 
 #include <CLI/CLI.hpp>
 
@@ -106,7 +108,7 @@ int run_texture(const std::string &in, const std::string &out, assets::Role role
 // stages, and in the end one summary line (nothing unless stderr is a
 // terminal).
 void import_line(const std::string &in) {
-    progress::open_line("shellwave-assets: " + std::filesystem::path(in).filename().string());
+    progress::open_line("shellwave-assets: " + utf8_name(utf8_path(in).filename()));
 }
 
 void import_summary(const std::string &done) {
@@ -185,17 +187,17 @@ int run_mesh(const std::string &in, const std::string &out, bool keep_units, boo
 int run_import(const std::string &in, const std::string &dir, bool keep_units, bool simplify) {
     namespace fs = std::filesystem;
     std::error_code ec;
-    fs::create_directories(dir, ec);
-    if (!fs::is_directory(dir, ec)) return fail(dir + ": cannot make the folder");
+    fs::create_directories(utf8_path(dir), ec);
+    if (!fs::is_directory(utf8_path(dir), ec)) return fail(dir + ": cannot make the folder");
     std::string error;
     FolderLock lock;
     if (!lock_folder(dir, lock, error)) return fail(error);
-    std::string mesh_path = (fs::path(dir) / MESH_FILE).string(),
-                image_path = (fs::path(dir) / MESH_IMAGE_FILE).string(),
-                shell_path = (fs::path(dir) / SHELL_IMAGE_FILE).string();
+    std::string mesh_path = utf8_name(utf8_path(dir) / MESH_FILE),
+                image_path = utf8_name(utf8_path(dir) / MESH_IMAGE_FILE),
+                shell_path = utf8_name(utf8_path(dir) / SHELL_IMAGE_FILE);
     bool has_shell = false;
     for (const std::string &path : {mesh_path, image_path, shell_path}) {
-        fs::file_status status = fs::status(path, ec);
+        fs::file_status status = fs::status(utf8_path(path), ec);
         if (!fs::exists(status)) continue;
         if (!fs::is_regular_file(status))
             return fail(path + ": " + (fs::is_directory(status) ? "a folder" : "not a regular file") +
@@ -262,6 +264,7 @@ bool dash_name_before_end(int argc, char **argv) {
 }
 
 int main(int argc, char **argv) {
+    arguments_in_utf8(argc, argv);
     if (dash_name_before_end(argc, argv)) return 1;
     CLI::App app{"shellwave-assets: makes, converts and inspects shellwave's data files"};
     // A path such as /home/me/model.glb is a file on every platform, not a

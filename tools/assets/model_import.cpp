@@ -24,6 +24,7 @@
 #include "tools/assets/import_progress.h"
 #include "tools/assets/isolate.h"
 #include "tools/assets/picture.h"
+#include "tools/common/utf8_path.h"
 
 #include <assimp/DefaultIOSystem.h>
 #include <assimp/commonMetaData.h>
@@ -68,7 +69,7 @@ struct ModelFolder {
 
 ModelFolder model_folder(const std::string &path) {
     ModelFolder place;
-    place.folder = fs::path(path).parent_path();
+    place.folder = utf8_path(path).parent_path();
     if (place.folder.empty()) place.folder = ".";
     std::error_code ec;
     fs::path root = fs::weakly_canonical(fs::absolute(place.folder, ec), ec);
@@ -99,7 +100,7 @@ public:
              std::vector<std::string> &missing)
         : roots_(roots), model_(model), refused_(refused), missing_(missing) {}
     bool Exists(const char *file) const override {
-        if (!inside(file, roots_)) {
+        if (!inside(utf8_path(file), roots_)) {
             note(refused_, file);
             return false;
         }
@@ -107,7 +108,7 @@ public:
         return there;
     }
     Assimp::IOStream *Open(const char *file, const char *mode) override {
-        if (!inside(file, roots_)) {
+        if (!inside(utf8_path(file), roots_)) {
             note(refused_, file);
             return nullptr;
         }
@@ -125,11 +126,11 @@ private:
     // the model's folder.  The library's own guess of a material library
     // named after an OBJ file is no name of the model's.
     std::string named_in_folder(const std::string &file) const {
-        std::string root = roots_.empty() ? "" : roots_[0].string();
+        std::string root = roots_.empty() ? "" : utf8_name(roots_[0]);
         std::string name = file;
         if (!root.empty() && name.compare(0, root.size(), root) == 0) name.erase(0, root.size());
         while (!name.empty() && name[0] == '/') name.erase(0, 1);
-        std::string guess = fs::path(model_).stem().string() + ".mtl";
+        std::string guess = utf8_name(utf8_path(model_).stem()) + ".mtl";
         return name == guess ? std::string() : name;
     }
     std::vector<fs::path> roots_;
@@ -340,11 +341,11 @@ Found find_ignoring_case(const fs::path &folder, const std::string &relative, fs
             relative.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
         bool last = slash == std::string::npos;
         if (!part.empty() && part != ".") {
-            fs::path exact = at / part;
+            fs::path exact = at / utf8_path(part);
             if (part == ".." || fs::exists(exact, ec)) {
                 at = exact;
             } else {
-                fs::path::string_type wanted = folded(fs::path(part).native());
+                fs::path::string_type wanted = folded(utf8_path(part).native());
                 std::vector<fs::path> matches;
                 for (fs::directory_iterator it(at, ec), end; !ec && it != end; it.increment(ec))
                     if (folded(it->path().filename().native()) == wanted) matches.push_back(it->path());
@@ -353,7 +354,7 @@ Found find_ignoring_case(const fs::path &folder, const std::string &relative, fs
                     std::sort(matches.begin(), matches.end());
                     several.clear();
                     for (const fs::path &m : matches)
-                        several += (several.empty() ? "" : " and ") + m.filename().string();
+                        several += (several.empty() ? "" : " and ") + utf8_name(m.filename());
                     return Found::several;
                 }
                 at = matches[0];
@@ -379,16 +380,16 @@ bool file_picture(const std::string &named, const ModelFolder &place, Pictures &
     std::replace(text.begin(), text.end(), '\\', '/');
     if (text.rfind("//", 0) == 0) text.erase(0, 2);  // Blender's "relative to the .blend file"
     std::error_code ec;
-    fs::path file, name = fs::path(text).filename();
+    fs::path file, name = utf8_path(text).filename();
     std::string several;
     Found found = Found::none;
-    if (fs::path(text).is_absolute()) {
-        if (fs::is_regular_file(text, ec)) file = text, found = Found::file;
+    if (utf8_path(text).is_absolute()) {
+        if (fs::is_regular_file(utf8_path(text), ec)) file = utf8_path(text), found = Found::file;
     } else {
         found = find_ignoring_case(folder, text, file, several);
     }
-    if (found == Found::none && !name.empty() && name.string() != text)
-        found = find_ignoring_case(folder, name.string(), file, several);
+    if (found == Found::none && !name.empty() && utf8_name(name) != text)
+        found = find_ignoring_case(folder, utf8_name(name), file, several);
     if (found == Found::several) {
         why = "texture '" + named + "' could be either of " + several + ", which differ only in case";
         return false;
@@ -402,7 +403,7 @@ bool file_picture(const std::string &named, const ModelFolder &place, Pictures &
         why = "texture '" + named + "' lies outside the model's folder and is not read";
         return false;
     }
-    look.key = resolved.string();
+    look.key = utf8_name(resolved);
     return decode_once(pictures, look, why, [&look](Decoding &d, std::string &w) {
         return decode_picture_file(look.key, d.rgba, d.width, d.height, w);
     });
@@ -1151,7 +1152,7 @@ bool finish(Assimp::Importer &importer, const aiScene *scene, size_t animations,
 }
 
 std::string lower_extension(const std::string &path) {
-    std::string e = fs::path(path).extension().string();
+    std::string e = utf8_name(utf8_path(path).extension());
     if (!e.empty() && e[0] == '.') e.erase(0, 1);
     for (char &c : e) c = (char)std::tolower((unsigned char)c);
     return e;
@@ -1165,13 +1166,13 @@ bool import_model(const std::string &path, const ImportOptions &options, Mesh &m
     mesh_image.clear();
     try {
         std::error_code ec;
-        if (!fs::is_regular_file(path, ec)) {
-            error = path + (fs::exists(path, ec) ? ": not a regular file" : ": cannot open for reading");
+        if (!fs::is_regular_file(utf8_path(path), ec)) {
+            error = path + (fs::exists(utf8_path(path), ec) ? ": not a regular file" : ": cannot open for reading");
             return false;
         }
         // A symbolic link is followed: the model's own files lie beside the
         // file it names, and that is the folder they may come from.
-        std::string real = fs::canonical(path, ec).string();
+        std::string real = utf8_name(fs::canonical(utf8_path(path), ec));
         if (ec) {
             error = path + ": cannot open for reading: " + ec.message();
             return false;

@@ -4,6 +4,7 @@
 #include "tools/assets/picture.h"
 
 #include "tools/common/png_file.h"
+#include "tools/common/utf8_path.h"
 
 #include <turbojpeg.h>
 
@@ -144,7 +145,7 @@ bool decode_picture(const uint8_t *data, size_t size, const std::string &name, s
 bool decode_picture_file(const std::string &path, std::vector<uint8_t> &rgba, int &width, int &height,
                          std::string &error) {
     try {
-        std::ifstream in(path, std::ios::binary | std::ios::ate);
+        std::ifstream in(utf8_path(path), std::ios::binary | std::ios::ate);
         if (!in) {
             error = path + ": cannot open for reading";
             return false;

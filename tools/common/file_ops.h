@@ -5,6 +5,7 @@
 #define SHELLWAVE_FILE_OPS_H
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -22,5 +23,14 @@ bool put_in_place(const std::string &from, const std::string &to, std::string &w
 
 // Where temporary files go that belong in no output's folder.
 std::string temporary_folder();
+
+// The command line's arguments as the tools take file names (utf8_path.h):
+// on Windows argv is replaced by the wide command line in UTF-8 (the C
+// run-time's argv is in the ANSI code page and turns other characters into
+// '?'); on Linux it stays as it is.
+void arguments_in_utf8(int &argc, char **&argv);
+
+// std::fopen of a name in UTF-8.
+std::FILE *open_file(const std::string &path, const char *mode);
 
 #endif

@@ -49,3 +49,8 @@ std::string temporary_folder() {
     const char *tmp = getenv("TMPDIR");
     return tmp && *tmp ? tmp : "/tmp";
 }
+
+// Linux names are bytes: the arguments are the names.
+void arguments_in_utf8(int &, char **&) {}
+
+std::FILE *open_file(const std::string &path, const char *mode) { return std::fopen(path.c_str(), mode); }

@@ -1,10 +1,12 @@
-// The tools' platform file operations on Windows.  Names are taken as the
-// C library's narrow strings and converted to wide ones through the
-// filesystem library, so the ANSI code page is the one that applies, as
-// for every other file the tools open.
+// The tools' platform file operations on Windows.  Names are UTF-8
+// (utf8_path.h) and reach the system as wide strings, so any name the file
+// system holds can be read and written.
 #include "tools/common/file_ops.h"
 
+#include "tools/common/utf8_path.h"
+
 #include <windows.h>
+#include <shellapi.h>
 
 #include <filesystem>
 
@@ -23,7 +25,16 @@ std::string system_text(DWORD code) {
     return out;
 }
 
-std::wstring wide(const std::string &path) { return std::filesystem::path(path).wstring(); }
+std::wstring wide(const std::string &path) { return utf8_path(path).wstring(); }
+
+std::string utf8_of(const wchar_t *text) {
+    int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    if (n <= 0) return std::string();
+    std::string out((size_t)n, '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, &out[0], n, nullptr, nullptr);
+    out.resize((size_t)n - 1);
+    return out;
+}
 
 }  // namespace
 
@@ -67,6 +78,27 @@ std::string temporary_folder() {
     wchar_t folder[MAX_PATH + 1];
     DWORD n = GetTempPathW(MAX_PATH + 1, folder);
     if (n == 0 || n > MAX_PATH) return ".";
-    std::filesystem::path path(std::wstring(folder, n));
-    return path.string();
+    return utf8_name(std::filesystem::path(std::wstring(folder, n)));
+}
+
+// The wide command line split as the C run-time splits it, in UTF-8; the
+// strings live until the tool ends.  Left as it was if it cannot be had.
+void arguments_in_utf8(int &argc, char **&argv) {
+    int count = 0;
+    wchar_t **wide_arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (wide_arguments == nullptr || count < 1) return;
+    static std::vector<std::string> kept;
+    static std::vector<char *> pointers;
+    kept.clear();
+    for (int i = 0; i < count; ++i) kept.push_back(utf8_of(wide_arguments[i]));
+    LocalFree(wide_arguments);
+    pointers.clear();
+    for (std::string &argument : kept) pointers.push_back(&argument[0]);
+    pointers.push_back(nullptr);
+    argc = count;
+    argv = pointers.data();
+}
+
+std::FILE *open_file(const std::string &path, const char *mode) {
+    return _wfopen(wide(path).c_str(), wide(mode).c_str());
 }

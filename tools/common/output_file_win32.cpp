@@ -5,6 +5,7 @@
 #include "tools/common/output_file.h"
 
 #include "tools/common/file_ops.h"
+#include "tools/common/utf8_path.h"
 
 #include <windows.h>
 
@@ -75,7 +76,7 @@ void install_handler() {
 
 bool resolve_output(const std::string &path, OutputTarget &target, std::string &error) {
     std::error_code ec;
-    std::filesystem::file_status status = std::filesystem::status(path, ec);
+    std::filesystem::file_status status = std::filesystem::status(utf8_path(path), ec);
     if (std::filesystem::is_directory(status)) {
         error = path + ": cannot write: a folder has that name";
         return false;
@@ -92,8 +93,8 @@ std::string temporary_beside(const std::string &path) {
 }
 
 bool copy_into(const std::string &from, const std::string &to, std::string &error) {
-    std::ifstream in(std::filesystem::path(from), std::ios::binary);
-    std::ofstream out(std::filesystem::path(to), std::ios::binary | std::ios::app);
+    std::ifstream in(utf8_path(from), std::ios::binary);
+    std::ofstream out(utf8_path(to), std::ios::binary | std::ios::app);
     if (!in || !out) {
         error = to + ": cannot open for writing";
         return false;
@@ -109,7 +110,7 @@ bool copy_into(const std::string &from, const std::string &to, std::string &erro
 
 void remember_temporary(const std::string &path, bool folder) {
     install_handler();
-    std::wstring wide = std::filesystem::absolute(std::filesystem::path(path)).wstring();
+    std::wstring wide = std::filesystem::absolute(utf8_path(path)).wstring();
     if (wide.size() >= MAX_PATH * 4) return;
     EnterCriticalSection(&guard);
     for (Slot &slot : slots)
@@ -125,7 +126,7 @@ void remember_temporary(const std::string &path, bool folder) {
 
 void forget_temporary(const std::string &path) {
     if (!handler_installed) return;
-    std::wstring wide = std::filesystem::absolute(std::filesystem::path(path)).wstring();
+    std::wstring wide = std::filesystem::absolute(utf8_path(path)).wstring();
     EnterCriticalSection(&guard);
     for (Slot &slot : slots)
         if (slot.used && wide == slot.path) slot.used = false;

@@ -3,6 +3,8 @@
 // stored values are kept.
 #include "tools/common/png_file.h"
 
+#include "tools/common/file_ops.h"
+
 #include <png.h>
 
 #include <cerrno>
@@ -33,7 +35,7 @@ bool write_png_file(const std::string &path, int width, int height, int channels
     // The file is opened here rather than by libpng, which removes the file
     // it was writing when a write fails: a device such as /dev/full named as
     // the output must stay what it is.
-    FILE *file = std::fopen(path.c_str(), "wb");
+    FILE *file = open_file(path, "wb");
     if (!file) {
         error = "cannot write " + path + ": " + std::strerror(errno);
         return false;
@@ -151,7 +153,7 @@ bool decode(Source &source, const std::string &name, PngSizeCheck size_allowed, 
 bool read_png_file(const std::string &path, int &width, int &height, std::vector<uint8_t> &rgba,
                    std::string &error) {
     Source source;
-    source.file = std::fopen(path.c_str(), "rb");
+    source.file = open_file(path, "rb");
     if (!source.file) {
         error = path + ": not a readable PNG: " + std::strerror(errno);
         return false;

@@ -1,6 +1,8 @@
 // The start of a regular file on Windows, read as bytes.
 #include "tools/common/read_file.h"
 
+#include "tools/common/utf8_path.h"
+
 #include <windows.h>
 
 #include <algorithm>
@@ -11,7 +13,7 @@ bool read_prefix(const std::string &path, size_t most, std::vector<uint8_t> &byt
                  std::string &error) {
     bytes.clear();
     size = 0;
-    std::wstring wide = std::filesystem::path(path).wstring();
+    std::wstring wide = utf8_path(path).wstring();  // names are UTF-8
     HANDLE file =
         CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);

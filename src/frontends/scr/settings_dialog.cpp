@@ -8,6 +8,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "src/common/child_command_win32.h"
 #include "src/common/data_location.h"
 #include "src/display/platform_win32_saver.h"
 
@@ -82,15 +83,39 @@ static void last_line(const char *text, char *line, int size)
     }
 }
 
+// Room for a child's command line: the most Windows takes.
+static const int COMMAND_LINE_SIZE = 32768;
+
+// A name in the ANSI code page (what the folder lookups give) in wide
+// characters; false if it does not fit.
+static bool wide_of_ansi(const char *name, wchar_t *wide, int size)
+{
+    return MultiByteToWideChar(CP_ACP, 0, name, -1, wide, size) > 0;
+}
+
+// A wide name as UTF-8, for the messages; a name too long is cut.
+static void utf8_of_wide(const wchar_t *name, char *utf8, int size)
+{
+    if (!WideCharToMultiByte(CP_UTF8, 0, name, -1, utf8, size, NULL, NULL))
+        snprintf(utf8, size, "(a name too long to show)");
+}
+
 // Runs the import tool on model into folder without a console window and
 // waits for it; true on status 0.  Otherwise message holds the last line
-// it wrote to stderr (captured through a pipe), or what went wrong.
-static bool run_tool(const char *tool, const char *model, const char *folder, char *message,
+// it wrote to stderr (captured through a pipe), or what went wrong.  Every
+// argument is quoted for the tool's command line (child_command_win32.h),
+// so blanks, quotes and trailing backslashes reach it as they are.
+static bool run_tool(const char *tool, const wchar_t *model, const char *folder, char *message,
                      int size)
 {
-    char command[3 * MAX_PATH + 64];
-    if (snprintf(command, sizeof command, "\"%s\" import \"%s\" \"%s\"", tool, model, folder) >=
-        (int)sizeof command) {
+    static wchar_t tool_wide[MAX_PATH], folder_wide[MAX_PATH + 32], command[COMMAND_LINE_SIZE];
+    command[0] = L'\0';
+    if (!wide_of_ansi(tool, tool_wide, MAX_PATH) ||
+        !wide_of_ansi(folder, folder_wide, MAX_PATH + 32) ||
+        !append_argument(command, COMMAND_LINE_SIZE, tool_wide) ||
+        !append_argument(command, COMMAND_LINE_SIZE, L"import") ||
+        !append_argument(command, COMMAND_LINE_SIZE, model) ||
+        !append_argument(command, COMMAND_LINE_SIZE, folder_wide)) {
         snprintf(message, size, "the model's name is too long");
         return false;
     }
@@ -104,7 +129,7 @@ static bool run_tool(const char *tool, const char *model, const char *folder, ch
     HANDLE nothing =
         CreateFileA("NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                     &inherit, OPEN_EXISTING, 0, NULL);
-    STARTUPINFOA startup;
+    STARTUPINFOW startup;
     memset(&startup, 0, sizeof startup);
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
@@ -112,8 +137,8 @@ static bool run_tool(const char *tool, const char *model, const char *folder, ch
     startup.hStdOutput = nothing;
     startup.hStdError = write_end;
     PROCESS_INFORMATION process;
-    BOOL started = CreateProcessA(tool, command, NULL, NULL, TRUE, CREATE_NO_WINDOW, NULL, NULL,
-                                  &startup, &process);
+    BOOL started = CreateProcessW(tool_wide, command, NULL, NULL, TRUE, CREATE_NO_WINDOW, NULL,
+                                  NULL, &startup, &process);
     DWORD start_error = GetLastError();
     CloseHandle(write_end);
     if (nothing != INVALID_HANDLE_VALUE)
@@ -153,7 +178,7 @@ static bool run_tool(const char *tool, const char *model, const char *folder, ch
 
 // ---------------------------------------------------------------- actions
 
-bool import_user_model(const char *model, char *message, int size)
+bool import_user_model(const wchar_t *model, char *message, int size)
 {
     char tool[MAX_PATH];
     if (!find_tool(tool, sizeof tool)) {
@@ -167,6 +192,11 @@ bool import_user_model(const char *model, char *message, int size)
         snprintf(message, size, "no folder for this user's settings (APPDATA)");
         return false;
     }
+    // The messages are UTF-8, as the tool's own lines are.
+    static wchar_t folder_wide[MAX_PATH];
+    static char shown[3 * MAX_PATH];
+    wide_of_ansi(folder, folder_wide, MAX_PATH);
+    utf8_of_wide(folder_wide, shown, sizeof shown);
     snprintf(parent, sizeof parent, "%s", folder);
     *strrchr(parent, '\\') = '\0';
     CreateDirectoryA(parent, NULL);
@@ -189,7 +219,7 @@ bool import_user_model(const char *model, char *message, int size)
         DWORD error = GetLastError();
         remove_folder(fresh);
         snprintf(message, size, "cannot replace %s (error %lu; is the screen saver running?)",
-                 folder, error);
+                 shown, error);
         return false;
     }
     if (!MoveFileA(fresh, folder)) {
@@ -197,16 +227,18 @@ bool import_user_model(const char *model, char *message, int size)
         if (had_one)
             MoveFileA(old, folder);
         remove_folder(fresh);
-        snprintf(message, size, "cannot move the imported files into %s (error %lu)", folder,
+        snprintf(message, size, "cannot move the imported files into %s (error %lu)", shown,
                  error);
         return false;
     }
     remove_folder(old);
     if (!register_user_data_folder(folder)) {
-        snprintf(message, size, "cannot register %s as this user's data folder", folder);
+        snprintf(message, size, "cannot register %s as this user's data folder", shown);
         return false;
     }
-    snprintf(message, size, "imported %s into %s", model, folder);
+    static char model_utf8[SETTINGS_MESSAGE_SIZE];
+    utf8_of_wide(model, model_utf8, sizeof model_utf8);
+    snprintf(message, size, "imported %s into %s", model_utf8, shown);
     return true;
 }
 
@@ -237,28 +269,40 @@ static void refresh_text()
     SetWindowTextA(text_control, text);
 }
 
-// The standard file dialog, then the import; a failure in a box.
+void show_message_box(HWND owner, const char *text, UINT type)
+{
+    static wchar_t wide[2 * SETTINGS_MESSAGE_SIZE + 1024], title[64];
+    if (!MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text, -1, wide,
+                             sizeof wide / sizeof wide[0]))
+        wide_of_ansi(text, wide, sizeof wide / sizeof wide[0]);
+    wide_of_ansi(SAVER_TITLE, title, sizeof title / sizeof title[0]);
+    MessageBoxW(owner, wide, title, type);
+}
+
+// The standard file dialog, then the import; a failure in a box.  The
+// wide dialog gives any name the file system holds.
 static void choose_model(HWND dialog)
 {
-    char model[MAX_PATH] = "";
-    OPENFILENAMEA choice;
+    static wchar_t model[COMMAND_LINE_SIZE];
+    model[0] = L'\0';
+    OPENFILENAMEW choice;
     memset(&choice, 0, sizeof choice);
     choice.lStructSize = sizeof choice;
     choice.hwndOwner = dialog;
     choice.lpstrFilter =
-        "Models\0*.gltf;*.glb;*.obj;*.fbx;*.dae;*.stl;*.ply;*.3ds;*.blend\0All files\0*.*\0";
+        L"Models\0*.gltf;*.glb;*.obj;*.fbx;*.dae;*.stl;*.ply;*.3ds;*.blend\0All files\0*.*\0";
     choice.lpstrFile = model;
-    choice.nMaxFile = sizeof model;
-    choice.lpstrTitle = "Choose a model";
+    choice.nMaxFile = COMMAND_LINE_SIZE;
+    choice.lpstrTitle = L"Choose a model";
     choice.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
-    if (!GetOpenFileNameA(&choice))
+    if (!GetOpenFileNameW(&choice))
         return;
-    char message[SETTINGS_MESSAGE_SIZE];
+    static char message[SETTINGS_MESSAGE_SIZE];
     HCURSOR before = SetCursor(LoadCursor(NULL, IDC_WAIT));
     bool imported = import_user_model(model, message, sizeof message);
     SetCursor(before);
     if (!imported)
-        MessageBoxA(dialog, message, SAVER_TITLE, MB_OK | MB_ICONWARNING);
+        show_message_box(dialog, message, MB_OK | MB_ICONWARNING);
     refresh_text();
 }
 
@@ -273,7 +317,7 @@ static LRESULT CALLBACK dialog_procedure(HWND dialog, UINT message, WPARAM wpara
         case ID_DEFAULT: {
             char text[SETTINGS_MESSAGE_SIZE];
             if (!use_default_animation(text, sizeof text))
-                MessageBoxA(dialog, text, SAVER_TITLE, MB_OK | MB_ICONWARNING);
+                show_message_box(dialog, text, MB_OK | MB_ICONWARNING);
             refresh_text();
             return 0;
         }

@@ -6,18 +6,24 @@
 
 #include <windows.h>
 
-// Room for a message of the settings, terminator included.
-const int SETTINGS_MESSAGE_SIZE = 600;
+// Room for a message of the settings (UTF-8), terminator included.
+const int SETTINGS_MESSAGE_SIZE = 2048;
 
 // Imports model with shellwave-assets.exe (beside the running executable,
 // else in the installer's folder) into a fresh folder beside the user's
 // model folder, swaps it in for that folder and registers it as this user's
 // data folder.  On failure nothing registered or in place changes, and
-// message holds one line: the import tool's own where it gave one.
-bool import_user_model(const char *model, char *message, int size);
+// message holds one line: the import tool's own where it gave one.  The
+// model's name is taken in wide characters, as the command line and the
+// file dialog give it, and reaches the tool unchanged.
+bool import_user_model(const wchar_t *model, char *message, int size);
 
 // Removes this user's data folder setting; message as for the import.
 bool use_default_animation(char *message, int size);
+
+// A message box of the screen saver, owned by owner (may be NULL), with
+// text in UTF-8.
+void show_message_box(HWND owner, const char *text, UINT type);
 
 // Writes what the dialog says about the data (where they are read from,
 // or what is wrong) into text.
