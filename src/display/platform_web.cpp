@@ -31,7 +31,7 @@ static bool holding_still;
 // C with a pointer, from the listeners below with a string).
 EM_JS(void, discard_folder, (const char *folder), {
     var path = typeof folder == "string" ? folder : UTF8ToString(folder);
-    if (Module.page)
+    if (Module.page && Module.page.unread)
         delete Module.page.unread[path];
     try {
         FS.readdir(path).forEach(function(name) {
