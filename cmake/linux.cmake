@@ -52,8 +52,9 @@ target_compile_definitions(shellwave_data_location PRIVATE
 add_library(shellwave_headless STATIC src/display/platform_egl.cpp)
 target_link_libraries(shellwave_headless PUBLIC shellwave_core OpenGL::EGL)
 
-# The program users start.
-add_executable(shellwave src/frontends/shellwave.cpp src/display/platform_glfw.cpp ${SHELLWAVE_LOOP_SOURCES})
+# The program users start, over the platform platform_choice_linux.cpp picks.
+add_executable(shellwave src/frontends/shellwave.cpp src/display/platform_choice_linux.cpp
+  src/display/platform_glfw.cpp ${SHELLWAVE_LOOP_SOURCES})
 target_link_libraries(shellwave PRIVATE shellwave_core glfw)
 
 # The launcher's editing of the user's XScreenSaver programs list

@@ -27,6 +27,10 @@ glfw_platform_test(800x600 --screen 800x600x24)
 glfw_platform_test(1920x1080_hidpi --screen 1920x1080x24 --hidpi)
 glfw_platform_test(600x1000 --screen 600x1000x24)
 
+# The program's choice of platform (SHELLWAVE_PLATFORM), with no display.
+shellwave_script_test(program_platform_choice unit 60 e2e/platform_choice.sh
+  $<TARGET_FILE:shellwave>)
+
 # The real program as a user runs it.
 add_executable(x11_tool e2e/x11_tool.cpp)
 target_link_libraries(x11_tool PRIVATE X11::X11 shellwave_png)

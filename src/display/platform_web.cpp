@@ -18,12 +18,13 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "src/display/platform.h"
+#include "src/display/pacing.h"
 #include "src/display/platform_web.h"
 #include "src/display/webgl/gl11.h"
 
+WebSettings web_settings;
+
 static EMSCRIPTEN_WEBGL_CONTEXT_HANDLE web_context;
-static bool holding_still;
 
 // The JavaScript below is kept out of the formatter, which would break it.
 // clang-format off
@@ -318,7 +319,7 @@ static void follow_canvas_size()
 // no stencil and no multisampling, as the desktop's pixel format asks; the
 // browser may clear the buffer after it has shown it, since every frame
 // begins with a clear.
-void platform_open_display()
+static void open_display()
 {
     EmscriptenWebGLContextAttributes attributes;
     emscripten_webgl_init_context_attributes(&attributes);
@@ -337,6 +338,7 @@ void platform_open_display()
     }
     emscripten_webgl_make_context_current(web_context);
     install_page_listeners();
+    set_frame_rate_cap(web_settings.frames_per_second);
     // The first poll finds the resize flag raised and so composes the first
     // frame even when holding still.
     int size[2];
@@ -344,47 +346,42 @@ void platform_open_display()
     webgl_layer_init(size[0], size[1]);
 }
 
-bool platform_poll_stop()
+static bool poll_stop()
 {
     // Paused: no frame is composed or presented, and the clock holds.
     wait_while_paused();
-    if (holding_still)
+    if (web_settings.hold_still)
         wait_for_page_change();
     if (take_page_flag("restored"))
         webgl_layer_restore();
     if (take_page_flag("resized"))
         follow_canvas_size();
-    return page_between_frames();
+    return web_settings.between_frames != NULL && web_settings.between_frames();
 }
 
-void platform_hide_cursor()
+static void hide_cursor()
 {
     hide_cursor_in_full_screen();
 }
 
 // The browser shows the frame once the page gives it its event loop back,
 // which it does until the next animation frame.
-// With a frame-rate cap, the next frame is composed once it is due: one
-// period after the last one was, a frame far behind starting the timeline
-// anew.  Times in microseconds.
+// With a frame-rate cap, the next frame is composed once it is due
+// (pacing_next_due).  Times in microseconds.
 static long long next_due;
 
-static long long web_next_due(long long previous_due, long long now, long long period)
-{
-    long long due = previous_due + period;
-    return now - due > period ? now + period : due;
-}
-
-void platform_present()
+static void present()
 {
     wait_for_animation_frame();
     double cap = frame_rate_cap();
     if (cap > 0) {
         long long now = (long long)(emscripten_get_now() * 1000.0);
-        next_due = web_next_due(next_due, now, (long long)(1e6 / cap));
+        next_due = pacing_next_due(next_due, now, (long long)(1e6 / cap));
         wait_until(next_due / 1000.0);
     }
 }
+
+const Platform web_platform = {open_display, poll_stop, hide_cursor, present};
 
 bool web_page_option(const char *name, char *value, int size)
 {
@@ -406,10 +403,6 @@ void web_read_at_most(const char *name, int max_bytes)
     set_read_limit(name, max_bytes);
 }
 
-void web_cap_frame_rate(double frames_per_second)
-{
-    set_frame_rate_cap(frames_per_second);
-}
 
 bool web_take_dropped_folder(char *folder, int size)
 {
@@ -429,9 +422,4 @@ void web_import_model(const char *folder)
 void web_data_in_use(const char *folder, const char *names)
 {
     offer_page_data(folder, names);
-}
-
-void web_hold_still(bool still)
-{
-    holding_still = still;
 }

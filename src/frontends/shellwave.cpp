@@ -4,10 +4,11 @@
 //
 // The program reads no command line: main opens the display, sets the scene
 // up and runs the frame loop (frame_loop.cpp) until Escape, then returns.
+// The platform it runs on is the one its binary picks (program_platform).
 #include "src/display/platform.h"
 
 int main()
 {
-    run_animation();
+    run_animation(program_platform());
     return 0;
 }

@@ -41,7 +41,6 @@
 #include "src/assets/load_checks.h"
 #include "src/common/data_location.h"
 #include "src/common/shellwave.h"
-#include "src/display/platform.h"
 #include "src/display/platform_web.h"
 
 // Where the default data lies in the page's in-memory file system (built
@@ -58,7 +57,6 @@ static int bytes_read_of(const char *name)
     return strcmp(name, MESH_FILE) == 0 ? MESH_FILE_BYTES : TEXTURE_BYTES;
 }
 
-static bool holding_still;
 static float still_clock;
 
 // The folder whose data is on screen; the set-up reads from the current
@@ -121,10 +119,9 @@ static void read_page_options()
         char *end = NULL;
         double clock = strtod(value, &end);
         if (value[0] != 0 && *end == 0 && std::isfinite(clock)) {
-            holding_still = true;
             still_clock = (float)clock;
             frame_clock = still_clock;
-            web_hold_still(true);
+            web_settings.hold_still = true;
         } else {
             show("?frame=%s is not a clock value: the animation runs", value);
         }
@@ -133,7 +130,7 @@ static void read_page_options()
         char *end = NULL;
         long rate = strtol(value, &end, 10);
         if (value[0] >= '0' && value[0] <= '9' && *end == 0 && rate >= 1 && rate <= 1000)
-            web_cap_frame_rate((double)rate);
+            web_settings.frames_per_second = (double)rate;
         else
             show("?fps=%s is not a frame rate from 1 to 1000: the animation runs uncapped", value);
     }
@@ -153,7 +150,7 @@ static void data_file_names(char *names, int size)
 // screen; the checks have filled the mesh store, and the two textures take
 // the new images.  A drop without any data file is a model: it goes to the
 // importer, and the data it makes come back as a drop.
-bool page_between_frames()
+static bool between_frames()
 {
     char folder[DATA_FOLDER_SIZE];
     if (web_take_dropped_folder(folder, sizeof folder)) {
@@ -173,7 +170,7 @@ bool page_between_frames()
             web_discard_folder(folder);
         }
     }
-    if (holding_still)
+    if (web_settings.hold_still)
         frame_clock = still_clock;
     return false;
 }
@@ -185,6 +182,7 @@ int main()
     for (const char *name : DATA_FILE_NAMES)
         web_read_at_most(name, bytes_read_of(name));
     read_page_options();
-    run_animation();
+    web_settings.between_frames = between_frames;
+    run_animation(web_platform);
     return 0;
 }
