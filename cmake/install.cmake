@@ -90,6 +90,12 @@ endif()
 if(SHELLWAVE_INSTALLED_WEB_IMPORTER)
   install(FILES ${SHELLWAVE_INSTALLED_WEB_IMPORTER} DESTINATION ${SHELLWAVE_INSTALL_DATADIR}/web)
 endif()
+# Its manifest, service worker and icons, and the wallpaper hosts' packages
+# (cmake/web_hosts.cmake).
+if(SHELLWAVE_INSTALLED_WEB_FILES)
+  install(FILES ${SHELLWAVE_INSTALLED_WEB_FILES} DESTINATION ${SHELLWAVE_INSTALL_DATADIR}/web)
+  install(DIRECTORY ${SHELLWAVE_INSTALLED_WEB_FOLDER} DESTINATION ${SHELLWAVE_INSTALL_DATADIR}/web)
+endif()
 foreach(file ${SHELLWAVE_MAN_PAGES})
   string(REGEX REPLACE "^.*\\." "" section ${file})
   install(FILES ${SHELLWAVE_PACKAGING_DIR}/${file}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})

@@ -39,11 +39,12 @@ target_include_directories(shellwave_core BEFORE PUBLIC ${SHELLWAVE_WEBGL_GL_INC
 
 set(SHELLWAVE_WEB_SHELL ${PROJECT_SOURCE_DIR}/src/frontends/web/shell.html)
 set(SHELLWAVE_WEB_IMPORT_JS ${PROJECT_SOURCE_DIR}/src/frontends/web/import.js)
-add_executable(shellwave_web src/frontends/web.cpp src/display/platform_web.cpp
+set(SHELLWAVE_WEB_HOSTS_JS ${PROJECT_SOURCE_DIR}/src/frontends/web/hosts.js)
+add_executable(shellwave_web src/frontends/web.cpp src/display/platform_web.cpp src/display/pacing.cpp
   ${SHELLWAVE_LOOP_SOURCES} ${SHELLWAVE_WEBGL_LAYER_SOURCES})
 target_link_libraries(shellwave_web PRIVATE shellwave_core)
 set_target_properties(shellwave_web PROPERTIES OUTPUT_NAME shellwave SUFFIX .html
-  LINK_DEPENDS "${SHELLWAVE_WEB_SHELL};${SHELLWAVE_WEB_IMPORT_JS};${SHELLWAVE_WEB_DATA}/sp_txt1.raw;${SHELLWAVE_WEB_DATA}/kar.raw;${SHELLWAVE_WEB_DATA}/kar1.3d")
+  LINK_DEPENDS "${SHELLWAVE_WEB_SHELL};${SHELLWAVE_WEB_IMPORT_JS};${SHELLWAVE_WEB_HOSTS_JS};${SHELLWAVE_WEB_DATA}/sp_txt1.raw;${SHELLWAVE_WEB_DATA}/kar.raw;${SHELLWAVE_WEB_DATA}/kar1.3d")
 target_link_options(shellwave_web PRIVATE
   # One file: the wasm inside the page, base64, and the data inside the wasm.
   "SHELL:-s SINGLE_FILE=1"
@@ -53,6 +54,9 @@ target_link_options(shellwave_web PRIVATE
   "SHELL:--shell-file ${SHELLWAVE_WEB_SHELL}"
   # A model dropped onto the page goes to the importer (cmake/web_importer.cmake).
   "SHELL:--pre-js ${SHELLWAVE_WEB_IMPORT_JS}"
+  # Pauses and frame-rate caps from the page's hosts (wallpaper programs,
+  # a hidden tab).
+  "SHELL:--pre-js ${SHELLWAVE_WEB_HOSTS_JS}"
   # Presentation hands the browser its event loop back (platform_web.cpp):
   # only the functions on the way to a wait are instrumented.  The waits are
   # reached through function pointers in one place only, the frame loop's
@@ -68,6 +72,9 @@ target_link_options(shellwave_web PRIVATE
   "SHELL:-s MINIFY_HTML=0")
 
 include(${PROJECT_SOURCE_DIR}/cmake/web_importer.cmake)
+# The page's manifest, service worker and icons, and its packages for the
+# wallpaper hosts, beside the page.
+include(${PROJECT_SOURCE_DIR}/cmake/web_hosts.cmake)
 
 enable_testing()
 

@@ -26,10 +26,18 @@ option(SHELLWAVE_WEB_IMPORTER "Build the page's model importer (shellwave-import
 # The page that installs (SHELLWAVE_INSTALLED_WEB_PAGE, empty for none):
 # this build's, or without it one named by -DSHELLWAVE_WEB_PAGE=FILE (from
 # a web build of its own); and its model importer beside it
-# (SHELLWAVE_INSTALLED_WEB_IMPORTER, empty for none).
+# (SHELLWAVE_INSTALLED_WEB_IMPORTER, empty for none); and the files the web
+# build makes beside it (cmake/web_hosts.cmake): the manifest, service
+# worker and icons, the wallpaper hosts' zips (SHELLWAVE_INSTALLED_WEB_FILES)
+# and the Wallpaper Engine folder (SHELLWAVE_INSTALLED_WEB_FOLDER), empty
+# when there are none.
 set(SHELLWAVE_WEB_PAGE "" CACHE FILEPATH "Without SHELLWAVE_WEB: a built shellwave.html, installed if given")
 set(SHELLWAVE_INSTALLED_WEB_PAGE "")
 set(SHELLWAVE_INSTALLED_WEB_IMPORTER "")
+set(SHELLWAVE_INSTALLED_WEB_FILES "")
+set(SHELLWAVE_INSTALLED_WEB_FOLDER "")
+set(web_host_names shellwave.webmanifest shellwave-sw.js shellwave-192.png shellwave-512.png
+  shellwave-wallpaper-engine.zip shellwave-lively.zip)
 if(NOT SHELLWAVE_WEB)
   if(SHELLWAVE_WEB_PAGE)
     if(NOT EXISTS ${SHELLWAVE_WEB_PAGE})
@@ -39,6 +47,10 @@ if(NOT SHELLWAVE_WEB)
     get_filename_component(web_folder ${SHELLWAVE_WEB_PAGE} DIRECTORY)
     if(EXISTS ${web_folder}/shellwave-import.js)
       set(SHELLWAVE_INSTALLED_WEB_IMPORTER ${web_folder}/shellwave-import.js)
+    endif()
+    if(EXISTS ${web_folder}/shellwave-lively.zip)
+      list(TRANSFORM web_host_names PREPEND ${web_folder}/ OUTPUT_VARIABLE SHELLWAVE_INSTALLED_WEB_FILES)
+      set(SHELLWAVE_INSTALLED_WEB_FOLDER ${web_folder}/wallpaper-engine)
     endif()
   endif()
   return()
@@ -50,7 +62,10 @@ endif()
 
 set(SHELLWAVE_WEB_BUILD ${CMAKE_BINARY_DIR}/web)
 set(SHELLWAVE_INSTALLED_WEB_PAGE ${SHELLWAVE_WEB_BUILD}/shellwave.html)
-set(web_byproducts ${SHELLWAVE_WEB_BUILD}/shellwave.html ${SHELLWAVE_WEB_BUILD}/numbers_digest.js)
+list(TRANSFORM web_host_names PREPEND ${SHELLWAVE_WEB_BUILD}/ OUTPUT_VARIABLE SHELLWAVE_INSTALLED_WEB_FILES)
+set(SHELLWAVE_INSTALLED_WEB_FOLDER ${SHELLWAVE_WEB_BUILD}/wallpaper-engine)
+set(web_byproducts ${SHELLWAVE_WEB_BUILD}/shellwave.html ${SHELLWAVE_WEB_BUILD}/numbers_digest.js
+  ${SHELLWAVE_INSTALLED_WEB_FILES})
 if(SHELLWAVE_WEB_IMPORTER)
   set(SHELLWAVE_INSTALLED_WEB_IMPORTER ${SHELLWAVE_WEB_BUILD}/shellwave-import.js)
   list(APPEND web_byproducts ${SHELLWAVE_INSTALLED_WEB_IMPORTER})
@@ -58,7 +73,8 @@ endif()
 
 # The web build's own ninja sees every change of the sources, so it runs on
 # every build of this one (doing nothing when nothing changed); it takes the
-# data from this build, made first.
+# data from this build, made first, and its shellwave-render draws the
+# icons and the previews.
 include(ExternalProject)
 ExternalProject_Add(shellwave_web_page
   SOURCE_DIR ${PROJECT_SOURCE_DIR}
@@ -72,4 +88,4 @@ ExternalProject_Add(shellwave_web_page
   BUILD_ALWAYS ON
   BUILD_BYPRODUCTS ${web_byproducts}
   INSTALL_COMMAND ""
-  DEPENDS default_data)
+  DEPENDS default_data shellwave-render)

@@ -1,7 +1,7 @@
 # Stages and packs shellwave-win32.zip: the exe, the screen saver, the three
 # default data files, README-win32.txt and, when staged, the import tool
 # shellwave-assets.exe and the web page shellwave.html with its importer
-# shellwave-import.js, in one folder
+# shellwave-import.js and the wallpaper hosts' packages, in one folder
 # shellwave-win32/.
 # Run with cmake -P; DATA_FROM, EXE, SCR, STRIP, README, STAGE and ZIP are passed
 # by the package_zip target.
@@ -22,6 +22,12 @@ if(EXISTS ${STAGE}/shellwave.html)
 endif()
 if(EXISTS ${STAGE}/shellwave-import.js)
   list(APPEND web_page ${folder}/shellwave-import.js)
+endif()
+# The wallpaper hosts' packages and the Wallpaper Engine folder.
+if(EXISTS ${STAGE}/shellwave-lively.zip)
+  list(APPEND web_page ${folder}/shellwave-wallpaper-engine.zip ${folder}/shellwave-lively.zip
+    ${folder}/wallpaper-engine/shellwave/project.json ${folder}/wallpaper-engine/shellwave/shellwave.html
+    ${folder}/wallpaper-engine/shellwave/preview.png)
 endif()
 file(REMOVE ${ZIP})
 # Binary files as they are; the text with Windows line ends (-l).

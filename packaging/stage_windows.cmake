@@ -3,7 +3,10 @@
 # and the screen saver, both stripped of debug information.  WHAT names the
 # target in messages; DATA_FROM, EXE, SCR, STRIP and STAGE come from it.
 # WEB_PAGE, when given, is the web build's shellwave.html, staged too with
-# its importer shellwave-import.js when that lies beside it; TOOL,
+# its importer shellwave-import.js when that lies beside it, and the
+# wallpaper hosts' packages (shellwave-wallpaper-engine.zip,
+# shellwave-lively.zip and the Wallpaper Engine folder
+# wallpaper-engine/shellwave/) when the web build made them; TOOL,
 # when given, is shellwave-assets.exe, staged and stripped of every symbol.
 set(DATA_FILES sp_txt1.raw kar.raw kar1.3d)
 if(NOT DATA_FROM)
@@ -42,5 +45,9 @@ if(WEB_PAGE)
   get_filename_component(web_folder ${WEB_PAGE} DIRECTORY)
   if(EXISTS ${web_folder}/shellwave-import.js)
     file(COPY ${web_folder}/shellwave-import.js DESTINATION ${STAGE})
+  endif()
+  if(EXISTS ${web_folder}/shellwave-lively.zip)
+    file(COPY ${web_folder}/shellwave-wallpaper-engine.zip ${web_folder}/shellwave-lively.zip
+      ${web_folder}/wallpaper-engine DESTINATION ${STAGE})
   endif()
 endif()

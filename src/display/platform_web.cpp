@@ -2,7 +2,8 @@
 // context, the device pixel ratio and resizes, full screen on a click or F,
 // the cursor, files dropped onto the page and models imported from them, a
 // lost and restored context, and presentation paced by the browser's
-// animation frames.
+// animation frames, paused and capped as Module.playback says
+// (src/frontends/web/hosts.js).
 //
 // The frame loop (frame_loop.cpp) is the same as everywhere: presentation
 // hands the browser its event loop back until the next animation frame
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "src/display/pacing.h"
 #include "src/display/platform_web.h"
 #include "src/display/webgl/gl11.h"
 
@@ -30,6 +32,8 @@ static EMSCRIPTEN_WEBGL_CONTEXT_HANDLE web_context;
 // C with a pointer, from the listeners below with a string).
 EM_JS(void, discard_folder, (const char *folder), {
     var path = typeof folder == "string" ? folder : UTF8ToString(folder);
+    if (Module.page && Module.page.unread)
+        delete Module.page.unread[path];
     try {
         FS.readdir(path).forEach(function(name) {
             if (name != "." && name != "..")
@@ -48,11 +52,15 @@ EM_JS(void, discard_folder, (const char *folder), {
 //   wake       resolves the loop's wait for a change, when it waits
 //   presented  frames presented so far (for the tests and the benchmark)
 //   imported   the message line of each folder an import made, by folder
-// A click or F asks for full screen (F again leaves it), Escape leaves it;
-// the browser allows full screen only from such a gesture.
+//   readLimit  by file name: how much of a dropped file of that name is read
+//   unread     by folder: the dropped files of other names, still unread
+//              File objects ([{name, file}]) for the importer
+// A click, a tap or F asks for full screen (F again leaves it), Escape
+// leaves it; the browser allows full screen only from such a gesture.
 EM_JS(void, install_page_listeners, (), {
-    var page = Module.page = {resized: true, restored: false, dropped: "", drops: 0, wake: null, presented: 0,
-                              imported: {}};
+    var page = Module.page = Object.assign(Module.page || {}, {resized: true, restored: false, dropped: "", drops: 0,
+                              wake: null, presented: 0, imported: {}, unread: {}});
+    page.readLimit = page.readLimit || {};
     var canvas = Module.canvas;
     function changed() {
         if (page.wake) {
@@ -62,6 +70,14 @@ EM_JS(void, install_page_listeners, (), {
         }
     }
     page.changed = changed;
+    // A pause ends or a cap changes: the loop's wait ends.
+    Module.playback.changed = function() {
+        if (page.resume) {
+            var resume = page.resume;
+            page.resume = null;
+            resume();
+        }
+    };
     function toggleFullScreen() {
         if (document.fullscreenElement)
             document.exitFullscreen();
@@ -72,6 +88,14 @@ EM_JS(void, install_page_listeners, (), {
     canvas.addEventListener("click", function() {
         if (!document.fullscreenElement)
             toggleFullScreen();
+    });
+    // One tap is the click of a touch screen: full screen at once, and no
+    // click after it (which some phones send late or not at all).
+    canvas.addEventListener("touchend", function(event) {
+        if (event.changedTouches.length == 1 && event.touches.length == 0 && !document.fullscreenElement) {
+            event.preventDefault();
+            toggleFullScreen();
+        }
     });
     window.addEventListener("keydown", function(event) {
         if (event.key == "f" || event.key == "F") {
@@ -88,29 +112,45 @@ EM_JS(void, install_page_listeners, (), {
         changed();
     });
     // Dropped files: each drop gets a folder of its own in the in-memory
-    // file system, holding the files under their own names.  Web.cpp decides
-    // whether they are data files or a model for the importer.
+    // file system, holding the files of the names in readLimit under their
+    // own names, each cut to its limit (the loaders read no more, so a huge
+    // file costs no memory); the others stay unread for the importer.
+    // Web.cpp decides whether they are data files or a model.
     window.addEventListener("dragover", function(event) { event.preventDefault(); });
     window.addEventListener("drop", function(event) {
         event.preventDefault();
-        // A new drop ends an import under way: what the user drops last wins.
+        // A new drop ends an import under way, and a drop still being read
+        // is dropped when it is: what the user drops last wins.
         Module.modelImport.stop();
         var files = Array.prototype.slice.call(event.dataTransfer ? event.dataTransfer.files : []);
-        var folder = "/dropped-" + (++page.drops);
+        files = files.filter(function(file) {
+            return file.name && file.name.indexOf("/") < 0 && file.name != "." && file.name != "..";
+        });
+        var number = ++page.drops;
+        var folder = "/dropped-" + number;
         Promise.all(files.map(function(file) {
-            return file.arrayBuffer().then(function(bytes) { return [file.name, new Uint8Array(bytes)]; });
+            if (!page.readLimit.hasOwnProperty(file.name))
+                return null;
+            return file.slice(0, page.readLimit[file.name]).arrayBuffer();
         })).then(function(read) {
+            if (number != page.drops)
+                return;
             FS.mkdir(folder);
-            read.forEach(function(entry) {
-                if (entry[0] && entry[0].indexOf("/") < 0 && entry[0] != "." && entry[0] != "..")
-                    FS.writeFile(folder + "/" + entry[0], entry[1]);
+            var unread = [];
+            files.forEach(function(file, i) {
+                if (read[i])
+                    FS.writeFile(folder + "/" + file.name, new Uint8Array(read[i]), {canOwn: true});
+                else
+                    unread.push({name: file.name, file: file});
             });
+            page.unread[folder] = unread;
             if (page.dropped)
                 discard_folder(page.dropped);
             page.dropped = folder;
             changed();
         }, function(error) {
-            Module.showMessage("cannot read the dropped files: " + error);
+            if (number == page.drops)
+                Module.showMessage("cannot read the dropped files: " + error);
         });
     });
 });
@@ -200,6 +240,33 @@ EM_ASYNC_JS(void, wait_for_animation_frame, (), {
     await new Promise(function(resolve) { requestAnimationFrame(function() { resolve(); }); });
 });
 
+// While Module.playback says paused, until it says play.
+EM_ASYNC_JS(void, wait_while_paused, (), {
+    var page = Module.page;
+    while (Module.playback.paused())
+        await new Promise(function(resolve) { page.resume = resolve; });
+});
+
+// Until the time due (performance.now() milliseconds).  A pause that comes
+// meanwhile takes hold at the next poll.
+EM_ASYNC_JS(void, wait_until, (double due), {
+    var left = due - performance.now();
+    if (left > 0)
+        await new Promise(function(resolve) { setTimeout(resolve, left); });
+});
+
+EM_JS(double, frame_rate_cap, (), { return Module.playback.cap(); });
+
+EM_JS(void, set_frame_rate_cap, (double frames_per_second), {
+    Module.playback.setCap("address", frames_per_second);
+});
+
+EM_JS(void, set_read_limit, (const char *name, int bytes), {
+    Module.page = Module.page || {};
+    Module.page.readLimit = Module.page.readLimit || {};
+    Module.page.readLimit[UTF8ToString(name)] = bytes;
+});
+
 EM_ASYNC_JS(void, wait_for_page_change, (), {
     var page = Module.page;
     if (!page.resized && !page.restored && !page.dropped)
@@ -207,15 +274,33 @@ EM_ASYNC_JS(void, wait_for_page_change, (), {
     await new Promise(function(resolve) { requestAnimationFrame(function() { resolve(); }); });
 });
 
-EM_ASYNC_JS(int, fetch_into_file, (const char *url, const char *path), {
+// The answer's body is read as it comes, and only up to limit bytes: the
+// rest is never fetched (a huge file costs neither time nor memory).
+EM_ASYNC_JS(int, fetch_into_file, (const char *url, const char *path, int limit), {
     var from = UTF8ToString(url), to = UTF8ToString(path);
     try {
         var response = await fetch(from);
         if (!response.ok)
             return 0;
-        var bytes = new Uint8Array(await response.arrayBuffer());
+        var bytes = new Uint8Array(limit), length = 0;
+        if (response.body && response.body.getReader) {
+            var reader = response.body.getReader();
+            while (length < limit) {
+                var part = await reader.read();
+                if (part.done)
+                    break;
+                var take = Math.min(part.value.length, limit - length);
+                bytes.set(part.value.subarray(0, take), length);
+                length += take;
+            }
+            reader.cancel().catch(function() {});
+        } else {
+            var whole = new Uint8Array(await response.arrayBuffer());
+            length = Math.min(whole.length, limit);
+            bytes.set(whole.subarray(0, length));
+        }
         FS.mkdirTree(to.substring(0, to.lastIndexOf("/")) || "/");
-        FS.writeFile(to, bytes);
+        FS.writeFile(to, bytes.subarray(0, length));
         return 1;
     } catch (error) {
         return 0;
@@ -253,6 +338,7 @@ static void open_display()
     }
     emscripten_webgl_make_context_current(web_context);
     install_page_listeners();
+    set_frame_rate_cap(web_settings.frames_per_second);
     // The first poll finds the resize flag raised and so composes the first
     // frame even when holding still.
     int size[2];
@@ -262,6 +348,8 @@ static void open_display()
 
 static bool poll_stop()
 {
+    // Paused: no frame is composed or presented, and the clock holds.
+    wait_while_paused();
     if (web_settings.hold_still)
         wait_for_page_change();
     if (take_page_flag("restored"))
@@ -278,9 +366,19 @@ static void hide_cursor()
 
 // The browser shows the frame once the page gives it its event loop back,
 // which it does until the next animation frame.
+// With a frame-rate cap, the next frame is composed once it is due
+// (pacing_next_due).  Times in microseconds.
+static long long next_due;
+
 static void present()
 {
     wait_for_animation_frame();
+    double cap = frame_rate_cap();
+    if (cap > 0) {
+        long long now = (long long)(emscripten_get_now() * 1000.0);
+        next_due = pacing_next_due(next_due, now, (long long)(1e6 / cap));
+        wait_until(next_due / 1000.0);
+    }
 }
 
 const Platform web_platform = {open_display, poll_stop, hide_cursor, present};
@@ -295,10 +393,16 @@ void web_show_message(const char *line)
     show_page_message(line);
 }
 
-bool web_fetch_file(const char *url, const char *path)
+bool web_fetch_file(const char *url, const char *path, int max_bytes)
 {
-    return fetch_into_file(url, path) != 0;
+    return fetch_into_file(url, path, max_bytes) != 0;
 }
+
+void web_read_at_most(const char *name, int max_bytes)
+{
+    set_read_limit(name, max_bytes);
+}
+
 
 bool web_take_dropped_folder(char *folder, int size)
 {

@@ -13,6 +13,10 @@ struct WebSettings {
     // drop); between those it waits.  Without it, one frame per animation
     // frame of the browser.
     bool hold_still;
+    // At most this many frames a second (0: no cap of the page's own; the
+    // hosts' caps hold all the same, src/frontends/web/hosts.js).  Each
+    // frame is still one step of the clock.
+    double frames_per_second;
     // The entry's work between two frames, run at each poll with the
     // context current, after the platform has followed a resize or a
     // restored context (NULL: none).  True ends the loop.  It is called
@@ -36,10 +40,16 @@ bool web_page_option(const char *name, char *value, int size);
 void web_show_message(const char *line);
 
 // Fetches url (relative to the page) into the file path, giving the
-// browser its event loop back until the answer is in.  False, with no file
-// written, if the request fails or is not answered with success (a page
-// opened from file:// can fetch nothing).
-bool web_fetch_file(const char *url, const char *path);
+// browser its event loop back until the answer is in; only the first
+// max_bytes of the answer are read (the rest is never transferred).  False,
+// with no file written, if the request fails or is not answered with
+// success (a page opened from file:// can fetch nothing).
+bool web_fetch_file(const char *url, const char *path, int max_bytes);
+
+// A dropped file called name is read only up to max_bytes.  Dropped files
+// of names never given here are not read at all: they stay with the drop's
+// folder, unread, for the importer (web_import_model).
+void web_read_at_most(const char *name, int max_bytes);
 
 // Files dropped onto the page land in a new folder of their own, under the
 // names they had.  Gives that folder's path once per drop; false if nothing
@@ -49,8 +59,8 @@ bool web_take_dropped_folder(char *folder, int size);
 // Removes a folder made by a drop or a fetch, with everything in it.
 void web_discard_folder(const char *folder);
 
-// Starts the import of the model among the files of a dropped folder (then
-// removed) by the page's importer, in a worker while the animation goes on;
+// Starts the import of the model among the unread files of a dropped
+// folder (then removed) by the page's importer, in a worker while the animation goes on;
 // the importer's lines show at the foot of the page.  When it has worked,
 // the folder of the three data files it wrote comes as a drop does
 // (web_take_dropped_folder).  A new import ends one under way.

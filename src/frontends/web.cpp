@@ -7,6 +7,9 @@
 //   ?data=URL   reads the three data files from the folder URL (relative to
 //               the page, so served over http beside it) instead of the
 //               default data
+//   ?fps=N      presents at most N frames a second (a whole number from 1
+//               to 1000); each frame is still one clock step, so the
+//               animation plays slower, as on a slower machine
 // Files dropped onto the page replace the data while it runs.  Own data goes
 // through the set-up's checks first (try_load_data_files); a file that fails
 // them shows the check's one line on the page, and the animation goes on
@@ -17,7 +20,14 @@
 // Stop and pacing: the page never ends the loop (closing the tab ends it);
 // one frame per animation frame of the browser, the clock advancing by one
 // per presented frame, or, holding still, a frame only when the picture may
-// have changed.
+// have changed.  Hidden, or paused by a wallpaper host, the page presents
+// nothing and the clock holds; the hosts' frame-rate caps join ?fps=N
+// (src/frontends/web/hosts.js).
+//
+// Of a data file fetched or dropped, only what the loaders read is read:
+// the two images' TEXTURE_BYTES and the mesh's counts, positions,
+// coordinates and triangles at their largest, so a file of any size costs
+// no more.
 #include <unistd.h>
 
 #include <sys/stat.h>
@@ -37,6 +47,15 @@
 // in), and where data fetched for ?data= goes.
 static const char DEFAULT_FOLDER[] = "/shellwave";
 static const char FETCHED_FOLDER[] = "/fetched";
+
+// The most the mesh loader reads: two counts, 5000 vertices of 20 bytes,
+// 5000 triangles of 8.
+static const int MESH_FILE_BYTES = 2 + 20 * MAX_MESH_VERTICES + 2 + 8 * MAX_MESH_TRIANGLES;
+
+static int bytes_read_of(const char *name)
+{
+    return strcmp(name, MESH_FILE) == 0 ? MESH_FILE_BYTES : TEXTURE_BYTES;
+}
 
 static float still_clock;
 
@@ -87,7 +106,7 @@ static void use_data_from_url(const char *url)
         char from[DATA_FOLDER_SIZE + 64], to[128];
         snprintf(from, sizeof from, "%s%s%s", url, slash, name);
         snprintf(to, sizeof to, "%s/%s", FETCHED_FOLDER, name);
-        web_fetch_file(from, to);
+        web_fetch_file(from, to, bytes_read_of(name));
     }
     if (!use_data_folder(FETCHED_FOLDER))
         web_discard_folder(FETCHED_FOLDER);
@@ -106,6 +125,14 @@ static void read_page_options()
         } else {
             show("?frame=%s is not a clock value: the animation runs", value);
         }
+    }
+    if (web_page_option("fps", value, sizeof value)) {
+        char *end = NULL;
+        long rate = strtol(value, &end, 10);
+        if (value[0] >= '0' && value[0] <= '9' && *end == 0 && rate >= 1 && rate <= 1000)
+            web_settings.frames_per_second = (double)rate;
+        else
+            show("?fps=%s is not a frame rate from 1 to 1000: the animation runs uncapped", value);
     }
     if (web_page_option("data", value, sizeof value))
         use_data_from_url(value);
@@ -152,6 +179,8 @@ int main()
 {
     snprintf(current_folder, sizeof current_folder, "%s", DEFAULT_FOLDER);
     chdir(current_folder);
+    for (const char *name : DATA_FILE_NAMES)
+        web_read_at_most(name, bytes_read_of(name));
     read_page_options();
     web_settings.between_frames = between_frames;
     run_animation(web_platform);

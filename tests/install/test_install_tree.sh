@@ -52,6 +52,15 @@ fi
 if [ -n "$web_importer" ]; then
     files="$files share/shellwave/web/shellwave-import.js"
 fi
+# The files the web build makes beside the page (manifest, service worker,
+# icons, the wallpaper hosts' packages), when it made them.
+web_extras=
+if [ -n "$web_page" ] && [ -f "$(dirname "$web_page")/shellwave-lively.zip" ]; then
+    web_extras="shellwave.webmanifest shellwave-sw.js shellwave-192.png shellwave-512.png
+        shellwave-wallpaper-engine.zip shellwave-lively.zip wallpaper-engine/shellwave/project.json
+        wallpaper-engine/shellwave/shellwave.html wallpaper-engine/shellwave/preview.png"
+    for f in $web_extras; do files="$files share/shellwave/web/$f"; done
+fi
 for f in $executables; do
     [ "$(stat -c %a "$P/$f" 2>/dev/null)" = 755 ]
     expect "$f: mode 755"
@@ -75,6 +84,14 @@ fi
 if [ -n "$web_importer" ]; then
     cmp -s "$P/share/shellwave/web/shellwave-import.js" "$web_importer"
     expect "the page's importer is the build's ($(stat -c %s "$web_importer") bytes)"
+fi
+for f in $web_extras; do
+    cmp -s "$P/share/shellwave/web/$f" "$(dirname "$web_page")/$f"
+    expect "web/$f is the build's"
+done
+if [ -n "$web_extras" ]; then
+    cmp -s "$P/share/shellwave/web/wallpaper-engine/shellwave/shellwave.html" "$web_page"
+    expect "the Wallpaper Engine folder holds the page as built"
 fi
 for page in shellwave shellwave-render shellwave-assets; do
     warnings=$(zcat "$P/share/man/man1/$page.1.gz" | groff -man -Tutf8 -ww 2>&1 >"$work/man.txt")

@@ -15,6 +15,15 @@ web_importer=
 if [ -n "$web_page" ] && [ -f "$(dirname "$web_page")/shellwave-import.js" ]; then
     web_importer=$(dirname "$web_page")/shellwave-import.js
 fi
+# And the files the web build makes beside the page, when it made them.
+web_extras=
+if [ -n "$web_page" ] && [ -f "$(dirname "$web_page")/shellwave-lively.zip" ]; then
+    web_extras="shellwave.webmanifest shellwave-sw.js shellwave-192.png shellwave-512.png
+        shellwave-wallpaper-engine.zip shellwave-lively.zip wallpaper-engine/shellwave/project.json
+        wallpaper-engine/shellwave/shellwave.html wallpaper-engine/shellwave/preview.png"
+fi
+web_extra_paths=
+for f in $web_extras; do web_extra_paths="$web_extra_paths usr/share/shellwave/web/$f"; done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 . "$(dirname "$0")/../e2e/lib.sh"
@@ -55,7 +64,7 @@ for f in usr/share/shellwave/sp_txt1.raw usr/share/shellwave/kar.raw usr/share/s
     usr/share/applications/shellwave.desktop \
     usr/share/icons/hicolor/256x256/apps/shellwave.png usr/share/doc/shellwave/copyright \
     usr/share/doc/shellwave/changelog.gz ${web_page:+usr/share/shellwave/web/shellwave.html} \
-    ${web_importer:+usr/share/shellwave/web/shellwave-import.js}; do
+    ${web_importer:+usr/share/shellwave/web/shellwave-import.js} $web_extra_paths; do
     grep -q "^-rw-r--r-- root/root .* \./$f\$" "$work/contents"
     expect "$f: 0644 root/root"
 done
@@ -76,6 +85,10 @@ if [ -n "$web_importer" ]; then
     cmp -s "$work/tree/usr/share/shellwave/web/shellwave-import.js" "$web_importer"
     expect "the packaged importer is the build's"
 fi
+for f in $web_extras; do
+    cmp -s "$work/tree/usr/share/shellwave/web/$f" "$(dirname "$web_page")/$f"
+    expect "the packaged web/$f is the build's"
+done
 
 lintian --display-info --tag-display-limit 0 "$deb" >"$work/lintian" 2>&1
 lintian_status=$?

@@ -148,7 +148,9 @@ export function renderFrames(render, data, clocks, width, height, workDir) {
 
 // Serves folder on the loopback interface; resolves to {url, close}.
 export function serve(folder) {
-    const types = { '.html': 'text/html', '.raw': 'application/octet-stream', '.3d': 'application/octet-stream' };
+    const types = { '.html': 'text/html', '.raw': 'application/octet-stream', '.3d': 'application/octet-stream',
+        '.js': 'text/javascript', '.json': 'application/json', '.webmanifest': 'application/manifest+json',
+        '.png': 'image/png' };
     const server = http.createServer((request, response) => {
         const name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
         const file = path.join(folder, path.normalize(name));
@@ -181,6 +183,29 @@ export async function dropFiles(page, files) {
         target.dispatchEvent(new DragEvent('dragover', { dataTransfer: transfer, bubbles: true, cancelable: true }));
         target.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
     }, encoded);
+}
+
+// Drops files from disk onto the page as a user would (the browser reads
+// them only when the page does, so they may be of any size).
+export async function dropDiskFiles(page, files) {
+    const input = await page.evaluateHandle(() => {
+        const element = document.createElement('input');
+        element.type = 'file';
+        element.multiple = true;
+        element.style.display = 'none';
+        document.body.appendChild(element);
+        return element;
+    });
+    await input.uploadFile(...files);
+    await page.evaluate((element) => {
+        const transfer = new DataTransfer();
+        for (const file of element.files) transfer.items.add(file);
+        element.remove();
+        const target = document.getElementById('canvas');
+        target.dispatchEvent(new DragEvent('dragover', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+        target.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+    }, input);
+    await input.dispose();
 }
 
 // The page's picture against shellwave-render's: both saved under dir, with

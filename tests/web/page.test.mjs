@@ -15,7 +15,7 @@ import { after, before, describe, test } from 'node:test';
 import { pathToFileURL } from 'node:url';
 
 import {
-    compare, dropFiles, expectSamePicture, launch, meanLevel, message, openPage, renderFrames, serve, shot,
+    compare, dropDiskFiles, dropFiles, expectSamePicture, launch, meanLevel, message, openPage, renderFrames, serve, shot,
     sleep, waitForMessage,
 } from './browser.mjs';
 import { writeRingModel } from './model.mjs';
@@ -75,6 +75,13 @@ before(async () => {
     fs.mkdirSync(path.join(served, 'partial'));
     for (const name of ['sp_txt1.raw', 'kar.raw']) fs.copyFileSync(path.join(imported, name), path.join(served, 'partial', name));
     fs.copyFileSync(PAGE, path.join(served, 'shellwave.html'));
+    // What a page served over http asks for beside it.
+    for (const name of ['shellwave.webmanifest', 'shellwave-sw.js', 'shellwave-192.png', 'shellwave-512.png'])
+        fs.copyFileSync(path.join(path.dirname(PAGE), name), path.join(served, name));
+    // The imported data with a mesh file of 3 GiB: its own bytes, then a hole.
+    fs.mkdirSync(path.join(served, 'huge'));
+    for (const name of FILES) fs.copyFileSync(path.join(imported, name), path.join(served, 'huge', name));
+    fs.truncateSync(path.join(served, 'huge', 'kar1.3d'), 3 * 2 ** 30);
     references = renderFrames(RENDER, DATA, DEFAULT_CLOCKS, 640, 480, WORK);
     importedReferences = renderFrames(RENDER, imported, IMPORTED_CLOCKS, 640, 480, WORK);
     pageUrl = pathToFileURL(PAGE).href;
@@ -147,6 +154,17 @@ describe('own data', () => {
         await page.close();
     });
 
+    test('?data= with a mesh file of 3 GiB: only what the loader reads is fetched, and the data are used', async () => {
+        const page = await openPage(browser);
+        const t0 = Date.now();
+        await load(page, `${server.url}shellwave.html?data=huge&frame=500`);
+        figures.push(`?data= with a 3 GiB kar1.3d: on screen after ${Date.now() - t0} ms`);
+        assert.equal(await message(page), '');
+        expectSame(await shot(page), importedReferences[500], 'huge-500');
+        assert.deepEqual(page.log.errors, []);
+        await page.close();
+    });
+
     test('?data= with a file missing: the check\'s line, and the default data go on', async () => {
         const page = await openPage(browser);
         await load(page, `${server.url}shellwave.html?data=partial/&frame=100`);
@@ -187,6 +205,70 @@ describe('own data', () => {
         assert.deepEqual(page.log.errors, []);
         await page.close();
     });
+});
+
+// Files of any size dropped from disk: a data file is read as far as the
+// loader reads it, a model beyond the page's limit is refused unread.
+describe('huge drops', () => {
+    let big;
+    before(() => {
+        big = path.join(WORK, 'big');
+        fs.mkdirSync(big, { recursive: true });
+        for (const name of FILES) fs.copyFileSync(path.join(imported, name), path.join(big, name));
+        fs.truncateSync(path.join(big, 'kar1.3d'), 1.5 * 2 ** 30);
+        fs.writeFileSync(path.join(big, 'huge.obj'), 'v 0 0 0\n');
+        fs.truncateSync(path.join(big, 'huge.obj'), 1.5 * 2 ** 30);
+    });
+
+    test('a mesh file of 1.5 GiB with the images: the data are used, and the page keeps what the loader reads', async () => {
+        const page = await openPage(browser);
+        await load(page, `${pageUrl}?frame=500`);
+        const at = await presented(page);
+        const t0 = Date.now();
+        await dropDiskFiles(page, FILES.map((name) => path.join(big, name)));
+        await waitPresented(page, at + 1);
+        figures.push(`dropped 1.5 GiB kar1.3d: on screen after ${Date.now() - t0} ms`);
+        assert.equal(await message(page), '');
+        expectSame(await shot(page), importedReferences[500], 'big-drop-500');
+        const kept = await page.evaluate(() => FS.stat(FS.cwd() + '/kar1.3d').size);
+        assert.ok(kept <= 4 + 20 * 5000 + 8 * 5000, `the page keeps ${kept} bytes of the mesh file`);
+        await page.close();
+    });
+
+    test('a model file of 1.5 GiB: "too large" in one line at once, and the picture stays', async () => {
+        const page = await openPage(browser);
+        await load(page, `${pageUrl}?frame=500`);
+        const before = await shot(page);
+        await dropDiskFiles(page, [path.join(big, 'huge.obj')]);
+        assert.equal(await waitForMessage(page, 5000),
+            'too large: the dropped files hold 1.5 GiB, and the page imports models of up to 512 MiB (shellwave-assets import takes any size)');
+        assert.equal(compare(before, await shot(page, { hideMessage: true })).mean, 0);
+        await page.close();
+    });
+});
+
+// Drops read in their own time; the last one wins even when an earlier one
+// is read last.
+test('the last drop wins over an earlier one read later', async () => {
+    const page = await openPage(browser);
+    await load(page, `${pageUrl}?frame=500`);
+    // The reads of the first drop take 1.5 s more.
+    await page.evaluate(() => {
+        const read = Blob.prototype.arrayBuffer;
+        window.slowReads = true;
+        Blob.prototype.arrayBuffer = function () {
+            const reading = read.call(this);
+            return window.slowReads ? reading.then((bytes) => new Promise((done) => setTimeout(() => done(bytes), 1500))) : reading;
+        };
+    });
+    await dropFiles(page, readFolder(DATA));
+    await page.evaluate(() => { window.slowReads = false; });
+    await sleep(50);
+    await dropFiles(page, readFolder(imported));
+    await sleep(2500);
+    assert.equal(await message(page), '');
+    expectSame(await shot(page), importedReferences[500], 'last-drop-500');
+    await page.close();
 });
 
 test('a lost WebGL context is survived, textures and all', async () => {

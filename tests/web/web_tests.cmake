@@ -24,6 +24,14 @@ function(shellwave_web_tests page digest_js linux_build data work)
     FIXTURES_REQUIRED web_node_modules
     ENVIRONMENT "SHELLWAVE_PAGE=${page};SHELLWAVE_LINUX_BUILD=${linux_build};SHELLWAVE_WORK=${work}/web-tests")
 
+  # The page under the wallpaper hosts and installed from a web server,
+  # with the packages and files the web build puts beside the page.
+  add_test(NAME web_hosts
+    COMMAND node --test --test-concurrency=1 ${PROJECT_SOURCE_DIR}/tests/web/hosts.test.mjs)
+  set_tests_properties(web_hosts PROPERTIES LABELS "web;e2e" TIMEOUT 900
+    FIXTURES_REQUIRED web_node_modules
+    ENVIRONMENT "SHELLWAVE_PAGE=${page};SHELLWAVE_LINUX_BUILD=${linux_build};SHELLWAVE_WORK=${work}/web-hosts-tests")
+
   # The page's model importer, beside the page, when it is built.
   if(SHELLWAVE_WEB_IMPORTER)
     add_test(NAME web_import

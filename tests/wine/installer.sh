@@ -48,7 +48,9 @@ if install; then
         tool_kib=$(($(stat -c %s "$app/shellwave-assets.exe") / 1024))
     fi
     # The web page and its importer, when the zip has them.
-    for f in shellwave.html shellwave-import.js; do
+    for f in shellwave.html shellwave-import.js shellwave-wallpaper-engine.zip shellwave-lively.zip \
+        wallpaper-engine/shellwave/project.json wallpaper-engine/shellwave/shellwave.html \
+        wallpaper-engine/shellwave/preview.png; do
         if [ -f "$app/$f" ]; then
             cmp -s "$app/$f" "$inst/$f" || { ok=0; echo "differs or missing: $f"; }
             tool_kib=$((tool_kib + $(stat -c %s "$app/$f") / 1024))

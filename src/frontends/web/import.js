@@ -3,7 +3,10 @@
 // shellwave-assets compiled to WebAssembly: shellwave-import.js beside the
 // page, loaded the first time a model comes, run in a Web Worker of its own
 // for each import so the animation goes on meanwhile.  The page keeps the
-// tool's deadline and ends the worker when it passes; the three data files
+// tool's deadline and ends the worker when it passes.  The dropped files go
+// to the worker unread (File objects): the worker reads each once, so one
+// copy of a model is in memory, and a model beyond MODEL_BYTES is refused
+// before anything is read.  The three data files
 // the tool wrote come back as a folder, which the page then uses as it uses
 // dropped data files; and they can be saved from the page.
 Module["modelImport"] = (function () {
@@ -11,6 +14,15 @@ Module["modelImport"] = (function () {
     var running = null;       // the import under way: {worker, timer}
     var folders = 0;
     var saved = [];           // addresses of the files offered for saving
+    // The most a model's files may hold together: the worker's memory is
+    // 2 GiB, and the model's text or binary and what the import library
+    // builds from it must fit in there.
+    var MODEL_BYTES = 512 * 1024 * 1024;
+
+    function inWords(bytes) {
+        var mib = bytes / (1024 * 1024);
+        return mib >= 1024 ? (mib / 1024).toFixed(1) + " GiB" : Math.ceil(mib) + " MiB";
+    }
 
     // The importer script defines shellwaveImporter(); a worker runs its text.
     // (A page opened from disk cannot start a worker from a file, but it can
@@ -45,21 +57,18 @@ Module["modelImport"] = (function () {
         running = null;
     }
 
-    function readFolder(folder) {
-        var files = [];
-        FS.readdir(folder).forEach(function (name) {
-            if (name != "." && name != "..")
-                files.push({name: name, bytes: FS.readFile(folder + "/" + name)});
-        });
-        return files;
-    }
-
-    // Imports the files of folder; show(line) tells how it goes, and
-    // done(folder, model, summary) gets the folder with the data files the
-    // tool wrote when it has worked.
+    // Imports the unread files dropped into folder (Module.page.unread);
+    // show(line) tells how it goes, and done(folder, model, summary) gets
+    // the folder with the data files the tool wrote when it has worked.
     function start(folder, show, done) {
-        var files = readFolder(folder);
+        var files = Module.page.unread[folder] || [];
         stop();
+        var bytes = files.reduce(function (sum, entry) { return sum + entry.file.size; }, 0);
+        if (bytes > MODEL_BYTES) {
+            show("too large: the dropped files hold " + inWords(bytes) + ", and the page imports models of up to " +
+                 inWords(MODEL_BYTES) + " (shellwave-assets import takes any size)");
+            return;
+        }
         var run = running = {worker: null, timer: 0};
         show("loading the importer…");
         loadImporter().then(function (address) {
@@ -103,8 +112,8 @@ Module["modelImport"] = (function () {
                 event.preventDefault();
                 finish("the importer failed: " + event.message);
             };
-            // The copies read from the file system move to the worker.
-            worker.postMessage(files, files.map(function (file) { return file.bytes.buffer; }));
+            // The File objects go to the worker, which reads them.
+            worker.postMessage(files);
         }, function () {
             if (running !== run)
                 return;

@@ -2,7 +2,9 @@
 // shellwave-assets, compiled to WebAssembly, runs `import` once on the files
 // dropped onto the page and sends back the three data files it wrote.
 //
-// The page sends one message, the dropped files as [{name, bytes}], and
+// The page sends one message, the dropped files as [{name, file}] (the
+// dropped File objects, read here and only here, so the page keeps no copy),
+// and
 // gets back, in order:
 //   {started: MODEL, seconds, span, late, lateInAll}
 //                the model the import reads, the deadline the page keeps
@@ -46,7 +48,12 @@ function shellwaveToolLine(errors, fallback) {
 function shellwaveImportDropped(files) {
     var input = "/dropped", output = "/imported";
     FS.mkdir(input);
-    files.forEach(function (file) { FS.writeFile(input + "/" + file.name, file.bytes); });
+    // Each file read once; the file system keeps that buffer as the file.
+    var reader = new FileReaderSync();
+    files.forEach(function (file) {
+        var bytes = file.bytes || new Uint8Array(reader.readAsArrayBuffer(file.file));
+        FS.writeFile(input + "/" + file.name, bytes, {canOwn: true});
+    });
     FS.chdir(input);
     var chosen = shellwaveLineOf(function (at, size) { return _choose_dropped_model(at, size); });
     if (!chosen.result) {
