@@ -2,8 +2,8 @@
 # shellwave.html, with the wasm and the default data inside, over our own
 # GL 1.1 + GLU layer on WebGL (src/display/webgl/).
 #
-#   emcmake cmake -S . -B build-web -G Ninja [-DSHELLWAVE_LINUX_BUILD=build]
-#   ninja -C build-web
+#   emcmake cmake -S . -B build/web -G Ninja [-DSHELLWAVE_LINUX_BUILD=build]
+#   ninja -C build/web
 #
 # The default data are the Linux build's (its shellwave-assets defaults
 # output, the same bytes as everywhere), so the Linux build comes first.  Its

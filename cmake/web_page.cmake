@@ -12,7 +12,7 @@
 #                              (shellwave-import.js, whose libraries
 #                              scripts/build-deps.sh emscripten builds)
 #
-# `emcmake cmake -S . -B build-web` keeps building the page on its own.
+# `emcmake cmake -S . -B build/web` keeps building the page on its own.
 find_program(SHELLWAVE_EMCMAKE emcmake)
 if(SHELLWAVE_EMCMAKE AND NOT SHELLWAVE_SANITIZE AND NOT SHELLWAVE_FUZZ)
   set(web_default ON)

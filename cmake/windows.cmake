@@ -3,10 +3,10 @@
 # test programs and the Windows tests (tests/wine/CMakeLists.txt), which
 # CTest runs under Wine.
 #
-#   cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw32.cmake \
+#   cmake -S . -B build/win32 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw32.cmake \
 #         -DSHELLWAVE_HOST_BUILD=<linux build>
-#   ninja -C build-win all package_zip installer
-#   ctest --test-dir build-win -L windows
+#   ninja -C build/win32 all package_zip installer
+#   ctest --test-dir build/win32 -L windows
 
 if(NOT CMAKE_SIZEOF_VOID_P EQUAL 4)
   message(WARNING "shellwave's Windows build targets 32-bit x86")
@@ -16,7 +16,7 @@ endif()
 # Windows OpenGL::GL and OpenGL::GLU, which shellwave_core links, name them.
 
 # CTest runs the cross-built test programs under Wine, in a prefix of this
-# build's own made on first use (a copy of build-win/wineprefix).
+# build's own made on first use (a copy of build/win32/wineprefix).
 set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/tests/wine/wine_run.sh
   ${CMAKE_BINARY_DIR}/wineprefix ${CMAKE_BINARY_DIR}/wineprefix-programs)
 
@@ -165,7 +165,7 @@ add_custom_target(installer
 # bench/bench_sine.cpp over a small stand-in for the part of Google
 # Benchmark it uses (bench/win32/benchmark/benchmark.h): the library itself
 # needs threads this toolchain's win32 thread model does not have.  Not a
-# test; run it with  wine build-win/bench_sine.exe
+# test; run it with  wine build/win32/bench_sine.exe
 add_executable(bench_sine EXCLUDE_FROM_ALL bench/bench_sine.cpp)
 target_include_directories(bench_sine PRIVATE ${PROJECT_SOURCE_DIR}/bench/win32)
 target_link_libraries(bench_sine PRIVATE shellwave_core)

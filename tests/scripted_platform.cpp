@@ -1,6 +1,7 @@
-// A scripted platform for the frame loop: the same main.cpp as the real
-// program, linked against this file instead of the GLFW one, renders into a
-// small headless pbuffer and follows a script of Escape key events.
+// A scripted platform for the frame loop: the same main as the real
+// program (src/frontends/shellwave.cpp), linked against this file instead of
+// the platform choice and the GLFW platform, renders into a small headless
+// pbuffer and follows a script of Escape key events.
 //
 // The script comes from the environment (only this test platform reads it):
 //   SHELLWAVE_SCRIPT_KEYS   events, separated by commas, each applied just

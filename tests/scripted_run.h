@@ -1,4 +1,4 @@
-// Runs the frame loop of main.cpp over the scripted headless platform
+// Runs the program's main and frame loop over the scripted headless platform
 // (tests/scripted_platform.cpp) as a child process.
 #ifndef SHELLWAVE_SCRIPTED_RUN_H
 #define SHELLWAVE_SCRIPTED_RUN_H

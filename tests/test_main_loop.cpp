@@ -1,4 +1,4 @@
-// The frame loop of main.cpp, run as a child process over the scripted
+// The program's main and frame loop, run as a child process over the scripted
 // headless platform (tests/scripted_platform.cpp) in the default data
 // folder: the order of set-up, polls, frames, cursor calls and presentations,
 // the clock each frame sees, the ways Escape ends the loop, and the clock's
