@@ -9,17 +9,17 @@
 #include "src/common/shellwave.h"
 #include "src/display/platform.h"
 
-void run_animation()
+void run_animation(const Platform &platform)
 {
-    platform_open_display();
+    platform.open_display();
     glClearColor(0, 0, 0, 1);
     setup_scene();
     for (;;) {
-        if (platform_poll_stop())
+        if (platform.poll_stop())
             break;
         render_frame();
-        platform_hide_cursor();
-        platform_present();
+        platform.hide_cursor();
+        platform.present();
         // Widen, add one, round back: the clock stops at 2^24.
         frame_clock = (float)((double)frame_clock + 1.0);
     }

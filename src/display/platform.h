@@ -21,9 +21,32 @@ void platform_hide_cursor();
 // Presents the back buffer.  A platform that paces its frames waits here.
 void platform_present();
 
-// The whole run (frame_loop.cpp): platform_open_display, the opaque black
-// clear colour, setup_scene, then one frame per pass until platform_poll_stop
-// says stop.  Returns when the loop ends.
-void run_animation();
+// A platform as a value, for binaries that choose theirs at run time (the
+// program on Linux: Wayland or X11).  The four calls mean what the free
+// functions above mean.
+struct Platform {
+    void (*open_display)();
+    bool (*poll_stop)();
+    void (*hide_cursor)();
+    void (*present)();
+};
+
+// The whole run (frame_loop.cpp): open_display, the opaque black clear
+// colour, setup_scene, then one frame per pass until poll_stop says stop.
+// Returns when the loop ends.
+void run_animation(const Platform &platform);
+
+// The same over the free functions above, for the binaries whose platform
+// is fixed at build time.
+inline void run_animation()
+{
+    static const Platform fixed = {platform_open_display, platform_poll_stop, platform_hide_cursor,
+                                   platform_present};
+    run_animation(fixed);
+}
+
+// The platform a plain program binary runs on, defined by the file that
+// picks it (on Linux src/display/platform_choice_linux.cpp).
+const Platform &program_platform();
 
 #endif

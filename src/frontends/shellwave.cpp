@@ -4,10 +4,11 @@
 //
 // The program reads no command line: main opens the display, sets the scene
 // up and runs the frame loop (frame_loop.cpp) until Escape, then returns.
+// Its platform is chosen when it starts (program_platform).
 #include "src/display/platform.h"
 
 int main()
 {
-    run_animation();
+    run_animation(program_platform());
     return 0;
 }
