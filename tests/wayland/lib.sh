@@ -15,6 +15,7 @@
 #                               the folder $client_dir (default $work), its
 #                               pid in VAR (stopped on exit)
 #   as_user CMD...              CMD in the session, in the foreground
+#   press WTYPE_ARGS...         sway: keys typed through wtype
 #   grab OUTPUT FILE            sway: one output into FILE (grim)
 #   references LAST SIZE...     reference frames 0..LAST at each SIZE
 #   frame_of FILE SIZE [REGION] the clock value whose reference frame FILE
@@ -28,6 +29,11 @@ lib_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$lib_dir/../e2e/lib.sh"
 # Every wait is bounded; a loaded machine only makes a check slower.
 LIMIT=${LIMIT:-30}
+
+# The scripts' paths as absolute ones: clients run in other folders.
+for name in shellwave wayland data png_sums render shots; do
+    [ -n "${!name:-}" ] && printf -v "$name" '%s' "$(realpath -m "${!name}")"
+done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/shellwave-wayland.XXXXXX")
 chmod 0755 "$work"
@@ -135,6 +141,12 @@ add_output() {
     added_output=HEADLESS-$sway_outputs
     wait_for has_output "$added_output" "$added_size" || { echo "sway: no $added_output of $added_size" >&2; return 1; }
 }
+
+# press ARGS...: wtype ARGS (text, or -k KEY).  wtype's virtual keyboard
+# exists only while it runs, and the seat announces it to clients only then;
+# it waits half a second before the keys, so that clients have their
+# keyboard when the keys come, as with a keyboard plugged in for good.
+press() { as_user wtype -s 500 "$@"; }
 
 # sway_tree FILTER: jq FILTER over sway's tree of containers.
 sway_tree() { as_user swaymsg -t get_tree -r | jq -e "$@"; }

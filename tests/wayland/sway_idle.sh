@@ -49,7 +49,7 @@ fi
 
 # --- A key ends it; the daemon waits again and shows it again. ---
 for round in 1 2; do
-    as_user wtype -k Return
+    press -k Return
     typed=$EPOCHREALTIME
     if wait_for neither_shows && running "$daemon_pid"; then
         pass "key $round: the saver went after $(seconds_since "$typed") s, the daemon still runs"
@@ -71,7 +71,7 @@ flower_shown() { sway_tree 'any(.. | objects; .app_id? == "org.freedesktop.westo
 if wait_for flower_shown; then
     as_user swaymsg '[app_id="org.freedesktop.weston.flower"] inhibit_idle open' >/dev/null
     # Input resets the seat's idle time, now that the inhibitor is there.
-    as_user wtype -k Return
+    press -k Return
     if none_for 2500; then
         pass "an idle inhibitor: no saver for 2.5 s with a 1 s timeout"
     else

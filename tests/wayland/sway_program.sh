@@ -68,7 +68,7 @@ for case in HEADLESS-1:320x180 HEADLESS-2:180x240; do
     fi
     animated "program-$output" "$output" "$size"
 
-    as_user wtype -k Escape
+    press -k Escape
     if ended_within "$app_pid" 2 && [ "$end_status" = 0 ]; then
         pass "$output: Escape ended it after $ended_after s with status 0"
     else

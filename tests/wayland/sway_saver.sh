@@ -14,8 +14,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
 mkdir -p "$shots"
 
-# A cap keeps the clock values within the reference frames over the run.
-FPS=30 LAST=399
+# A cap keeps the clock values within the reference frames over the run
+# (with one clock for all outputs, it may advance by the cap on each).
+FPS=10 LAST=299
 references $LAST 320x180 256x192 200x200 || exit 1
 
 spare_sizes=200x200
@@ -67,7 +68,7 @@ else
     fail "$added_output disabled: the saver ended (stderr: $(head -c 600 "$work/saver.err"))"
 fi
 
-as_user wtype a
+press a
 if saver_ended "a key"; then
     uncovered() { ! shows HEADLESS-1 320x180; }
     wait_for uncovered
@@ -95,6 +96,7 @@ done
 start_saver
 if wait_for shows HEADLESS-1 320x180; then
     kill -KILL "$compositor_pid"
+    wait "$compositor_pid" 2>/dev/null
     if ended_within "$saver_pid" 5 && [ "$end_status" = 1 ] &&
         [ "$(cat "$work/saver.err")" = "shellwave-wayland: lost the Wayland connection" ]; then
         pass "sway killed: status 1 after $ended_after s, '$(cat "$work/saver.err")'"

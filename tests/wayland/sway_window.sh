@@ -61,8 +61,8 @@ for how in Escape q close SIGTERM; do
     start_window || continue
     wait_for frame_grab HEADLESS-1 320x180 "$grabs/up.png"
     case $how in
-        Escape) as_user wtype -k Escape ;;
-        q) as_user wtype q ;;
+        Escape) press -k Escape ;;
+        q) press q ;;
         close) as_user swaymsg "[pid=$window_pid] kill" >/dev/null ;;
         SIGTERM) kill -TERM "$window_pid" ;;
     esac
