@@ -811,12 +811,12 @@ static void make_current(int i)
 
 static void wayland_open_display()
 {
-    // The data files first, so that a missing one ends the run before any
-    // surface exists.
-    if (!try_load_data_files())
-        fail(load_failure);
     if (!wayland_connect())
         fail("cannot connect to a Wayland compositor (is WAYLAND_DISPLAY set?)");
+    // The data files before anything is made, so that a missing one ends
+    // the run before any surface exists.
+    if (!try_load_data_files())
+        fail(load_failure);
     if (pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
         fail("cannot make a pipe");
     registry = wl_display_get_registry(display);
