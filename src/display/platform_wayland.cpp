@@ -680,11 +680,27 @@ static void apply_configure(Target &t)
 
 // ---- The connection ----
 
+// libwayland finds the socket in XDG_RUNTIME_DIR unless WAYLAND_SOCKET
+// hands one over or WAYLAND_DISPLAY is a path; without any it would only
+// print a line of its own and fail, so it is not asked.
+static bool socket_findable()
+{
+    const char *runtime = getenv("XDG_RUNTIME_DIR");
+    const char *socket = getenv("WAYLAND_SOCKET");
+    const char *name = getenv("WAYLAND_DISPLAY");
+    return (runtime && *runtime) || (socket && *socket) || (name && name[0] == '/');
+}
+
 bool wayland_connect()
 {
-    if (!display)
+    if (!display && socket_findable())
         display = wl_display_connect(NULL);
     return display != NULL;
+}
+
+struct wl_display *wayland_connection()
+{
+    return display;
 }
 
 // Reads and dispatches what the compositor sent, waiting up to timeout_ms
@@ -812,7 +828,7 @@ static void make_current(int i)
 static void wayland_open_display()
 {
     if (!wayland_connect())
-        fail("cannot connect to a Wayland compositor (is WAYLAND_DISPLAY set?)");
+        fail("cannot connect to a Wayland compositor (WAYLAND_DISPLAY, XDG_RUNTIME_DIR)");
     // The data files before anything is made, so that a missing one ends
     // the run before any surface exists.
     if (!try_load_data_files())
