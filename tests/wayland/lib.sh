@@ -148,6 +148,14 @@ add_output() {
 # keyboard when the keys come, as with a keyboard plugged in for good.
 press() { as_user wtype -s 500 "$@"; }
 
+# A plain client that draws an opaque picture of its own: weston's
+# fullscreen demo (clipped by sway to whatever size its window is given).
+# start_plain VAR: starts it, its pid in VAR; plain_shown: it is on screen.
+plain_app_id=org.freedesktop.weston.fullscreen
+plain="[app_id=\"$plain_app_id\"]"
+start_plain() { start_client "$1" "$work/plain.out" "$work/plain.err" weston-fullscreen; }
+plain_shown() { sway_tree --arg id "$plain_app_id" 'any(.. | objects; .app_id? == $id and .visible == true)'; }
+
 # sway_tree FILTER: jq FILTER over sway's tree of containers.
 sway_tree() { as_user swaymsg -t get_tree -r | jq -e "$@"; }
 

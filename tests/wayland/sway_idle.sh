@@ -65,11 +65,10 @@ for round in 1 2; do
 done
 
 # --- Another client inhibits idle: no saver until it has gone. ---
-flower_pid=""
-start_client flower_pid "$work/flower.out" "$work/flower.err" weston-flower
-flower_shown() { sway_tree 'any(.. | objects; .app_id? == "org.freedesktop.weston.flower" and .visible == true)'; }
-if wait_for flower_shown; then
-    as_user swaymsg '[app_id="org.freedesktop.weston.flower"] inhibit_idle open' >/dev/null
+plain_pid=""
+start_plain plain_pid
+if wait_for plain_shown; then
+    as_user swaymsg "$plain inhibit_idle open" >/dev/null
     # Input resets the seat's idle time, now that the inhibitor is there.
     press -k Return
     if none_for 2500; then
@@ -77,8 +76,8 @@ if wait_for flower_shown; then
     else
         fail "an idle inhibitor: the saver showed although another client inhibits idle"
     fi
-    kill "$flower_pid"
-    wait "$flower_pid"
+    kill "$plain_pid"
+    wait "$plain_pid"
     gone=$EPOCHREALTIME
     if wait_for either_shows; then
         pass "the inhibitor gone: the saver showed $(seconds_since "$gone") s later"
@@ -86,7 +85,7 @@ if wait_for flower_shown; then
         fail "the inhibitor gone: no saver"
     fi
 else
-    fail "no window of weston-flower (stderr: $(head -c 600 "$work/flower.err"))"
+    fail "no window of weston-fullscreen (stderr: $(head -c 600 "$work/plain.err"))"
 fi
 
 # --- SIGTERM, with the saver showing. ---

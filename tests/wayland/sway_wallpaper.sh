@@ -13,7 +13,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
 mkdir -p "$shots"
 
-FPS=20 LAST=399
+# With one clock for all outputs, it may advance by the cap on each.
+FPS=10 LAST=399
 references $LAST 320x180 256x192 200x200 || exit 1
 spare_sizes=200x200
 start_sway 320x180 256x192 || exit 1
@@ -23,17 +24,15 @@ start_client paper_pid "$work/paper.out" "$work/paper.err" "$wayland" --data "$d
 animated wallpaper-HEADLESS-1 HEADLESS-1 320x180
 animated wallpaper-HEADLESS-2 HEADLESS-2 256x192
 
-# --- Under a window: a small floating one at the top left of HEADLESS-1. ---
-# weston-flower draws an opaque picture of its own.
-flower_pid=""
+# --- Under a window: a small floating one on HEADLESS-1. ---
+plain_pid=""
 as_user swaymsg focus output HEADLESS-1 >/dev/null
-start_client flower_pid "$work/flower.out" "$work/flower.err" weston-flower
-flower='[app_id="org.freedesktop.weston.flower"]'
-flower_shown() { sway_tree 'any(.. | objects; .app_id? == "org.freedesktop.weston.flower" and .visible == true)'; }
-if wait_for flower_shown; then
-    as_user swaymsg "$flower floating enable, resize set 160 100, move position 20 30" >/dev/null
-    sleep 0.3
-    rect=$(sway_tree -r '.. | objects | select(.app_id? == "org.freedesktop.weston.flower") |
+start_plain plain_pid
+if wait_for plain_shown; then
+    as_user swaymsg "$plain floating enable, resize set 160 100, move position 20 30" >/dev/null
+    placed() { sway_tree --arg id "$plain_app_id" 'any(.. | objects; .app_id? == $id and .rect == {"x": 20, "y": 30, "width": 160, "height": 100})'; }
+    wait_for placed
+    rect=$(sway_tree -r --arg id "$plain_app_id" '.. | objects | select(.app_id? == $id) |
         "\(.rect.x),\(.rect.y),\(.rect.width),\(.rect.height)"')
     reference_sums 320x180 "$work/outside.sums" --outside "$rect"
     reference_sums 320x180 "$work/inside.sums" --region "$rect"
@@ -55,7 +54,7 @@ if wait_for flower_shown; then
     fi
 
     # --- Covered by a full-screen window: HEADLESS-1 stops, HEADLESS-2 goes on. ---
-    as_user swaymsg "$flower fullscreen enable" >/dev/null
+    as_user swaymsg "$plain fullscreen enable" >/dev/null
     # Counts of whole seconds reported after the window went full screen.
     lines_of() { grep -c "^shellwave-wayland: $1: " "$work/paper.err"; }
     more_lines() { [ "$(lines_of "$1")" -ge "$2" ]; }
@@ -77,15 +76,15 @@ if wait_for flower_shown; then
     grab HEADLESS-1 "$shots/wallpaper-covered.png"
 
     # --- The window closes: HEADLESS-1 resumes. ---
-    kill "$flower_pid"
-    wait "$flower_pid"
+    kill "$plain_pid"
+    wait "$plain_pid"
     animated wallpaper-resumed HEADLESS-1 320x180 3
     resumed=$(frames_shown "$work/paper.err" HEADLESS-1)
     counted_more() { [ "$(frames_shown "$work/paper.err" HEADLESS-1)" -gt "${covered1:-0}" ]; }
     wait_for counted_more
     expect "after the window closed, HEADLESS-1 counts frames again ($covered1 -> $(frames_shown "$work/paper.err" HEADLESS-1))"
 else
-    fail "no window of weston-flower (stderr: $(head -c 600 "$work/flower.err"))"
+    fail "no window of weston-fullscreen (stderr: $(head -c 600 "$work/plain.err"))"
 fi
 
 # --- An output added is covered. ---
