@@ -8,6 +8,8 @@
 # Nothing of a protocol is written by hand or kept in the tree.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(WAYLAND REQUIRED IMPORTED_TARGET wayland-client wayland-egl)
+# The keyboard's keymap, to tell which key was pressed.
+pkg_check_modules(XKBCOMMON REQUIRED IMPORTED_TARGET xkbcommon)
 pkg_get_variable(WAYLAND_PROTOCOLS_DIR wayland-protocols pkgdatadir)
 pkg_get_variable(WAYLAND_SCANNER_FROM_PC wayland-scanner wayland_scanner)
 find_program(WAYLAND_SCANNER NAMES wayland-scanner HINTS ${WAYLAND_SCANNER_FROM_PC} REQUIRED)
@@ -59,7 +61,7 @@ target_compile_options(shellwave_wayland_protocols PRIVATE -w)
 add_library(shellwave_wayland_platform STATIC src/display/platform_wayland.cpp
   src/display/pacing.cpp)
 target_link_libraries(shellwave_wayland_platform PUBLIC shellwave_core shellwave_wayland_protocols
-  OpenGL::EGL)
+  PkgConfig::XKBCOMMON OpenGL::EGL)
 
 # shellwave-wayland: the Wayland modes, and the idle daemon that starts the
 # saver when the seat has been idle.

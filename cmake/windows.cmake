@@ -33,7 +33,7 @@ set(SHELLWAVE_WIN32_CONTEXT_SOURCES
   ${PROJECT_SOURCE_DIR}/src/display/fpu_win32.cpp)
 
 # The program users start: a console program whose main opens the window.
-add_executable(shellwave src/frontends/shellwave.cpp src/display/platform_win32.cpp
+add_executable(shellwave src/frontends/shellwave.cpp src/display/platform_choice_fixed.cpp src/display/platform_win32.cpp
   ${SHELLWAVE_WIN32_CONTEXT_SOURCES} ${SHELLWAVE_LOOP_SOURCES})
 target_link_libraries(shellwave PRIVATE shellwave_core gdi32 user32)
 

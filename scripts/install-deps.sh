@@ -22,9 +22,10 @@ help2man dpkg-dev"
 # (wayland-protocols), org_kde_kwin_idle (plasma-wayland-protocols) and
 # wlr-layer-shell-unstable-v1, which bookworm ships only inside the Rust
 # crate's source package (librust-wayland-protocols-dev).  EGL comes with
-# libegl-dev above.
+# libegl-dev above.  libxkbcommon-dev reads the keyboard's keymap: a
+# keyboard's key codes are its own, so Escape and q are told by their keysyms.
 PKGS="$PKGS libwayland-dev libwayland-bin wayland-protocols plasma-wayland-protocols
-librust-wayland-protocols-dev"
+librust-wayland-protocols-dev libxkbcommon-dev"
 
 WIN_PKGS="g++-mingw-w64-i686-win32 gcc-mingw-w64-i686-win32 binutils-mingw-w64-i686
 wine wine32:i386 libwine:i386

@@ -6,7 +6,7 @@
 # platform; run by test_main_loop as a child process, one process per
 # scenario, in the default data folder.
 add_executable(shellwave_scripted ${PROJECT_SOURCE_DIR}/src/frontends/shellwave.cpp ${SHELLWAVE_LOOP_SOURCES}
-  scripted_platform.cpp)
+  ${PROJECT_SOURCE_DIR}/src/display/platform_choice_fixed.cpp scripted_platform.cpp)
 target_link_libraries(shellwave_scripted PRIVATE shellwave_headless)
 
 shellwave_test(test_main_loop gl test_main_loop.cpp scripted_run.cpp)

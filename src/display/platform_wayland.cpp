@@ -23,9 +23,11 @@
 #include "src/display/platform_wayland.h"
 
 #include <errno.h>
+#include <stdint.h>
 #include <fcntl.h>
 #include <math.h>
 #include <poll.h>
+#include <sys/mman.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -36,6 +38,7 @@
 #include <EGL/eglext.h>
 #include <wayland-client.h>
 #include <wayland-egl.h>
+#include <xkbcommon/xkbcommon.h>
 
 #include "src/assets/load_checks.h"
 #include "src/common/shellwave.h"
@@ -49,9 +52,6 @@
 
 WaylandSettings wayland_settings = {WAYLAND_PROGRAM, "shellwave", {}, 0, 0, false};
 
-// Raw evdev key codes, as wl_keyboard reports them.
-static const uint32_t KEY_ESCAPE_CODE = 1;
-static const uint32_t KEY_Q_CODE = 16;
 // Pointer motion the saver forgives, in surface pixels.
 static const double SAVER_MOTION_SLACK = 8.0;
 // The window's size until the compositor picks one, and its pace.
@@ -69,6 +69,12 @@ static struct wl_seat *seat;
 static struct wl_keyboard *keyboard;
 static struct wl_pointer *pointer;
 static struct wl_touch *touch;
+// The keyboard's keymap: a key is Escape or q by what the keymap makes of
+// it, since a keyboard's key codes are its own (a virtual keyboard may give
+// any code to any key).
+static struct xkb_context *xkb;
+static struct xkb_keymap *keymap;
+static struct xkb_state *key_state;
 
 static EGLDisplay egl_display = EGL_NO_DISPLAY;
 static EGLConfig egl_config;
@@ -190,8 +196,29 @@ static void saver_input()
         any_input = true;
 }
 
-static void keyboard_keymap(void *, struct wl_keyboard *, uint32_t, int32_t fd, uint32_t)
+static void keyboard_keymap(void *, struct wl_keyboard *, uint32_t format, int32_t fd,
+                            uint32_t size)
 {
+    if (format == WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1 && size > 0) {
+        void *text = mmap(NULL, size, PROT_READ, MAP_PRIVATE, fd, 0);
+        if (text != MAP_FAILED) {
+            if (!xkb)
+                xkb = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+            struct xkb_keymap *fresh =
+                xkb ? xkb_keymap_new_from_buffer(xkb, (const char *)text, strnlen((const char *)text, size),
+                                                 XKB_KEYMAP_FORMAT_TEXT_V1, XKB_KEYMAP_COMPILE_NO_FLAGS)
+                    : NULL;
+            munmap(text, size);
+            if (fresh) {
+                if (key_state)
+                    xkb_state_unref(key_state);
+                if (keymap)
+                    xkb_keymap_unref(keymap);
+                keymap = fresh;
+                key_state = xkb_state_new(keymap);
+            }
+        }
+    }
     close(fd);
 }
 static void keyboard_enter(void *, struct wl_keyboard *, uint32_t, struct wl_surface *,
@@ -204,15 +231,21 @@ static void keyboard_key(void *, struct wl_keyboard *, uint32_t, uint32_t, uint3
 {
     if (state != WL_KEYBOARD_KEY_STATE_PRESSED)
         return;
-    if (key == KEY_ESCAPE_CODE)
-        escape_pressed = true;
-    if (key == KEY_Q_CODE)
-        q_pressed = true;
     saver_input();
+    if (!key_state)
+        return;
+    // XKB key codes are the evdev codes plus 8.
+    xkb_keysym_t symbol = xkb_state_key_get_one_sym(key_state, key + 8);
+    if (symbol == XKB_KEY_Escape)
+        escape_pressed = true;
+    if (symbol == XKB_KEY_q || symbol == XKB_KEY_Q)
+        q_pressed = true;
 }
-static void keyboard_modifiers(void *, struct wl_keyboard *, uint32_t, uint32_t, uint32_t,
-                               uint32_t, uint32_t)
+static void keyboard_modifiers(void *, struct wl_keyboard *, uint32_t, uint32_t depressed,
+                               uint32_t latched, uint32_t locked, uint32_t group)
 {
+    if (key_state)
+        xkb_state_update_mask(key_state, depressed, latched, locked, 0, 0, group);
 }
 static void keyboard_repeat_info(void *, struct wl_keyboard *, int32_t, int32_t) {}
 static const struct wl_keyboard_listener keyboard_listener = {
@@ -480,6 +513,11 @@ static int new_target(int output)
         t.egl_surface = EGL_NO_SURFACE;
         t.surface = wl_compositor_create_surface(compositor);
         wl_surface_add_listener(t.surface, &surface_listener, (void *)(long)i);
+        // Every pixel is opaque: the compositor need draw nothing under it.
+        struct wl_region *everything = wl_compositor_create_region(compositor);
+        wl_region_add(everything, 0, 0, INT32_MAX, INT32_MAX);
+        wl_surface_set_opaque_region(t.surface, everything);
+        wl_region_destroy(everything);
         return i;
     }
     return -1;

@@ -105,13 +105,16 @@ static int fail(const char *what)
     return 1;
 }
 
-static void stop_saver()
+// Ends the saver, if one runs; its exit status (0 when none ran).
+static int stop_saver()
 {
     if (saver_pid <= 0)
-        return;
+        return 0;
+    int status = 0;
     kill(saver_pid, SIGTERM);
-    waitpid(saver_pid, NULL, 0);
+    waitpid(saver_pid, &status, 0);
     saver_pid = 0;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 0;
 }
 
 // This executable again, with --saver, in the current (data) folder.
@@ -209,7 +212,10 @@ int run_idle_daemon(int seconds, int max_fps, bool show_rate)
     bool was_idle = false;
     for (;;) {
         if (!dispatch_waiting()) {
-            stop_saver();
+            // A saver that saw the compositor go has said so already: one
+            // line for the two processes.
+            if (stop_saver() == 1)
+                return 1;
             return fail("lost the Wayland connection");
         }
         reap_saver();
