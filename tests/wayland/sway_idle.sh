@@ -4,7 +4,8 @@
 # outputs once the seat has been idle for the timeout and not before, a key
 # ends it and the daemon waits again and shows it again; while another
 # client inhibits idle the saver does not show, and does once that client
-# has gone; SIGTERM ends the daemon with status 0 within a second.
+# has gone; SIGTERM ends the daemon with status 0 within a second; the
+# compositor killed under it: one line, status 1.
 #   sway_idle.sh SHELLWAVE_WAYLAND DATA_DIR PNG_SUMS RENDER SHOTS_DIR
 set -u
 wayland=$1 data=$2 png_sums=$3 render=$4 shots=$5
@@ -96,4 +97,9 @@ if ended_within "$daemon_pid" 1 && [ "$end_status" = 0 ]; then
 else
     fail "SIGTERM: status ${end_status:-none (still running)} after $ended_after s"
 fi
+
+# --- The compositor goes away while the daemon waits. ---
+start_client daemon_pid "$work/daemon2.out" "$work/daemon2.err" "$wayland" --data "$data" --idle 60
+wait_for connected "$daemon_pid"
+compositor_gone "the idle daemon" "$daemon_pid" "$work/daemon2.err"
 finish

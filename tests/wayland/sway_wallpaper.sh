@@ -5,7 +5,8 @@
 # are not); a full-screen window on one output stops that output's frames
 # (its --show-rate count stands still) while the other goes on, and they
 # resume when the window closes; an output added is covered; SIGTERM ends it
-# with status 0; --output covers only the outputs named.
+# with status 0; --output covers only the outputs named; the compositor
+# killed under it: one line, status 1.
 #   sway_wallpaper.sh SHELLWAVE_WAYLAND DATA_DIR PNG_SUMS RENDER SHOTS_DIR
 set -u
 wayland=$1 data=$2 png_sums=$3 render=$4 shots=$5
@@ -109,4 +110,9 @@ if [ -z "$(frame_of "$shots/wallpaper-not-HEADLESS-1.png" 320x180)" ] &&
 else
     fail "--output HEADLESS-2: another output shows or counts frames ($(grep -E 'HEADLESS-(1|3)' "$work/paper2.err" | tail -n2))"
 fi
+# Its lines so far are all rate lines; then the compositor goes away.
+grep -v 'frames a second' "$work/paper2.err" >"$work/paper2.other"
+[ ! -s "$work/paper2.other" ]
+expect "--show-rate: every line is a rate line"
+compositor_gone wallpaper "$paper_pid" "$work/paper2.err"
 finish
