@@ -13,7 +13,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
 mkdir -p "$shots"
 
-FPS=20 LAST=299
+FPS=10 LAST=299
 references $LAST 320x180 256x192 || exit 1
 start_sway 320x180 256x192 || exit 1
 

@@ -32,9 +32,9 @@ done
 # --- The platform chosen: X11 when forced, or when no compositor answers
 # (there is no X server here, so it ends with one line, status 1). ---
 client_dir=$(data_copy)
-no_surface_run "SHELLWAVE_PLATFORM=x11 beside sway" 1 . env SHELLWAVE_PLATFORM=x11 "$shellwave"
+no_surface_run "SHELLWAVE_PLATFORM=x11 beside sway" 1 'X11' env SHELLWAVE_PLATFORM=x11 "$shellwave"
 if grep -q 'wl_display' "$work/run.debug"; then fail "SHELLWAVE_PLATFORM=x11: it spoke Wayland"; fi
-no_surface_run "WAYLAND_DISPLAY naming no compositor" 1 . env WAYLAND_DISPLAY=no-such-compositor "$shellwave"
+no_surface_run "WAYLAND_DISPLAY naming no compositor" 1 'X11' env WAYLAND_DISPLAY=no-such-compositor "$shellwave"
 client_dir=""
 
 wait $references || { fail "shellwave-render: reference frames"; exit 1; }

@@ -17,7 +17,7 @@ mkdir -p "$shots"
 
 # A cap keeps the clock values within the reference frames over the run
 # (with one clock for all outputs, it may advance by the cap on each).
-FPS=10 LAST=299
+FPS=5 LAST=299
 references $LAST 320x180 256x192 200x200 || exit 1
 
 spare_sizes=200x200

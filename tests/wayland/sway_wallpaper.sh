@@ -15,7 +15,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$shots"
 
 # With one clock for all outputs, it may advance by the cap on each.
-FPS=10 LAST=399
+FPS=5 LAST=399
 references $LAST 320x180 256x192 200x200 || exit 1
 spare_sizes=200x200
 start_sway 320x180 256x192 || exit 1
