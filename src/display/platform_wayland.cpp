@@ -79,6 +79,7 @@ static struct xkb_state *key_state;
 static EGLDisplay egl_display = EGL_NO_DISPLAY;
 static EGLConfig egl_config;
 static EGLContext egl_context = EGL_NO_CONTEXT;
+static bool present_opaque;  // EGL_EXT_present_opaque
 
 // The outputs the compositor announces.
 const int MAX_OUTPUTS = 16;
@@ -664,8 +665,10 @@ static void apply_configure(Target &t)
     t.configured = true;
     if (!t.egl_window) {
         t.egl_window = wl_egl_window_create(t.surface, width, height);
-        t.egl_surface =
-            eglCreatePlatformWindowSurface(egl_display, egl_config, t.egl_window, NULL);
+        // Where EGL can say so, the buffers are declared opaque too.
+        const EGLAttrib opaque[] = {EGL_PRESENT_OPAQUE_EXT, EGL_TRUE, EGL_NONE};
+        t.egl_surface = eglCreatePlatformWindowSurface(egl_display, egl_config, t.egl_window,
+                                                       present_opaque ? opaque : NULL);
         if (t.egl_surface == EGL_NO_SURFACE)
             fail_egl("cannot create an EGL surface for a Wayland surface");
     } else if (width != t.width || height != t.height) {
@@ -731,9 +734,11 @@ static EGLint config_value(EGLConfig c, EGLint attribute)
 }
 
 // Of the window configs for desktop OpenGL, one with exactly 8 bits of red,
-// green and blue and no alpha (the compositor then shows the surface
-// opaque), preferring no stencil, and of those the deepest depth buffer, as
-// the program's pixel format asks.
+// green, blue and alpha, as the render tool's pbuffer has, preferring no
+// stencil, and of those the deepest depth buffer, as the program's pixel
+// format asks.  The alpha channel is set to 1 before each swap (see
+// wayland_present), so the surface is opaque whatever the compositor makes
+// of a buffer's fourth byte.
 static void open_egl()
 {
     egl_display = eglGetPlatformDisplay(EGL_PLATFORM_WAYLAND_KHR, display, NULL);
@@ -743,8 +748,8 @@ static void open_egl()
         fail_egl("EGL cannot bind desktop OpenGL");
     const EGLint wanted[] = {EGL_SURFACE_TYPE, EGL_WINDOW_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
                              EGL_RED_SIZE,     8,              EGL_GREEN_SIZE,      8,
-                             EGL_BLUE_SIZE,    8,              EGL_DEPTH_SIZE,      16,
-                             EGL_NONE};
+                             EGL_BLUE_SIZE,    8,              EGL_ALPHA_SIZE,      8,
+                             EGL_DEPTH_SIZE,   16,             EGL_NONE};
     static EGLConfig configs[256];
     EGLint count = 0;
     if (!eglChooseConfig(egl_display, wanted, configs, 256, &count) || count <= 0)
@@ -754,7 +759,7 @@ static void open_egl()
         if (config_value(configs[i], EGL_RED_SIZE) != 8 ||
             config_value(configs[i], EGL_GREEN_SIZE) != 8 ||
             config_value(configs[i], EGL_BLUE_SIZE) != 8 ||
-            config_value(configs[i], EGL_ALPHA_SIZE) != 0)
+            config_value(configs[i], EGL_ALPHA_SIZE) != 8)
             continue;
         int score = config_value(configs[i], EGL_DEPTH_SIZE) * 2 +
                     (config_value(configs[i], EGL_STENCIL_SIZE) == 0 ? 1 : 0);
@@ -764,8 +769,10 @@ static void open_egl()
         }
     }
     if (best < 0)
-        fail("no EGL window config with 8-bit red, green and blue and no alpha");
+        fail("no EGL window config with 8-bit red, green, blue and alpha");
     egl_config = configs[best];
+    const char *extensions = eglQueryString(egl_display, EGL_EXTENSIONS);
+    present_opaque = extensions && strstr(extensions, "EGL_EXT_present_opaque") != NULL;
     const EGLint compatibility[] = {EGL_CONTEXT_OPENGL_PROFILE_MASK,
                                     EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT, EGL_NONE};
     egl_context = eglCreateContext(egl_display, egl_config, EGL_NO_CONTEXT, compatibility);
@@ -919,9 +926,21 @@ static bool wayland_poll_stop()
 // nothing to do once per frame.
 static void wayland_hide_cursor() {}
 
+// Blending leaves partial alpha values in the frame; compositors that take
+// the buffer's fourth byte as coverage would show the desktop through it.
+// Only the alpha channel is cleared, to the clear colour's 1, so the colour
+// of the frame stays as composed.
+static void make_frame_opaque()
+{
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+}
+
 static void wayland_present()
 {
     Target &t = targets[current];
+    make_frame_opaque();
     if (paced_by_frame_callbacks()) {
         // Asked for before the swap, whose commit carries it.
         t.frame = wl_surface_frame(t.surface);
