@@ -6,13 +6,7 @@
 // shows an opaque output), LIT how many of them are not black.  --region
 // counts only the pixels of that rectangle, --outside only those beyond it,
 // row by row; WIDTHxHEIGHT is always the whole picture's size.
-//   png_sums --unpremultiplied SHOT.png REF.png...
-// prints the first REF that SHOT shows, for a SHOT that a compositor wrote
-// from premultiplied pixels whose fourth byte is not opacity (weston's
-// screenshooter saves an XRGB client's unused byte as alpha, and its PNG
-// writer divides each channel by it, modulo 256): REF's RGB, divided so by
-// SHOT's alpha, must equal SHOT's RGB in every pixel; status 1 if none
-// does.  Status 2 if a file cannot be read or a rectangle is malformed.
+// Status 2 if a file cannot be read or a rectangle is malformed.
 #include "tools/common/png_file.h"
 
 #include <stdio.h>
@@ -41,41 +35,8 @@ static bool read_picture(const char *path, int &width, int &height, std::vector<
     return false;
 }
 
-// How a PNG writer stores a premultiplied channel value c of alpha a.
-static uint8_t unpremultiplied(unsigned c, unsigned a)
-{
-    return a == 0 ? 0 : (uint8_t)((c * 255 + a / 2) / a);
-}
-
-static int shown_reference(int argc, char **argv)
-{
-    int width = 0, height = 0;
-    std::vector<uint8_t> shot;
-    if (!read_picture(argv[2], width, height, shot))
-        return 2;
-    for (int i = 3; i < argc; i++) {
-        int ref_width = 0, ref_height = 0;
-        std::vector<uint8_t> ref;
-        if (!read_picture(argv[i], ref_width, ref_height, ref))
-            return 2;
-        if (ref_width != width || ref_height != height)
-            continue;
-        bool same = true;
-        for (size_t p = 0; same && p < shot.size(); p += 4)
-            for (int c = 0; c < 3; c++)
-                same = same && unpremultiplied(ref[p + c], shot[p + 3]) == shot[p + c];
-        if (same) {
-            printf("%s\n", argv[i]);
-            return 0;
-        }
-    }
-    return 1;
-}
-
 int main(int argc, char **argv)
 {
-    if (argc >= 4 && std::string_view(argv[1]) == "--unpremultiplied")
-        return shown_reference(argc, argv);
     enum { ALL, INSIDE, OUTSIDE } mode = ALL;
     Rectangle rectangle;
     int first = 1;
@@ -88,8 +49,7 @@ int main(int argc, char **argv)
         first = 3;
     }
     if (first >= argc) {
-        fprintf(stderr, "usage: png_sums [--region X,Y,W,H | --outside X,Y,W,H] A.png... | "
-                        "png_sums --unpremultiplied SHOT.png REF.png...\n");
+        fprintf(stderr, "usage: png_sums [--region X,Y,W,H | --outside X,Y,W,H] A.png...\n");
         return 2;
     }
     for (int i = first; i < argc; i++) {

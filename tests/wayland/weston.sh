@@ -52,20 +52,20 @@ wait $references || { fail "shellwave-render: reference frames"; exit 1; }
 
 # --- The program, full screen and animated. ---
 # The desktop is black: a shot at least 90 % lit is the program's picture
-# over the whole output, and it must be a reference frame.  weston's shots
-# carry the program's unused fourth byte as alpha (see png_sums).
+# over the whole output, and it must be a reference frame.  weston's
+# screenshooter keeps the buffer's fourth byte as alpha and divides the
+# colours by it: the frame must come out opaque for the shot to match.
 client_dir=$(data_copy)
 app_pid=""
 start_client app_pid "$work/app.out" "$work/app.err" "$shellwave"
 client_dir=""
 shot_frame() {
     weston_shot "$1" || return 1
-    local lit shown
+    local lit
     read -r _ _ lit _ < <("$png_sums" "$1")
     [ "$lit" -ge $((320 * 240 * 9 / 10)) ] || return 1
-    shown=$("$png_sums" --unpremultiplied "$1" "$work/ref/320x240"/*.png) || return 1
-    frame=$(basename "$shown" .png)
-    frame=$((10#$frame))
+    frame=$(frame_of "$1" 320x240)
+    [ -n "$frame" ]
 }
 if wait_for shot_frame "$shots/weston-program-first.png"; then
     first=$frame
