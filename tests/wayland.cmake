@@ -18,3 +18,9 @@ shellwave_script_test(wayland_sway_rates "wayland;e2e" 300 wayland/sway_rates.sh
   $<TARGET_FILE:shellwave-wayland> ${SHELLWAVE_DATA_DIR} ${SHELLWAVE_WAYLAND_SHOTS})
 shellwave_script_test(wayland_weston "wayland;e2e" 300 wayland/weston.sh
   $<TARGET_FILE:shellwave> $<TARGET_FILE:shellwave-wayland> ${SHELLWAVE_WAYLAND_PICTURES})
+# The installed launcher's Wayland options, from an install tree of this
+# build.  Not in the sanitizer build, whose binaries nobody installs.
+if(NOT SHELLWAVE_SANITIZE)
+  shellwave_script_test(wayland_sway_launcher "wayland;install;e2e" 300 wayland/sway_launcher.sh
+    ${CMAKE_BINARY_DIR} $<TARGET_FILE:png_sums> $<TARGET_FILE:shellwave-render> ${SHELLWAVE_WAYLAND_SHOTS})
+endif()

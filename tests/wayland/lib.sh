@@ -148,6 +148,14 @@ add_output() {
 # keyboard when the keys come, as with a keyboard plugged in for good.
 press() { as_user wtype -s 500 "$@"; }
 
+# A plain client that draws an opaque picture of its own: weston's
+# fullscreen demo (clipped by sway to whatever size its window is given).
+# start_plain VAR: starts it, its pid in VAR; plain_shown: it is on screen.
+plain_app_id=org.freedesktop.weston.fullscreen
+plain="[app_id=\"$plain_app_id\"]"
+start_plain() { start_client "$1" "$work/plain.out" "$work/plain.err" weston-fullscreen; }
+plain_shown() { sway_tree --arg id "$plain_app_id" 'any(.. | objects; .app_id? == $id and .visible == true)'; }
+
 # sway_tree FILTER: jq FILTER over sway's tree of containers.
 sway_tree() { as_user swaymsg -t get_tree -r | jq -e "$@"; }
 
@@ -216,6 +224,47 @@ data_copy() {
     chmod 0755 "$dir"
     chmod 0644 "$dir"/*
     echo "$dir"
+}
+
+# no_surface_run NAME STATUS LINE_PATTERN CMD...: CMD in the session (in
+# $client_dir, default $work) ends with STATUS and one line on stderr
+# matching the extended LINE_PATTERN, prints nothing on stdout, and asks the
+# compositor for no surface (WAYLAND_DEBUG shows every request it makes;
+# its own lines are the others).
+no_surface_run() {
+    local name=$1 want=$2 pattern=$3 status lines surfaces
+    shift 3
+    (cd "${client_dir:-$work}" && as_user WAYLAND_DEBUG=client timeout 20 "$@" >"$work/run.out" 2>"$work/run.debug")
+    status=$?
+    grep -vE '^\[ *[0-9]+\.[0-9]+\] ' "$work/run.debug" >"$work/run.err"
+    lines=$(wc -l <"$work/run.err")
+    surfaces=$(grep -c 'create_surface' "$work/run.debug")
+    if [ "$status" = "$want" ] && [ "$lines" = 1 ] && grep -qE "$pattern" "$work/run.err" &&
+        [ "$surfaces" = 0 ] && [ ! -s "$work/run.out" ]; then
+        pass "$name: status $status, no surface, '$(cat "$work/run.err")'"
+    else
+        fail "$name: status $status, $surfaces surfaces made, stderr: $(head -c 600 "$work/run.err")"
+    fi
+}
+
+# connected PID: process PID holds a socket (its compositor connection).
+connected() { ls -l "/proc/$1/fd" 2>/dev/null | grep -q 'socket:'; }
+
+# compositor_gone NAME PID ERR: kills the compositor under client PID,
+# which must end within 5 s with status 1, and the lines it writes to ERR
+# from then on, other than --show-rate lines, must be the one that says so.
+compositor_gone() {
+    local before
+    before=$(wc -l <"$3")
+    kill -KILL "$compositor_pid"
+    wait "$compositor_pid" 2>/dev/null
+    ended_within "$2" 5
+    tail -n +$((before + 1)) "$3" | grep -v ' frames a second, ' >"$work/gone.err"
+    if [ "$end_status" = 1 ] && [ "$(cat "$work/gone.err")" = "shellwave-wayland: lost the Wayland connection" ]; then
+        pass "$1: the compositor killed: status 1 after $ended_after s, '$(cat "$work/gone.err")'"
+    else
+        fail "$1: the compositor killed: status ${end_status:-none (still running)} after $ended_after s, stderr: $(head -c 600 "$work/gone.err")"
+    fi
 }
 
 # --- Pictures ---

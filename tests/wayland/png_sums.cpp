@@ -5,8 +5,8 @@
 // the RGB bytes of the pixels counted (alpha is ignored, as a compositor
 // shows an opaque output), LIT how many of them are not black.  --region
 // counts only the pixels of that rectangle, --outside only those beyond it,
-// row by row; WIDTHxHEIGHT is always the whole picture's size.  Status 2 if a
-// file cannot be read or a rectangle is malformed.
+// row by row; WIDTHxHEIGHT is always the whole picture's size.
+// Status 2 if a file cannot be read or a rectangle is malformed.
 #include "tools/common/png_file.h"
 
 #include <stdio.h>
@@ -24,6 +24,15 @@ static bool parse_rectangle(const char *text, Rectangle &r)
     char end = 0;
     return sscanf(text, "%ld,%ld,%ld,%ld%c", &r.x, &r.y, &r.width, &r.height, &end) == 4 && r.x >= 0 &&
            r.y >= 0 && r.width > 0 && r.height > 0;
+}
+
+static bool read_picture(const char *path, int &width, int &height, std::vector<uint8_t> &rgba)
+{
+    std::string error;
+    if (read_png_file(path, width, height, rgba, error))
+        return true;
+    fprintf(stderr, "png_sums: %s\n", error.c_str());
+    return false;
 }
 
 int main(int argc, char **argv)
@@ -46,11 +55,8 @@ int main(int argc, char **argv)
     for (int i = first; i < argc; i++) {
         int width = 0, height = 0;
         std::vector<uint8_t> rgba;
-        std::string error;
-        if (!read_png_file(argv[i], width, height, rgba, error)) {
-            fprintf(stderr, "png_sums: %s\n", error.c_str());
+        if (!read_picture(argv[i], width, height, rgba))
             return 2;
-        }
         unsigned int hash = 2166136261u;
         unsigned long lit = 0;
         for (long y = 0; y < height; y++) {

@@ -4,7 +4,8 @@
 # outputs once the seat has been idle for the timeout and not before, a key
 # ends it and the daemon waits again and shows it again; while another
 # client inhibits idle the saver does not show, and does once that client
-# has gone; SIGTERM ends the daemon with status 0 within a second.
+# has gone; SIGTERM ends the daemon with status 0 within a second; the
+# compositor killed under it: one line, status 1.
 #   sway_idle.sh SHELLWAVE_WAYLAND DATA_DIR PNG_SUMS RENDER SHOTS_DIR
 set -u
 wayland=$1 data=$2 png_sums=$3 render=$4 shots=$5
@@ -12,7 +13,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
 mkdir -p "$shots"
 
-FPS=20 LAST=299
+FPS=10 LAST=299
 references $LAST 320x180 256x192 || exit 1
 start_sway 320x180 256x192 || exit 1
 
@@ -65,11 +66,10 @@ for round in 1 2; do
 done
 
 # --- Another client inhibits idle: no saver until it has gone. ---
-flower_pid=""
-start_client flower_pid "$work/flower.out" "$work/flower.err" weston-flower
-flower_shown() { sway_tree 'any(.. | objects; .app_id? == "org.freedesktop.weston.flower" and .visible == true)'; }
-if wait_for flower_shown; then
-    as_user swaymsg '[app_id="org.freedesktop.weston.flower"] inhibit_idle open' >/dev/null
+plain_pid=""
+start_plain plain_pid
+if wait_for plain_shown; then
+    as_user swaymsg "$plain inhibit_idle open" >/dev/null
     # Input resets the seat's idle time, now that the inhibitor is there.
     press -k Return
     if none_for 2500; then
@@ -77,8 +77,8 @@ if wait_for flower_shown; then
     else
         fail "an idle inhibitor: the saver showed although another client inhibits idle"
     fi
-    kill "$flower_pid"
-    wait "$flower_pid"
+    kill "$plain_pid"
+    wait "$plain_pid"
     gone=$EPOCHREALTIME
     if wait_for either_shows; then
         pass "the inhibitor gone: the saver showed $(seconds_since "$gone") s later"
@@ -86,7 +86,7 @@ if wait_for flower_shown; then
         fail "the inhibitor gone: no saver"
     fi
 else
-    fail "no window of weston-flower (stderr: $(head -c 600 "$work/flower.err"))"
+    fail "no window of weston-fullscreen (stderr: $(head -c 600 "$work/plain.err"))"
 fi
 
 # --- SIGTERM, with the saver showing. ---
@@ -97,4 +97,9 @@ if ended_within "$daemon_pid" 1 && [ "$end_status" = 0 ]; then
 else
     fail "SIGTERM: status ${end_status:-none (still running)} after $ended_after s"
 fi
+
+# --- The compositor goes away while the daemon waits. ---
+start_client daemon_pid "$work/daemon2.out" "$work/daemon2.err" "$wayland" --data "$data" --idle 60
+wait_for connected "$daemon_pid"
+compositor_gone "the idle daemon" "$daemon_pid" "$work/daemon2.err"
 finish

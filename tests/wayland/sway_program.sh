@@ -1,7 +1,9 @@
 #!/bin/bash
 # The program on a headless sway, as a Wayland desktop runs it (no
 # SHELLWAVE_PLATFORM, WAYLAND_DISPLAY set): a missing data file ends it with
-# one line and status 1 before it makes any surface; otherwise it is a full
+# one line and status 1 before it makes any surface; forced to X11, or with
+# no compositor answering, it takes X11 (none here: one line, status 1,
+# and no Wayland surface); otherwise it is a full
 # screen toplevel titled "k" on the output it is given, every grab of that
 # output is shellwave-render's frame for some clock value at the output's
 # size (a wide and a tall output), the clock never goes back, it prints
@@ -21,23 +23,19 @@ references=$!
 start_sway 320x180 180x240 || exit 1
 
 # --- A missing data file: one line naming it, status 1, no surface. ---
-# WAYLAND_DEBUG shows every request the program makes; the program's own
-# lines are the others.
 for missing in sp_txt1.raw kar.raw kar1.3d; do
-    dir=$(data_copy)
-    rm "$dir/$missing"
-    (cd "$dir" && as_user WAYLAND_DEBUG=client timeout 20 "$shellwave" >"$work/missing.out" 2>"$work/missing.debug")
-    status=$?
-    grep -vE '^\[ *[0-9]+\.[0-9]+\] ' "$work/missing.debug" >"$work/missing.err"
-    lines=$(wc -l <"$work/missing.err")
-    surfaces=$(grep -c 'create_surface' "$work/missing.debug")
-    if [ "$status" = 1 ] && [ "$lines" = 1 ] && grep -q "$missing" "$work/missing.err" &&
-        [ "$surfaces" = 0 ] && [ ! -s "$work/missing.out" ]; then
-        pass "without $missing: status 1, no surface, '$(cat "$work/missing.err")'"
-    else
-        fail "without $missing: status $status, $surfaces surfaces made, stderr: $(head -c 600 "$work/missing.err")"
-    fi
+    client_dir=$(data_copy)
+    rm "$client_dir/$missing"
+    no_surface_run "without $missing" 1 "$missing" "$shellwave"
 done
+
+# --- The platform chosen: X11 when forced, or when no compositor answers
+# (there is no X server here, so it ends with one line, status 1). ---
+client_dir=$(data_copy)
+no_surface_run "SHELLWAVE_PLATFORM=x11 beside sway" 1 'X11' env SHELLWAVE_PLATFORM=x11 "$shellwave"
+if grep -q 'wl_display' "$work/run.debug"; then fail "SHELLWAVE_PLATFORM=x11: it spoke Wayland"; fi
+no_surface_run "WAYLAND_DISPLAY naming no compositor" 1 'X11' env WAYLAND_DISPLAY=no-such-compositor "$shellwave"
+client_dir=""
 
 wait $references || { fail "shellwave-render: reference frames"; exit 1; }
 

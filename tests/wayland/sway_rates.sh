@@ -31,8 +31,8 @@ watch_lines() {
 }
 
 # capped NAME CAP OUTPUTS -- ARGS...: runs shellwave-wayland ARGS with
-# --show-rate for a few seconds; on each of OUTPUTS (or on the one output a
-# window reports when OUTPUTS is "any"), every reported rate is at most CAP
+# --show-rate for a few seconds; on each of OUTPUTS (or for the one window
+# when OUTPUTS is "any"), every reported rate is at most CAP
 # + 1, and the frames counted between its first and last line watched, over
 # the time between their arrival, are at most CAP a second + 10 % + 1.
 capped() {
@@ -48,7 +48,13 @@ capped() {
     watch_lines "$work/$name.err" 4 >"$work/$name.lines"
     kill -TERM "$pid"
     ended_within "$pid" 2 || kill "$pid" 2>/dev/null
-    [ "$outputs" = any ] && outputs=$(awk '{print $1}' "$work/$name.lines" | sort -u)
+    # A window's lines name the output it is on, or "window" before it is
+    # on one: one series whatever they name.
+    if [ "$outputs" = any ]; then
+        outputs=window
+        awk '{$1 = "window"; print}' "$work/$name.lines" >"$work/$name.window" &&
+            mv "$work/$name.window" "$work/$name.lines"
+    fi
     for output in $outputs; do
         awk -v o="$output" -v cap="$cap" -v name="$name" '
             $1 == o { n++; if (n == 1) { t0 = $2; c0 = $3 } t1 = $2; c1 = $3; if ($4 > top) top = $4 }

@@ -6,7 +6,8 @@
 # go while the others go on; a key ends it within a second with status 0 and
 # leaves the outputs uncovered; SIGTERM, SIGINT and SIGHUP end it with
 # status 0 within a second; the compositor killed under it: one line,
-# status 1.
+# status 1.  First, in each mode, a missing data file: one line, status 1,
+# no surface.
 #   sway_saver.sh SHELLWAVE_WAYLAND DATA_DIR PNG_SUMS RENDER SHOTS_DIR
 set -u
 wayland=$1 data=$2 png_sums=$3 render=$4 shots=$5
@@ -16,11 +17,20 @@ mkdir -p "$shots"
 
 # A cap keeps the clock values within the reference frames over the run
 # (with one clock for all outputs, it may advance by the cap on each).
-FPS=10 LAST=299
+FPS=5 LAST=299
 references $LAST 320x180 256x192 200x200 || exit 1
 
 spare_sizes=200x200
 start_sway 320x180 256x192 || exit 1
+
+# --- A missing data file: one line, status 1, no surface, in every mode. ---
+client_dir=$(data_copy)
+rm "$client_dir/kar1.3d"
+for mode in --saver --wallpaper --window "--idle 1"; do
+    # shellcheck disable=SC2086
+    no_surface_run "$mode without kar1.3d" 1 '^shellwave-wayland: .*kar1\.3d' "$wayland" $mode
+done
+client_dir=""
 
 saver_pid=""
 start_saver() {
@@ -95,14 +105,7 @@ done
 # --- The compositor goes away. ---
 start_saver
 if wait_for shows HEADLESS-1 320x180; then
-    kill -KILL "$compositor_pid"
-    wait "$compositor_pid" 2>/dev/null
-    if ended_within "$saver_pid" 5 && [ "$end_status" = 1 ] &&
-        [ "$(cat "$work/saver.err")" = "shellwave-wayland: lost the Wayland connection" ]; then
-        pass "sway killed: status 1 after $ended_after s, '$(cat "$work/saver.err")'"
-    else
-        fail "sway killed: status ${end_status:-none (still running)} after $ended_after s, stderr: $(head -c 600 "$work/saver.err")"
-    fi
+    compositor_gone saver "$saver_pid" "$work/saver.err"
 else
     fail "before sway is killed: the saver shows no frame"
 fi

@@ -5,7 +5,8 @@
 # are not); a full-screen window on one output stops that output's frames
 # (its --show-rate count stands still) while the other goes on, and they
 # resume when the window closes; an output added is covered; SIGTERM ends it
-# with status 0; --output covers only the outputs named.
+# with status 0; --output covers only the outputs named; the compositor
+# killed under it: one line, status 1.
 #   sway_wallpaper.sh SHELLWAVE_WAYLAND DATA_DIR PNG_SUMS RENDER SHOTS_DIR
 set -u
 wayland=$1 data=$2 png_sums=$3 render=$4 shots=$5
@@ -13,7 +14,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
 mkdir -p "$shots"
 
-FPS=20 LAST=399
+# With one clock for all outputs, it may advance by the cap on each.
+FPS=5 LAST=399
 references $LAST 320x180 256x192 200x200 || exit 1
 spare_sizes=200x200
 start_sway 320x180 256x192 || exit 1
@@ -23,17 +25,15 @@ start_client paper_pid "$work/paper.out" "$work/paper.err" "$wayland" --data "$d
 animated wallpaper-HEADLESS-1 HEADLESS-1 320x180
 animated wallpaper-HEADLESS-2 HEADLESS-2 256x192
 
-# --- Under a window: a small floating one at the top left of HEADLESS-1. ---
-# weston-flower draws an opaque picture of its own.
-flower_pid=""
+# --- Under a window: a small floating one on HEADLESS-1. ---
+plain_pid=""
 as_user swaymsg focus output HEADLESS-1 >/dev/null
-start_client flower_pid "$work/flower.out" "$work/flower.err" weston-flower
-flower='[app_id="org.freedesktop.weston.flower"]'
-flower_shown() { sway_tree 'any(.. | objects; .app_id? == "org.freedesktop.weston.flower" and .visible == true)'; }
-if wait_for flower_shown; then
-    as_user swaymsg "$flower floating enable, resize set 160 100, move position 20 30" >/dev/null
-    sleep 0.3
-    rect=$(sway_tree -r '.. | objects | select(.app_id? == "org.freedesktop.weston.flower") |
+start_plain plain_pid
+if wait_for plain_shown; then
+    as_user swaymsg "$plain floating enable, resize set 160 100, move position 20 30" >/dev/null
+    placed() { sway_tree --arg id "$plain_app_id" 'any(.. | objects; .app_id? == $id and .rect == {"x": 20, "y": 30, "width": 160, "height": 100})'; }
+    wait_for placed
+    rect=$(sway_tree -r --arg id "$plain_app_id" '.. | objects | select(.app_id? == $id) |
         "\(.rect.x),\(.rect.y),\(.rect.width),\(.rect.height)"')
     reference_sums 320x180 "$work/outside.sums" --outside "$rect"
     reference_sums 320x180 "$work/inside.sums" --region "$rect"
@@ -55,7 +55,7 @@ if wait_for flower_shown; then
     fi
 
     # --- Covered by a full-screen window: HEADLESS-1 stops, HEADLESS-2 goes on. ---
-    as_user swaymsg "$flower fullscreen enable" >/dev/null
+    as_user swaymsg "$plain fullscreen enable" >/dev/null
     # Counts of whole seconds reported after the window went full screen.
     lines_of() { grep -c "^shellwave-wayland: $1: " "$work/paper.err"; }
     more_lines() { [ "$(lines_of "$1")" -ge "$2" ]; }
@@ -77,15 +77,15 @@ if wait_for flower_shown; then
     grab HEADLESS-1 "$shots/wallpaper-covered.png"
 
     # --- The window closes: HEADLESS-1 resumes. ---
-    kill "$flower_pid"
-    wait "$flower_pid"
+    kill "$plain_pid"
+    wait "$plain_pid"
     animated wallpaper-resumed HEADLESS-1 320x180 3
     resumed=$(frames_shown "$work/paper.err" HEADLESS-1)
     counted_more() { [ "$(frames_shown "$work/paper.err" HEADLESS-1)" -gt "${covered1:-0}" ]; }
     wait_for counted_more
     expect "after the window closed, HEADLESS-1 counts frames again ($covered1 -> $(frames_shown "$work/paper.err" HEADLESS-1))"
 else
-    fail "no window of weston-flower (stderr: $(head -c 600 "$work/flower.err"))"
+    fail "no window of weston-fullscreen (stderr: $(head -c 600 "$work/plain.err"))"
 fi
 
 # --- An output added is covered. ---
@@ -110,4 +110,9 @@ if [ -z "$(frame_of "$shots/wallpaper-not-HEADLESS-1.png" 320x180)" ] &&
 else
     fail "--output HEADLESS-2: another output shows or counts frames ($(grep -E 'HEADLESS-(1|3)' "$work/paper2.err" | tail -n2))"
 fi
+# Its lines so far are all rate lines; then the compositor goes away.
+grep -v 'frames a second' "$work/paper2.err" >"$work/paper2.other"
+[ ! -s "$work/paper2.other" ]
+expect "--show-rate: every line is a rate line"
+compositor_gone wallpaper "$paper_pid" "$work/paper2.err"
 finish

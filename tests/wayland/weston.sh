@@ -1,7 +1,7 @@
 #!/bin/bash
 # Headless weston, a compositor with xdg-shell but no layer-shell, no idle
 # protocol and no seat: the program covers the output full screen and
-# animates (every shot of the desktop is shellwave-render's frame at the
+# animates (shots of the desktop are shellwave-render's frames at the
 # output's size, the clock advancing); shellwave-wayland --window runs;
 # --saver, --wallpaper and --idle refuse with one line and status 1.
 #   weston.sh SHELLWAVE SHELLWAVE_WAYLAND DATA_DIR PNG_SUMS RENDER SHOTS_DIR
@@ -51,12 +51,19 @@ done
 wait $references || { fail "shellwave-render: reference frames"; exit 1; }
 
 # --- The program, full screen and animated. ---
+# The desktop is black: a shot at least 90 % lit is the program's picture
+# over the whole output, and it must be a reference frame.  weston's
+# screenshooter keeps the buffer's fourth byte as alpha and divides the
+# colours by it: the frame must come out opaque for the shot to match.
 client_dir=$(data_copy)
 app_pid=""
 start_client app_pid "$work/app.out" "$work/app.err" "$shellwave"
 client_dir=""
 shot_frame() {
     weston_shot "$1" || return 1
+    local lit
+    read -r _ _ lit _ < <("$png_sums" "$1")
+    [ "$lit" -ge $((320 * 240 * 9 / 10)) ] || return 1
     frame=$(frame_of "$1" 320x240)
     [ -n "$frame" ]
 }
