@@ -22,6 +22,7 @@
 
 #include <wayland-client.h>
 
+#include "src/assets/load_checks.h"
 #include "src/display/platform_wayland.h"
 #include "ext-idle-notify-v1-client-protocol.h"
 #include "kde-idle-client-protocol.h"
@@ -173,6 +174,10 @@ static bool dispatch_waiting()
 
 int run_idle_daemon(int seconds, int max_fps, bool show_rate)
 {
+    // The saver would refuse a data folder at each idle stretch; the
+    // daemon refuses it once, at start.
+    if (!try_load_data_files())
+        return fail(load_failure);
     if (pipe2(signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return fail("cannot make a pipe");
     struct sigaction action;
