@@ -178,12 +178,19 @@ TEST(XScreenSaverList, PathsQuotedForTheShell)
     // The shell's other quotes, and the settings tool's own layout, which
     // breaks a quoted path over two lines: still the program, and adding
     // again writes the entry whole.
+    const std::string split = "  GL: \t\t    \"Shellwave\" \t'/inst space/usr\t\t      \\\n"
+                              "\t\t\t\t  local/libexec/xscreensaver/shellwave-saver'   \\\n"
+                              "\t\t\t\t  --root\t\t\t\t    \\n\\\n";
     xl::Entry e;
-    ASSERT_TRUE(xl::parse_lines("  GL: \t\t    \"Shellwave\" \t'/inst space/usr\t\t      \\\n"
-                                "\t\t\t\t  local/libexec/xscreensaver/shellwave-saver'   \\\n"
-                                "\t\t\t\t  --root\t\t\t\t    \\n\\\n",
-                                e));
+    ASSERT_TRUE(xl::parse_lines(split, e));
     EXPECT_EQ(xl::program_of(e), "shellwave-saver");
+    const xl::Entry spaced{true, "GL", "Shellwave",
+                           xl::command_word("/inst space/usr local/libexec/xscreensaver/"
+                                            "shellwave-saver") +
+                               " --root"};
+    xl::Edit mended = xl::add_entry("programs:\t\\\n" + split + "\n", spaced);
+    EXPECT_EQ(mended.said, "brought up to date in the programs list");
+    EXPECT_EQ(mended.text, "programs:\t\\\n" + xl::format_entry(spaced) + "\n");
     ASSERT_TRUE(xl::parse_entry("\"Name\" \"/x y/shell\\\\\"wave-saver\" --root", e));
     EXPECT_EQ(xl::program_of(e), "shell\"wave-saver");
     EXPECT_EQ(xl::shell_quoted("/usr/share/xscreensaver/config/shellwave-saver.xml"),

@@ -112,8 +112,9 @@ int edit_xscreensaver(bool add)
     std::printf("shellwave: %s\n", said.c_str());
     std::printf("shellwave: pick \"Shellwave\" in xscreensaver-settings\n");
     if (command != hack && command != "shellwave-saver")
-        std::printf("shellwave: its path is quoted in the list; xscreensaver-settings may break "
-                    "the quoted path over two lines when it saves the list, then add it again\n");
+        std::printf("shellwave: its path is quoted in the list; xscreensaver-settings may split "
+                    "a quoted path over two lines when it saves the list: run shellwave "
+                    "--add-to-xscreensaver again afterwards to mend it\n");
     char settings[PATH_MAX];
     std::string wanted = std::string(DAEMON_SETTINGS) + "/shellwave-saver.xml";
     if (installed_hack_settings(settings, sizeof settings) && exists(settings) &&
