@@ -278,6 +278,8 @@ TEST(XScreenSaverList, AddAndRemoveInListsLaidOutByHand)
         {"a line ending in an escaped blank ends the list",
          "programs:\t\\\n\tmaze --root \\n\\\n\tqix --root \\ \nselected:\t1\n\nlock: False\n",
          nullptr, nullptr},
+        {"text in the list that is no entry: the entry added is kept apart from it",
+         "programs:\t\"unclosed name\\\n\nmode: one\n", nullptr, nullptr},
         {"another resource's value continued onto a line that starts with programs",
          "textLiteral:\tone \\\nprograms: two\nprograms:\t\\\n\tmaze --root \\n\\\n\nmode: one\n",
          nullptr, nullptr},

@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -193,6 +194,7 @@ struct Span {
     size_t last_newline;          // where its last line ends (its newline, or the
                                   // end of the text)
     Entry entry;
+    bool valid;                   // an entry, not text that holds no command
 };
 
 // The entries of the list, in one pass over it.
@@ -229,8 +231,10 @@ std::vector<Span> spans_of(const std::string &text, const Block &block) {
                 }
                 break;
             }
-        Span s{b, e, separated, false, 0, 0, false, 0, {}};
-        if (!parse_lines(text.substr(b, e - b), s.entry)) return;
+        Span s{b, e, separated, false, 0, 0, false, 0, {}, false};
+        // Text that is no entry is kept as a span too, so that an entry
+        // added after it is separated from it; it matches no program.
+        s.valid = parse_lines(text.substr(b, e - b), s.entry);
         // Whole lines: blanks only from the line's start (not the header line).
         bool clean_start = lb > block.begin;
         for (size_t k = lb; k < b; k++)
@@ -281,8 +285,9 @@ std::string one_line(const Entry &e) {
 }
 
 // The "selected:" index, moved for the entries taken out (REMOVED, in
-// order): the selected one gone selects nothing, later ones move up.
-void follow_removal(std::string &text, const std::vector<int> &removed) {
+// order, of ENTRIES): the selected one gone selects nothing, later ones
+// move up, an index past the list stays as it was.
+void follow_removal(std::string &text, const std::vector<int> &removed, int entries) {
     size_t at = 0;
     bool in_value = false;
     while (at < text.size()) {
@@ -296,7 +301,7 @@ void follow_removal(std::string &text, const std::vector<int> &removed) {
             while (q < line_end && text[q] >= '0' && text[q] <= '9') q++;
             if (q == p) return;
             int selected = std::atoi(text.substr(p, q - p).c_str()), before = 0;
-            if (selected < 0) return;
+            if (selected < 0 || selected >= entries) return;  // none, or none of the list's
             for (int index : removed) {
                 if (index == selected) {
                     before = -1;
@@ -511,6 +516,9 @@ Edit add_lf(const std::string &file_text, const Entry &entry) {
         // A new list at the end, after a blank line (right after a last line
         // without its newline); taking the entry out again takes the list
         // out with it.
+        // (A last line continued but without its newline gets an empty
+        // line after it, which ends that value.)
+        if (!text.empty() && escaped(text, text.size())) text += "\n";
         text += text.empty() ? "" : "\n";
         text += header_line() + format_entry(entry) + "\n";
         edit.changed = true;
@@ -519,7 +527,7 @@ Edit add_lf(const std::string &file_text, const Entry &entry) {
     }
     std::vector<Span> spans = spans_of(text, block);
     for (const Span &s : spans) {
-        if (program_of(s.entry) != program) continue;
+        if (!s.valid || program_of(s.entry) != program) continue;
         // The same program: brought up to date in its place, its own
         // arguments kept (the settings tool writes the hack's settings there).
         Entry wanted = entry;
@@ -564,7 +572,6 @@ Edit add_lf(const std::string &file_text, const Entry &entry) {
             lines.erase(lines.size() - 4);  // its "\n\" and newline
             strip_trailing_blanks(lines);
             lines += "\\\n";
-            continued = false;
         }
     }
     if (continued) {
@@ -592,25 +599,26 @@ Edit remove_lf(const std::string &file_text, const std::string &program) {
     // What goes, as ranges of the text in order, in one pass.
     std::vector<std::pair<size_t, size_t>> cuts;
     std::vector<int> removed;
-    int last_kept = -1;
+    int last_kept = -1, index = -1;  // INDEX counts the entries, as "selected:" does
     for (size_t k = 0; k < spans.size(); k++) {
         const Span &s = spans[k];
-        if (program_of(s.entry) != program) {
+        index += s.valid ? 1 : 0;
+        if (!s.valid || program_of(s.entry) != program) {
             last_kept = (int)k;
             continue;
         }
-        removed.push_back((int)k);
-        if (s.whole) {
-            cuts.push_back({s.line_begin, s.line_end});
-        } else {
-            size_t b = s.content_begin, e = s.content_end;
+        removed.push_back(index);
+        size_t b = s.line_begin, e = s.line_end;
+        if (!s.whole) {
+            b = s.content_begin;
+            e = s.content_end;
             while (e < text.size() && blank(text[e])) e++;
             // Nothing after it on its line: the blanks before it go too.
             if (e >= text.size() || text[e] == '\n' || text[e] == '\\')
                 while (b > block.value && blank(text[b - 1])) b--;
-            if (!cuts.empty() && b < cuts.back().second) b = cuts.back().second;
-            cuts.push_back({b, e});
         }
+        if (!cuts.empty() && b < cuts.back().second) b = cuts.back().second;
+        cuts.push_back({b, std::max(b, e)});
     }
     if (removed.empty()) return edit;
     std::string out;
@@ -623,7 +631,7 @@ Edit remove_lf(const std::string &file_text, const std::string &program) {
     size_t tail_at = out.size();  // where the last cut was, in OUT
     out.append(text, at, std::string::npos);
     const Span &last = spans.back();
-    if (removed.back() == (int)spans.size() - 1) {
+    if (last_kept != (int)spans.size() - 1) {
         // The list's last entry went.  The list ended on its line: it now
         // ends on the line before, whose backslash goes (with its newline,
         // when the entry's line had none).
@@ -650,7 +658,7 @@ Edit remove_lf(const std::string &file_text, const std::string &program) {
     if (last_kept < 0 && (rest == header_line() + "\n" || rest == header_line()))
         out.erase(block.begin > 0 && out[block.begin - 1] == '\n' ? block.begin - 1 : block.begin);
     else
-        follow_removal(out, removed);
+        follow_removal(out, removed, index + 1);
     edit.text = out;
     edit.changed = true;
     edit.said = "taken out of the programs list";
