@@ -107,13 +107,23 @@ int edit_xscreensaver(bool add)
         std::printf("shellwave: %s\n", said.c_str());
         return 0;
     }
-    // By its bare name where the daemon finds hacks, else by its full path.
-    std::string command = folder_of(hack) == DAEMON_HACKS ? "shellwave-saver" : hack;
+    // By its bare name where the daemon finds hacks, else by its full path,
+    // quoted for the shell the daemon runs it with.
+    std::string command = folder_of(hack) == DAEMON_HACKS ? "shellwave-saver"
+                                                          : xscreensaver_list::command_word(hack);
+    if (command.empty())
+        return fail("the screen saver's path " + hack +
+                    " holds a line break or a control character, which the programs list "
+                    "cannot hold");
     xscreensaver_list::Entry entry{true, "GL", "Shellwave", command + " --root"};
     if (xscreensaver_list::add_to_file(file, APP_DEFAULTS, entry, said))
         return fail(said);
     std::printf("shellwave: %s\n", said.c_str());
     std::printf("shellwave: pick \"Shellwave\" in xscreensaver-settings\n");
+    if (command != hack && command != "shellwave-saver")
+        std::printf("shellwave: its path is quoted in the list; xscreensaver-settings may split "
+                    "a quoted path over two lines when it saves the list: run shellwave "
+                    "--add-to-xscreensaver again afterwards to mend it\n");
     char settings[PATH_MAX];
     std::string wanted = std::string(DAEMON_SETTINGS) + "/shellwave-saver.xml";
     if (installed_hack_settings(settings, sizeof settings) && exists(settings) &&
@@ -121,7 +131,8 @@ int edit_xscreensaver(bool add)
         std::printf("shellwave: for its settings pane (frame rate, \"Show frame rate\") "
                     "XScreenSaver reads %s only; as root: "
                     "cp %s %s/\n",
-                    wanted.c_str(), real(settings).c_str(), DAEMON_SETTINGS);
+                    wanted.c_str(), xscreensaver_list::shell_quoted(real(settings)).c_str(),
+                    DAEMON_SETTINGS);
     return 0;
 }
 
