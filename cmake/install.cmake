@@ -30,11 +30,13 @@ find_program(HELP2MAN_PROGRAM help2man REQUIRED)
 set(SHELLWAVE_MAN_DATE_EPOCH 1797818400)  # the changelog's date, 21 Dec 2026
 # Each page: its name, section and the target whose --help it comes from.
 # The hack's page is in section 6, where screen savers live.
-set(SHELLWAVE_MAN_PAGES shellwave.1 shellwave-render.1 shellwave-assets.1 shellwave-saver.6)
+set(SHELLWAVE_MAN_PAGES shellwave.1 shellwave-render.1 shellwave-assets.1 shellwave-saver.6
+  shellwave-wayland.1)
 set(SHELLWAVE_MAN_TOOL_shellwave shellwave-launcher)
 set(SHELLWAVE_MAN_TOOL_shellwave-render shellwave-render)
 set(SHELLWAVE_MAN_TOOL_shellwave-assets shellwave-assets)
 set(SHELLWAVE_MAN_TOOL_shellwave-saver shellwave-saver)
+set(SHELLWAVE_MAN_TOOL_shellwave-wayland shellwave-wayland)
 set(SHELLWAVE_COMPRESSED)
 foreach(file ${SHELLWAVE_MAN_PAGES})
   string(REGEX REPLACE "\\.[0-9]$" "" page ${file})
@@ -79,7 +81,8 @@ License: Expat
 ")
 
 # What installs.
-install(TARGETS shellwave RUNTIME DESTINATION ${SHELLWAVE_INSTALL_LIBEXECDIR})
+# The program and its Wayland modes, which the launcher runs.
+install(TARGETS shellwave shellwave-wayland RUNTIME DESTINATION ${SHELLWAVE_INSTALL_LIBEXECDIR})
 install(TARGETS shellwave-launcher shellwave-render shellwave-assets RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${SHELLWAVE_DATA_FILES} DESTINATION ${SHELLWAVE_INSTALL_DATADIR})
 # The web page (cmake/web_page.cmake says which).
@@ -137,5 +140,7 @@ through ffmpeg, contact sheets, OBJ exports), shellwave-assets makes a data
 folder from a 3D model of any common format (glTF, OBJ, FBX, Collada, 3DS,
 PLY, STL, Blender and more) with its PNG or JPEG textures, converts pictures
 and inspects data files. The XScreenSaver hack shellwave-saver shows the
-animation as a screen saver.")
+animation as a screen saver. On Wayland desktops the animation runs natively,
+and shellwave --saver, --wallpaper and --idle show it as a screen saver on
+every output, as a live wallpaper, or whenever the seat has been idle.")
 include(CPack)

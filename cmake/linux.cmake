@@ -52,10 +52,14 @@ target_compile_definitions(shellwave_data_location PRIVATE
 add_library(shellwave_headless STATIC src/display/platform_egl.cpp)
 target_link_libraries(shellwave_headless PUBLIC shellwave_core OpenGL::EGL)
 
-# The program users start, over the platform platform_choice_linux.cpp picks.
+# The Wayland platform, its protocols and shellwave-wayland.
+include(cmake/wayland.cmake)
+
+# The program users start, over the platform platform_choice_linux.cpp picks:
+# Wayland or X11 through GLFW.
 add_executable(shellwave src/frontends/shellwave.cpp src/display/platform_choice_linux.cpp
   src/display/platform_glfw.cpp ${SHELLWAVE_LOOP_SOURCES})
-target_link_libraries(shellwave PRIVATE shellwave_core glfw)
+target_link_libraries(shellwave PRIVATE shellwave_core shellwave_wayland_platform glfw)
 
 # The launcher's editing of the user's XScreenSaver programs list
 # (--add-to-xscreensaver, --remove-from-xscreensaver).

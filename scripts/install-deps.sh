@@ -16,6 +16,16 @@ libmpfr-dev
 libassimp-dev libmeshoptimizer-dev libturbojpeg0-dev libx11-dev
 xvfb xdotool x11-utils
 help2man dpkg-dev"
+# The Wayland front-end: libwayland-client and wayland-egl (libwayland-dev),
+# wayland-scanner (libwayland-bin), which generates the protocol code at build
+# time from Debian's own protocol files: xdg-shell and ext-idle-notify-v1
+# (wayland-protocols), org_kde_kwin_idle (plasma-wayland-protocols) and
+# wlr-layer-shell-unstable-v1, which bookworm ships only inside the Rust
+# crate's source package (librust-wayland-protocols-dev).  EGL comes with
+# libegl-dev above.  libxkbcommon-dev reads the keyboard's keymap: a
+# keyboard's key codes are its own, so Escape and q are told by their keysyms.
+PKGS="$PKGS libwayland-dev libwayland-bin wayland-protocols plasma-wayland-protocols
+librust-wayland-protocols-dev libxkbcommon-dev"
 
 WIN_PKGS="g++-mingw-w64-i686-win32 gcc-mingw-w64-i686-win32 binutils-mingw-w64-i686
 wine wine32:i386 libwine:i386
@@ -36,6 +46,10 @@ TEST_PKGS="$TEST_PKGS assimp-utils"
 # The web page: Emscripten builds it, node runs the wasm numbers digest,
 # npm brings the browser tests' modules and Chromium runs the page.
 TEST_PKGS="$TEST_PKGS emscripten nodejs npm chromium"
+# The Wayland tests and benchmark: headless sway (layer-shell, idle, virtual
+# keyboard) and weston (xdg-shell only) as compositors, grim to grab an
+# output, wtype to type keys.
+TEST_PKGS="$TEST_PKGS sway grim wtype weston"
 
 want="$PKGS"
 if [ "${1:-}" = "--all" ]; then want="$PKGS $WIN_PKGS $TEST_PKGS"; fi

@@ -5,8 +5,7 @@
 # The program's main and the frame loop, unchanged, over the scripted
 # platform; run by test_main_loop as a child process, one process per
 # scenario, in the default data folder.
-add_executable(shellwave_scripted ${PROJECT_SOURCE_DIR}/src/frontends/shellwave.cpp ${SHELLWAVE_LOOP_SOURCES}
-  scripted_platform.cpp)
+add_executable(shellwave_scripted ${PROJECT_SOURCE_DIR}/src/frontends/shellwave.cpp ${SHELLWAVE_LOOP_SOURCES} scripted_platform.cpp)
 target_link_libraries(shellwave_scripted PRIVATE shellwave_headless)
 
 shellwave_test(test_main_loop gl test_main_loop.cpp scripted_run.cpp)

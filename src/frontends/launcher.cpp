@@ -4,8 +4,16 @@
 //   shellwave              the animation with the installed default data
 //   shellwave --data DIR   the animation with the data files in DIR
 //   shellwave --window     the same in an ordinary resizable window, paced to
-//                          60 frames a second: the installed XScreenSaver
-//                          hack in a window of its own
+//                          60 frames a second: on Wayland shellwave-wayland
+//                          --window, else the installed XScreenSaver hack in
+//                          a window of its own
+//   shellwave --platform wayland|x11
+//                          the program on that platform (otherwise Wayland
+//                          when the session is Wayland, else X11)
+//   shellwave --saver, --wallpaper [--output NAME]..., --idle SECONDS,
+//                          [--max-fps N]
+//                          shellwave-wayland's screen saver, live wallpaper
+//                          and idle daemon
 //   shellwave --add-to-xscreensaver, --remove-from-xscreensaver
 //                          the hack put into, or taken out of, the user's
 //                          ~/.xscreensaver programs list
@@ -29,6 +37,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "src/assets/load_checks.h"
 #include "src/common/data_location.h"
@@ -98,13 +107,23 @@ int edit_xscreensaver(bool add)
         std::printf("shellwave: %s\n", said.c_str());
         return 0;
     }
-    // By its bare name where the daemon finds hacks, else by its full path.
-    std::string command = folder_of(hack) == DAEMON_HACKS ? "shellwave-saver" : hack;
+    // By its bare name where the daemon finds hacks, else by its full path,
+    // quoted for the shell the daemon runs it with.
+    std::string command = folder_of(hack) == DAEMON_HACKS ? "shellwave-saver"
+                                                          : xscreensaver_list::command_word(hack);
+    if (command.empty())
+        return fail("the screen saver's path " + hack +
+                    " holds a line break or a control character, which the programs list "
+                    "cannot hold");
     xscreensaver_list::Entry entry{true, "GL", "Shellwave", command + " --root"};
     if (xscreensaver_list::add_to_file(file, APP_DEFAULTS, entry, said))
         return fail(said);
     std::printf("shellwave: %s\n", said.c_str());
     std::printf("shellwave: pick \"Shellwave\" in xscreensaver-settings\n");
+    if (command != hack && command != "shellwave-saver")
+        std::printf("shellwave: its path is quoted in the list; xscreensaver-settings may split "
+                    "a quoted path over two lines when it saves the list: run shellwave "
+                    "--add-to-xscreensaver again afterwards to mend it\n");
     char settings[PATH_MAX];
     std::string wanted = std::string(DAEMON_SETTINGS) + "/shellwave-saver.xml";
     if (installed_hack_settings(settings, sizeof settings) && exists(settings) &&
@@ -112,7 +131,8 @@ int edit_xscreensaver(bool add)
         std::printf("shellwave: for its settings pane (frame rate, \"Show frame rate\") "
                     "XScreenSaver reads %s only; as root: "
                     "cp %s %s/\n",
-                    wanted.c_str(), real(settings).c_str(), DAEMON_SETTINGS);
+                    wanted.c_str(), xscreensaver_list::shell_quoted(real(settings)).c_str(),
+                    DAEMON_SETTINGS);
     return 0;
 }
 
@@ -140,8 +160,44 @@ int main(int argc, char **argv)
     auto *remove_flag =
         app.add_flag("--remove-from-xscreensaver", remove,
                      "Take it out of your XScreenSaver programs list again and exit");
+    std::string platform;
+    auto *platform_option =
+        app.add_option("--platform", platform,
+                       "Run the animation on Wayland or on X11 (default: Wayland when the session "
+                       "is Wayland, else X11)")
+            ->check(CLI::IsMember({"wayland", "x11"}));
+    bool saver = false, wallpaper = false;
+    std::vector<std::string> outputs;
+    int max_fps = 0, idle_seconds = 0;
+    auto *saver_flag = app.add_flag(
+        "--saver", saver,
+        "Wayland: the screen saver on every output now; any key, button, touch or pointer motion "
+        "ends it");
+    auto *wallpaper_flag = app.add_flag(
+        "--wallpaper", wallpaper,
+        "Wayland: a live wallpaper under the windows on every output (or those of --output)");
+    auto *output_option = app.add_option(
+        "--output", outputs, "With --wallpaper: an output to cover, by its name (e.g. DP-1); repeatable");
+    auto *fps_option =
+        app.add_option("--max-fps", max_fps,
+                       "Wayland: at most N frames a second on each output (saver, wallpaper, window)")
+            ->check(CLI::Range(1, 1000));
+    auto *idle_option =
+        app.add_option("--idle", idle_seconds,
+                       "Wayland: stay in the background and show the screen saver whenever the "
+                       "seat has been idle SECONDS, until input")
+            ->check(CLI::Range(1, 86400));
     add_flag->excludes(remove_flag)->excludes(window_flag);
     remove_flag->excludes(window_flag);
+    for (auto *mode : {add_flag, remove_flag})
+        mode->excludes(platform_option)->excludes(saver_flag)->excludes(wallpaper_flag)
+            ->excludes(idle_option)->excludes(fps_option);
+    window_flag->excludes(saver_flag)->excludes(wallpaper_flag)->excludes(idle_option)
+        ->excludes(platform_option);
+    saver_flag->excludes(wallpaper_flag)->excludes(idle_option)->excludes(platform_option);
+    wallpaper_flag->excludes(idle_option)->excludes(platform_option);
+    idle_option->excludes(platform_option);
+    output_option->needs(wallpaper_flag);
     app.set_version_flag("--version", "shellwave " SHELLWAVE_VERSION);
     try {
         app.parse(argc, argv);
@@ -167,6 +223,33 @@ int main(int argc, char **argv)
         return fail("cannot use the data folder " + data + ": " + std::strerror(errno));
     if (!try_load_data_files())
         return fail(std::string(load_failure) + " (data folder " + data + ")");
+
+    const char *wayland_display = getenv("WAYLAND_DISPLAY");
+    bool wayland_session = wayland_display && *wayland_display;
+    if (saver || wallpaper || idle_seconds || (window && wayland_session)) {
+        // The Wayland modes: shellwave-wayland, installed beside the
+        // program, in the checked data folder.
+        std::string wayland = folder_of(program) + "/shellwave-wayland";
+        std::vector<std::string> words{"shellwave-wayland"};
+        if (idle_seconds)
+            words.insert(words.end(), {"--idle", std::to_string(idle_seconds)});
+        else
+            words.push_back(saver ? "--saver" : wallpaper ? "--wallpaper" : "--window");
+        for (const std::string &output : outputs)
+            words.insert(words.end(), {"--output", output});
+        if (max_fps)
+            words.insert(words.end(), {"--max-fps", std::to_string(max_fps)});
+        std::vector<char *> arguments;
+        for (std::string &word : words)
+            arguments.push_back(word.data());
+        arguments.push_back(nullptr);
+        execv(wayland.c_str(), arguments.data());
+        return fail("cannot run " + wayland + ": " + std::strerror(errno));
+    }
+    if (app.count("--max-fps"))
+        return fail("--max-fps goes with --saver, --wallpaper, --idle, and --window on Wayland");
+    if (!platform.empty() && setenv("SHELLWAVE_PLATFORM", platform.c_str(), 1) != 0)
+        return fail(std::string("cannot set SHELLWAVE_PLATFORM: ") + std::strerror(errno));
 
     if (window) {
         // The hack in a window of its own is just that: resizable, paced,

@@ -77,7 +77,11 @@ shot() {
         if [ $# -ge 2 ]; then xwd -id "$2" -silent >"$file"; else xwd -root -silent >"$file"; fi
         ;;
     *)
-        read -r shot_size _ shot_lit _ shot_sum < <("$x11_tool" shot "$@")
+        # Plain sh too (the package test sources this library under sh).
+        shot_size="" shot_lit="" shot_sum=""
+        read -r shot_size _ shot_lit _ shot_sum <<SHOT
+$("$x11_tool" shot "$@")
+SHOT
         shot_pixels=$(echo "${shot_size:-0x0}" | awk -Fx '{print $1 * $2}')
         ;;
     esac

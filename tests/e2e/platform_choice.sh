@@ -19,6 +19,7 @@ trap 'rm -rf "$work"' EXIT
 # value|what stderr's one line must hold
 cases=(
     "x11|cannot open the display"
+    "wayland|cannot connect to a Wayland compositor"
     "|cannot open the display"
     "bogus|SHELLWAVE_PLATFORM"
     "X11|SHELLWAVE_PLATFORM"

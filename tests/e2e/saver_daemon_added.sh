@@ -30,12 +30,15 @@ as_user=()
 [ "$(id -u)" = 0 ] && as_user=(runuser -u nobody --)
 
 chmod 755 "$work"
-if ! DESTDIR="$work/dest" cmake --install "$build" --prefix /usr/local >"$work/install.log" 2>&1; then
+# The install tree's path holds a blank and a quote: the entry's command
+# goes through the daemon's shell, so it must quote the path.
+dest="$work/dest with a blank's quote"
+if ! DESTDIR="$dest" cmake --install "$build" --prefix /usr/local >"$work/install.log" 2>&1; then
     fail "cmake --install: $(tail -n 3 "$work/install.log")"
     finish
 fi
-chmod -R a+rX "$work/dest"
-launcher="$work/dest/usr/local/bin/shellwave" hack="$work/dest/usr/local/libexec/xscreensaver/shellwave-saver"
+chmod -R a+rX "$dest"
+launcher="$dest/usr/local/bin/shellwave" hack="$dest/usr/local/libexec/xscreensaver/shellwave-saver"
 home="$work/home"
 mkdir -p "$home"
 # The settings tool's file, with its splash and fades off so that the

@@ -20,12 +20,27 @@ struct Entry {
 // holds no command.
 bool parse_entry(const std::string &text, Entry &entry);
 
+// Reads an entry from its lines as the list holds them: each continued with
+// a backslash, the entry ended by "\n"; false when they hold no command.
+bool parse_lines(const std::string &lines, Entry &entry);
+
 // The entry as the settings tool writes it into the list: its lines, each
 // ending in a backslash, the command ending in "\n".
 std::string format_entry(const Entry &entry);
 
-// The program an entry runs: the base name of its command's first word.
+// The program an entry runs: the base name of its command's first word,
+// its quotes and escapes read as the daemon and the shell read them.
 std::string program_of(const Entry &entry);
+
+// WORD as one word for the shell: as it is when it holds only letters,
+// digits and _@%+=:,./-, else in single quotes (a quote inside as '"'"').
+std::string shell_quoted(const std::string &word);
+
+// PATH as the first word of an entry's command (XScreenSaver runs the
+// command through the shell): quoted for the shell, its backslashes
+// doubled for the resource reader; "" for a path with a line break or
+// another control character, which the list cannot hold.
+std::string command_word(const std::string &path);
 
 // What an edit did to the text of a preferences file.
 struct Edit {
@@ -51,9 +66,12 @@ std::string new_file(const std::string &app_defaults_text, const std::string &he
 
 // The whole commands, on files: the preferences file at PATH (created from
 // the app-defaults file at APP_DEFAULTS when there is none), written through
-// a symbolic link, under a temporary name renamed into place, its mode
-// kept, the previous contents kept in PATH.before-shellwave.  Return 0, or 1
-// with SAID naming what failed.
+// a symbolic link, under a temporary name renamed into place, its owner and
+// mode kept, the previous contents kept in PATH.before-shellwave.  Refused,
+// with nothing changed: a PATH that is not a regular file (a folder, a
+// FIFO), a link to nothing, a file another program changed while it was
+// read or edited, and, as root, a link to a file of another user than the
+// link's.  Return 0, or 1 with SAID naming what failed (one line).
 int add_to_file(const std::string &path, const std::string &app_defaults, const Entry &entry,
                 std::string &said);
 int remove_from_file(const std::string &path, const std::string &program, std::string &said);

@@ -1,0 +1,55 @@
+// The Wayland platform (platform_wayland.cpp): the program full screen, an
+// ordinary window, the screen saver and the live wallpaper, over
+// libwayland-client, wayland-egl and EGL with desktop OpenGL.  The entry
+// fills wayland_settings before run_animation(wayland_platform).
+#ifndef SHELLWAVE_PLATFORM_WAYLAND_H
+#define SHELLWAVE_PLATFORM_WAYLAND_H
+
+#include <signal.h>
+
+#include "src/display/platform.h"
+
+extern const Platform wayland_platform;
+
+enum WaylandMode {
+    // The program: an xdg-shell toplevel made full screen, unpaced, the
+    // cursor hidden; Escape ends it.
+    WAYLAND_PROGRAM,
+    // An ordinary resizable toplevel paced by frame callbacks; Escape, q or
+    // closing it ends it.
+    WAYLAND_WINDOW,
+    // An overlay layer surface on every output; any input ends it.
+    WAYLAND_SAVER,
+    // A background layer surface on every output (or those named), with an
+    // empty input region; only a signal ends it.
+    WAYLAND_WALLPAPER,
+};
+
+const int WAYLAND_MAX_NAMED_OUTPUTS = 16;
+
+struct WaylandSettings {
+    WaylandMode mode;
+    // The first word of every line the platform prints ("shellwave").
+    const char *command_name;
+    // Wallpaper only: the wl_output names to cover; none: every output.
+    const char *outputs[WAYLAND_MAX_NAMED_OUTPUTS];
+    int output_count;
+    // Frames a second per surface at most; 0: only the frame callbacks pace
+    // (the window mode caps at 60 when this is 0).
+    int max_fps;
+    // Once a second on stderr, per surface: "NAME: F frames a second, N frames".
+    bool show_rate;
+};
+extern WaylandSettings wayland_settings;
+
+// Connects to the compositor of WAYLAND_DISPLAY (or WAYLAND_SOCKET) and
+// keeps the connection for open_display: false if none answers.
+bool wayland_connect();
+// That connection (after wayland_connect), for a front-end's own protocol
+// use beside the platform, such as the idle daemon's.
+struct wl_display *wayland_connection();
+
+// Ends the loop at its next poll, and wakes a wait; safe in a signal handler.
+void wayland_request_stop();
+
+#endif

@@ -1,0 +1,135 @@
+// shellwave-wayland: the animation on Wayland desktops, in the modes the
+// Wayland platform offers (src/display/platform_wayland.cpp): an ordinary
+// window, the screen saver on every output, the live wallpaper, and the idle
+// daemon (src/frontends/wayland/idle_daemon.cpp), which shows the saver
+// whenever the seat has been idle long enough.  The frames are the
+// program's, from the same frame loop (run_animation).
+#include <CLI/CLI.hpp>
+
+#include <signal.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "src/common/data_location.h"
+#include "src/common/version.h"
+#include "src/display/platform_wayland.h"
+#include "src/frontends/wayland/idle_daemon.h"
+
+namespace
+{
+
+int fail(const std::string &message)
+{
+    std::fprintf(stderr, "shellwave-wayland: %s\n", message.c_str());
+    return 1;
+}
+
+// A signal ends the loop at its next pass; should a frame or the
+// compositor hold it longer, the watchdog ends the process anyway, within a
+// second of the signal.
+const long STOP_WATCHDOG_USECS = 700000;
+
+void on_watchdog(int)
+{
+    _exit(0);
+}
+
+void on_stop_signal(int)
+{
+    wayland_request_stop();
+    struct itimerval once;
+    std::memset(&once, 0, sizeof once);
+    once.it_value.tv_usec = STOP_WATCHDOG_USECS;
+    setitimer(ITIMER_REAL, &once, nullptr);
+}
+
+void install_signal_handlers()
+{
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_handler = on_stop_signal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
+    action.sa_handler = on_watchdog;
+    sigaction(SIGALRM, &action, nullptr);
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    CLI::App app{"shellwave-wayland: the shellwave animation on Wayland: in a window, as a screen "
+                 "saver on every output, as a live wallpaper, or as an idle daemon that shows "
+                 "the saver"};
+    std::string data;
+    bool window = false, saver = false, wallpaper = false, show_rate = false;
+    std::vector<std::string> output_names;
+    int max_fps = 0, idle_seconds = 0;
+    app.add_option("--data", data,
+                   "Folder with " SHELL_IMAGE_FILE ", " MESH_IMAGE_FILE " and " MESH_FILE
+                   " (default: the current folder)");
+    auto *window_flag = app.add_flag("--window", window,
+                                     "An ordinary resizable window, paced by the compositor (60 "
+                                     "frames a second at most); Escape, q or closing it ends it");
+    auto *saver_flag = app.add_flag(
+        "--saver", saver,
+        "The screen saver: covers every output; any key, button, touch or pointer motion ends it");
+    auto *wallpaper_flag =
+        app.add_flag("--wallpaper", wallpaper,
+                     "A live wallpaper under the desktop's windows on every output (or those of "
+                     "--output); drawn only while the compositor shows it");
+    auto *output_option =
+        app.add_option("--output", output_names,
+                       "With --wallpaper: an output to cover, by its name (e.g. HEADLESS-1, "
+                       "DP-1); repeatable");
+    auto *fps_option = app.add_option("--max-fps", max_fps,
+                                      "At most N frames a second on each output (for battery)")
+                           ->check(CLI::Range(1, 1000));
+    auto *idle_option =
+        app.add_option("--idle", idle_seconds,
+                       "Daemon: once the seat has been idle SECONDS, shows the saver until "
+                       "input, then waits again")
+            ->check(CLI::Range(1, 86400));
+    app.add_flag("--show-rate", show_rate,
+                 "Once a second on stderr, per output: the frames a second and the frames so far");
+    window_flag->excludes(saver_flag)->excludes(wallpaper_flag)->excludes(idle_option);
+    saver_flag->excludes(wallpaper_flag)->excludes(idle_option);
+    wallpaper_flag->excludes(idle_option);
+    output_option->needs(wallpaper_flag);
+    (void)fps_option;
+    app.set_version_flag("--version", "shellwave-wayland " SHELLWAVE_VERSION);
+    app.footer("Exactly one of --window, --saver, --wallpaper and --idle.  SIGTERM, SIGINT or "
+               "SIGHUP ends any of them with status 0.");
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError &e) {
+        return app.exit(e) == 0 ? 0 : 1;
+    }
+    if (!window && !saver && !wallpaper && !idle_seconds)
+        return fail("choose one of --window, --saver, --wallpaper and --idle SECONDS (--help)");
+    if (output_names.size() > (size_t)WAYLAND_MAX_NAMED_OUTPUTS)
+        return fail("at most " + std::to_string(WAYLAND_MAX_NAMED_OUTPUTS) + " outputs");
+    if (!data.empty() && chdir(data.c_str()) != 0)
+        return fail("cannot use the data folder " + data + ": " + std::strerror(errno));
+
+    install_signal_handlers();
+    if (idle_seconds)
+        return run_idle_daemon(idle_seconds, max_fps, show_rate);
+
+    wayland_settings.command_name = "shellwave-wayland";
+    wayland_settings.mode = window ? WAYLAND_WINDOW : saver ? WAYLAND_SAVER : WAYLAND_WALLPAPER;
+    wayland_settings.max_fps = max_fps;
+    wayland_settings.show_rate = show_rate;
+    for (const std::string &name : output_names)
+        wayland_settings.outputs[wayland_settings.output_count++] = name.c_str();
+    run_animation(wayland_platform);
+    return 0;
+}

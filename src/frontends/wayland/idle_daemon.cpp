@@ -1,0 +1,238 @@
+// The idle daemon: one command that shows the screen saver whenever the
+// seat has been idle for a while, so no separate idle tool is needed.
+//
+// The compositor tells when the seat has been idle for the timeout, through
+// ext-idle-notify-v1 where it offers that, else org_kde_kwin_idle (KDE
+// Plasma, and sway 1.7).  A compositor reports no idle while a program
+// inhibits it (a video in full screen), so those are respected.  On idle the
+// daemon runs this same executable with --saver, which ends itself on input;
+// then it waits for the next idle.  A signal ends the daemon and its saver.
+#include "src/frontends/wayland/idle_daemon.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <wayland-client.h>
+
+#include "src/assets/load_checks.h"
+#include "src/display/platform_wayland.h"
+#include "ext-idle-notify-v1-client-protocol.h"
+#include "kde-idle-client-protocol.h"
+// The generated layer-shell header names a parameter "namespace", a C++
+// keyword.
+#define namespace layer_namespace
+#include "wlr-layer-shell-unstable-v1-client-protocol.h"
+#undef namespace
+
+extern char **environ;
+
+static struct wl_display *display;
+static struct wl_seat *seat;
+static struct ext_idle_notifier_v1 *notifier;
+static struct org_kde_kwin_idle *kde_idle;
+static bool has_layer_shell;
+
+static int signal_pipe[2] = {-1, -1};
+static volatile sig_atomic_t stop_requested;
+static bool idle_now;
+static pid_t saver_pid;
+
+static void on_signal(int number)
+{
+    if (number != SIGCHLD)
+        stop_requested = 1;
+    int saved = errno;
+    char byte = 0;
+    ssize_t ignored = write(signal_pipe[1], &byte, 1);
+    (void)ignored;
+    errno = saved;
+}
+
+static void registry_global(void *, struct wl_registry *r, uint32_t name, const char *interface,
+                            uint32_t)
+{
+    if (strcmp(interface, wl_seat_interface.name) == 0 && !seat)
+        seat = (struct wl_seat *)wl_registry_bind(r, name, &wl_seat_interface, 1);
+    else if (strcmp(interface, ext_idle_notifier_v1_interface.name) == 0)
+        notifier = (struct ext_idle_notifier_v1 *)wl_registry_bind(
+            r, name, &ext_idle_notifier_v1_interface, 1);
+    else if (strcmp(interface, org_kde_kwin_idle_interface.name) == 0)
+        kde_idle =
+            (struct org_kde_kwin_idle *)wl_registry_bind(r, name, &org_kde_kwin_idle_interface, 1);
+    else if (strcmp(interface, zwlr_layer_shell_v1_interface.name) == 0)
+        has_layer_shell = true;
+}
+static void registry_global_remove(void *, struct wl_registry *, uint32_t) {}
+static const struct wl_registry_listener registry_listener = {registry_global,
+                                                              registry_global_remove};
+
+static void became_idle()
+{
+    idle_now = true;
+}
+static void became_active()
+{
+    idle_now = false;
+}
+static void ext_idled(void *, struct ext_idle_notification_v1 *)
+{
+    became_idle();
+}
+static void ext_resumed(void *, struct ext_idle_notification_v1 *)
+{
+    became_active();
+}
+static const struct ext_idle_notification_v1_listener ext_listener = {ext_idled, ext_resumed};
+static void kde_idled(void *, struct org_kde_kwin_idle_timeout *)
+{
+    became_idle();
+}
+static void kde_resumed(void *, struct org_kde_kwin_idle_timeout *)
+{
+    became_active();
+}
+static const struct org_kde_kwin_idle_timeout_listener kde_listener = {kde_idled, kde_resumed};
+
+static int fail(const char *what)
+{
+    fprintf(stderr, "shellwave-wayland: %s\n", what);
+    return 1;
+}
+
+// Ends the saver, if one runs; its exit status (0 when none ran).
+static int stop_saver()
+{
+    if (saver_pid <= 0)
+        return 0;
+    int status = 0;
+    kill(saver_pid, SIGTERM);
+    waitpid(saver_pid, &status, 0);
+    saver_pid = 0;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 0;
+}
+
+// This executable again, with --saver, in the current (data) folder.
+static void start_saver(int max_fps, bool show_rate)
+{
+    char self[] = "/proc/self/exe";
+    char name[] = "shellwave-wayland", saver[] = "--saver", fps[] = "--max-fps", rate[] = "--show-rate";
+    char fps_value[16];
+    snprintf(fps_value, sizeof fps_value, "%d", max_fps);
+    char *arguments[6] = {name, saver, NULL, NULL, NULL, NULL};
+    int n = 2;
+    if (max_fps > 0) {
+        arguments[n++] = fps;
+        arguments[n++] = fps_value;
+    }
+    if (show_rate)
+        arguments[n++] = rate;
+    pid_t pid = 0;
+    if (posix_spawn(&pid, self, NULL, NULL, arguments, environ) == 0)
+        saver_pid = pid;
+    else
+        fprintf(stderr, "shellwave-wayland: cannot start the saver: %s\n", strerror(errno));
+}
+
+static void reap_saver()
+{
+    if (saver_pid > 0 && waitpid(saver_pid, NULL, WNOHANG) == saver_pid)
+        saver_pid = 0;
+}
+
+static bool dispatch_waiting()
+{
+    while (wl_display_prepare_read(display) != 0)
+        if (wl_display_dispatch_pending(display) < 0)
+            return false;
+    if (wl_display_flush(display) < 0 && errno != EAGAIN) {
+        wl_display_cancel_read(display);
+        return false;
+    }
+    struct pollfd fds[2] = {{wl_display_get_fd(display), POLLIN, 0}, {signal_pipe[0], POLLIN, 0}};
+    int ready = stop_requested ? 0 : poll(fds, 2, -1);
+    if (ready > 0 && (fds[0].revents & (POLLIN | POLLERR | POLLHUP))) {
+        if (wl_display_read_events(display) < 0)
+            return false;
+    } else {
+        wl_display_cancel_read(display);
+    }
+    if (ready > 0 && (fds[1].revents & POLLIN)) {
+        char bytes[16];
+        ssize_t ignored = read(signal_pipe[0], bytes, sizeof bytes);
+        (void)ignored;
+    }
+    return wl_display_dispatch_pending(display) >= 0;
+}
+
+int run_idle_daemon(int seconds, int max_fps, bool show_rate)
+{
+    // The saver would refuse a data folder at each idle stretch; the
+    // daemon refuses it once, at start.
+    if (!try_load_data_files())
+        return fail(load_failure);
+    if (pipe2(signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return fail("cannot make a pipe");
+    struct sigaction action;
+    memset(&action, 0, sizeof action);
+    action.sa_handler = on_signal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTERM, &action, NULL);
+    sigaction(SIGINT, &action, NULL);
+    sigaction(SIGHUP, &action, NULL);
+    sigaction(SIGCHLD, &action, NULL);
+
+    display = wayland_connect() ? wayland_connection() : NULL;
+    if (!display)
+        return fail("cannot connect to a Wayland compositor (WAYLAND_DISPLAY, XDG_RUNTIME_DIR)");
+    struct wl_registry *registry = wl_display_get_registry(display);
+    wl_registry_add_listener(registry, &registry_listener, NULL);
+    if (wl_display_roundtrip(display) < 0)
+        return fail("lost the Wayland connection");
+    if (!has_layer_shell)
+        return fail("this compositor offers no layer-shell, so the saver and the wallpaper cannot "
+                    "run here; the program (shellwave) and shellwave --window can");
+    if ((!notifier && !kde_idle) || !seat)
+        return fail("this compositor offers neither ext-idle-notify-v1 nor org_kde_kwin_idle, "
+                    "so --idle cannot tell when the seat is idle; let the desktop's idle tool "
+                    "run shellwave-wayland --saver, or run the program (shellwave) and "
+                    "shellwave --window");
+    uint32_t timeout_ms = (uint32_t)seconds * 1000u;
+    if (notifier) {
+        struct ext_idle_notification_v1 *n =
+            ext_idle_notifier_v1_get_idle_notification(notifier, timeout_ms, seat);
+        ext_idle_notification_v1_add_listener(n, &ext_listener, NULL);
+    } else {
+        struct org_kde_kwin_idle_timeout *t =
+            org_kde_kwin_idle_get_idle_timeout(kde_idle, seat, timeout_ms);
+        org_kde_kwin_idle_timeout_add_listener(t, &kde_listener, NULL);
+    }
+
+    bool was_idle = false;
+    for (;;) {
+        if (!dispatch_waiting()) {
+            // A saver that saw the compositor go has said so already: one
+            // line for the two processes.
+            if (stop_saver() == 1)
+                return 1;
+            return fail("lost the Wayland connection");
+        }
+        reap_saver();
+        if (stop_requested) {
+            stop_saver();
+            return 0;
+        }
+        // A new stretch of idleness starts the saver once; it ends itself
+        // on input, and the next stretch starts it again.
+        if (idle_now && !was_idle && saver_pid == 0)
+            start_saver(max_fps, show_rate);
+        was_idle = idle_now;
+    }
+}

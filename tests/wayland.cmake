@@ -1,0 +1,26 @@
+# The Wayland front-end under real compositors (tests/wayland/): headless
+# sway (layer-shell, idle, a virtual keyboard) and headless weston (xdg-shell
+# only), each test with its own compositor, run by an unprivileged user in a
+# runtime folder of its own, so they run in parallel with everything else.
+# Grabs are compared with shellwave-render's frames by png_sums.
+add_executable(png_sums wayland/png_sums.cpp)
+target_link_libraries(png_sums PRIVATE shellwave_png)
+set(SHELLWAVE_WAYLAND_SHOTS ${CMAKE_BINARY_DIR}/tests/wayland-shots)
+set(SHELLWAVE_WAYLAND_PICTURES ${SHELLWAVE_DATA_DIR} $<TARGET_FILE:png_sums>
+  $<TARGET_FILE:shellwave-render> ${SHELLWAVE_WAYLAND_SHOTS})
+shellwave_script_test(wayland_sway_program "wayland;e2e" 300 wayland/sway_program.sh
+  $<TARGET_FILE:shellwave> ${SHELLWAVE_WAYLAND_PICTURES})
+foreach(mode saver wallpaper idle window)
+  shellwave_script_test(wayland_sway_${mode} "wayland;e2e" 300 wayland/sway_${mode}.sh
+    $<TARGET_FILE:shellwave-wayland> ${SHELLWAVE_WAYLAND_PICTURES})
+endforeach()
+shellwave_script_test(wayland_sway_rates "wayland;e2e" 300 wayland/sway_rates.sh
+  $<TARGET_FILE:shellwave-wayland> ${SHELLWAVE_DATA_DIR} ${SHELLWAVE_WAYLAND_SHOTS})
+shellwave_script_test(wayland_weston "wayland;e2e" 300 wayland/weston.sh
+  $<TARGET_FILE:shellwave> $<TARGET_FILE:shellwave-wayland> ${SHELLWAVE_WAYLAND_PICTURES})
+# The installed launcher's Wayland options, from an install tree of this
+# build.  Not in the sanitizer build, whose binaries nobody installs.
+if(NOT SHELLWAVE_SANITIZE)
+  shellwave_script_test(wayland_sway_launcher "wayland;install;e2e" 300 wayland/sway_launcher.sh
+    ${CMAKE_BINARY_DIR} $<TARGET_FILE:png_sums> $<TARGET_FILE:shellwave-render> ${SHELLWAVE_WAYLAND_SHOTS})
+endif()

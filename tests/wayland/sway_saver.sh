@@ -1,0 +1,112 @@
+#!/bin/bash
+# shellwave-wayland --saver on a headless sway with two outputs of different
+# sizes: both are covered and animated (every grab is shellwave-render's
+# frame at that output's size, clock values never go back and advance); an
+# output added while it runs is covered within a second, one disabled is let
+# go while the others go on; a key ends it within a second with status 0 and
+# leaves the outputs uncovered; SIGTERM, SIGINT and SIGHUP end it with
+# status 0 within a second; the compositor killed under it: one line,
+# status 1.  First, in each mode, a missing data file: one line, status 1,
+# no surface.
+#   sway_saver.sh SHELLWAVE_WAYLAND DATA_DIR PNG_SUMS RENDER SHOTS_DIR
+set -u
+wayland=$1 data=$2 png_sums=$3 render=$4 shots=$5
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/lib.sh"
+mkdir -p "$shots"
+
+# A cap keeps the clock values within the reference frames over the run
+# (with one clock for all outputs, it may advance by the cap on each).
+FPS=5 LAST=299
+references $LAST 320x180 256x192 200x200 || exit 1
+
+spare_sizes=200x200
+start_sway 320x180 256x192 || exit 1
+
+# --- A missing data file: one line, status 1, no surface, in every mode. ---
+client_dir=$(data_copy)
+rm "$client_dir/kar1.3d"
+for mode in --saver --wallpaper --window "--idle 1"; do
+    # shellcheck disable=SC2086
+    no_surface_run "$mode without kar1.3d" 1 '^shellwave-wayland: .*kar1\.3d' "$wayland" $mode
+done
+client_dir=""
+
+saver_pid=""
+start_saver() {
+    start_client saver_pid "$work/saver.out" "$work/saver.err" "$wayland" --data "$data" --saver --max-fps $FPS "$@"
+}
+# The saver shows on OUTPUT of SIZE.
+shows() { frame_grab "$1" "$2" "$grabs/shows.png"; }
+saver_ended() {
+    if ! ended_within "$saver_pid" 1 || [ "$end_status" != 0 ]; then
+        fail "$1: ${end_status:+status $end_status after }$ended_after s$( [ -z "$end_status" ] && echo ", still running"); stderr: $(head -c 600 "$work/saver.err")"
+        kill "$saver_pid" 2>/dev/null
+        return 1
+    fi
+    pass "$1: ended after $ended_after s with status 0"
+}
+
+# --- Two outputs, an output added and one let go, a key. ---
+start_saver
+animated saver-HEADLESS-1 HEADLESS-1 320x180
+animated saver-HEADLESS-2 HEADLESS-2 256x192
+
+added_at=$EPOCHREALTIME
+add_output
+covered=0
+while [ $(( ${EPOCHREALTIME/[.,]/} - ${added_at/[.,]/} )) -le 1000000 ]; do
+    if shows "$added_output" "$added_size"; then
+        covered=1
+        break
+    fi
+done
+took=$(awk -v a="$added_at" -v b="$EPOCHREALTIME" 'BEGIN {printf "%.2f", b - a}')
+if [ "$covered" = 1 ]; then
+    pass "$added_output ($added_size), added while it runs, showed frame $frame $took s after it was made"
+else
+    fail "$added_output ($added_size), added while it runs, shows no frame after $took s (last: $grab_size, sum $grab_sum)"
+fi
+animated saver-added "$added_output" "$added_size" 3
+
+# A disabled output is released; the others go on.
+as_user swaymsg output "$added_output" disable >/dev/null
+sleep 0.5
+if running "$saver_pid"; then
+    animated saver-after-disable HEADLESS-2 256x192 3
+else
+    fail "$added_output disabled: the saver ended (stderr: $(head -c 600 "$work/saver.err"))"
+fi
+
+press a
+if saver_ended "a key"; then
+    uncovered() { ! shows HEADLESS-1 320x180; }
+    wait_for uncovered
+    grab HEADLESS-1 "$shots/saver-after-key.png"
+    if [ -z "$(frame_of "$shots/saver-after-key.png" 320x180)" ]; then
+        pass "after the key, HEADLESS-1 no longer shows the saver"
+    else
+        fail "after the key, HEADLESS-1 still shows a frame of the saver"
+    fi
+fi
+
+# --- Signals. ---
+for signal in TERM INT HUP; do
+    start_saver
+    if ! wait_for shows HEADLESS-2 256x192; then
+        fail "SIG$signal: the saver shows no frame (stderr: $(head -c 600 "$work/saver.err"))"
+        kill "$saver_pid" 2>/dev/null
+        continue
+    fi
+    kill -"$signal" "$saver_pid"
+    saver_ended "SIG$signal"
+done
+
+# --- The compositor goes away. ---
+start_saver
+if wait_for shows HEADLESS-1 320x180; then
+    compositor_gone saver "$saver_pid" "$work/saver.err"
+else
+    fail "before sway is killed: the saver shows no frame"
+fi
+finish

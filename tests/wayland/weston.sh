@@ -1,0 +1,104 @@
+#!/bin/bash
+# Headless weston, a compositor with xdg-shell but no layer-shell, no idle
+# protocol and no seat: the program covers the output full screen and
+# animates (shots of the desktop are shellwave-render's frames at the
+# output's size, the clock advancing); shellwave-wayland --window runs;
+# --saver, --wallpaper and --idle refuse with one line and status 1.
+#   weston.sh SHELLWAVE SHELLWAVE_WAYLAND DATA_DIR PNG_SUMS RENDER SHOTS_DIR
+set -u
+shellwave=$1 wayland=$2 data=$3 png_sums=$4 render=$5 shots=$6
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/lib.sh"
+mkdir -p "$shots"
+
+LAST=399
+references $LAST 320x240 &
+references=$!
+start_weston 320x240 || exit 1
+
+# weston_shot FILE: the whole desktop through weston-screenshooter, which
+# writes wayland-screenshot-DATE.png into its current folder.
+weston_shot() {
+    rm -f "$grabs"/wayland-screenshot-*.png
+    (cd "$grabs" && as_user weston-screenshooter) >/dev/null 2>&1 || return 1
+    local taken
+    taken=$(ls "$grabs"/wayland-screenshot-*.png 2>/dev/null | head -n1)
+    [ -n "$taken" ] && mv "$taken" "$1"
+}
+
+# --- The modes that need layer-shell or an idle protocol refuse. ---
+layer_line="shellwave-wayland: this compositor offers no layer-shell, so the saver and the wallpaper cannot run here; the program (shellwave) and shellwave --window can"
+for mode in --saver --wallpaper "--idle 5"; do
+    # shellcheck disable=SC2086
+    as_user timeout 20 "$wayland" --data "$data" $mode >"$work/refusal.out" 2>"$work/refusal.err"
+    status=$?
+    line=$(cat "$work/refusal.err")
+    if [ "$mode" = "--idle 5" ]; then
+        # No layer-shell and no idle protocol: either is a reason to refuse.
+        good=0
+        [[ $line == "shellwave-wayland: "* ]] && [ "$(wc -l <"$work/refusal.err")" = 1 ] && good=1
+    else
+        good=0
+        [ "$line" = "$layer_line" ] && good=1
+    fi
+    if [ "$status" = 1 ] && [ "$good" = 1 ] && [ ! -s "$work/refusal.out" ]; then
+        pass "$mode refuses: '$line'"
+    else
+        fail "$mode: status $status, stderr: $(head -c 600 "$work/refusal.err")"
+    fi
+done
+
+wait $references || { fail "shellwave-render: reference frames"; exit 1; }
+
+# --- The program, full screen and animated. ---
+# The desktop is black: a shot at least 90 % lit is the program's picture
+# over the whole output, and it must be a reference frame.  weston's
+# screenshooter keeps the buffer's fourth byte as alpha and divides the
+# colours by it: the frame must come out opaque for the shot to match.
+client_dir=$(data_copy)
+app_pid=""
+start_client app_pid "$work/app.out" "$work/app.err" "$shellwave"
+client_dir=""
+shot_frame() {
+    weston_shot "$1" || return 1
+    local lit
+    read -r _ _ lit _ < <("$png_sums" "$1")
+    [ "$lit" -ge $((320 * 240 * 9 / 10)) ] || return 1
+    frame=$(frame_of "$1" 320x240)
+    [ -n "$frame" ]
+}
+if wait_for shot_frame "$shots/weston-program-first.png"; then
+    first=$frame
+    later() { shot_frame "$shots/weston-program-later.png" && [ "$frame" -gt "$first" ]; }
+    if wait_for later; then
+        pass "the program: the whole 320x240 output is the frame for clock $first, then $frame"
+    else
+        fail "the program: the picture does not advance past clock $first"
+    fi
+else
+    fail "the program: no shot of the output is a frame at 320x240 (stderr: $(head -c 600 "$work/app.err"))"
+fi
+kill "$app_pid"
+wait "$app_pid"
+
+# --- shellwave-wayland --window runs and draws: over the black desktop,
+# lit pixels that change. ---
+window_pid=""
+start_client window_pid "$work/window.out" "$work/window.err" "$wayland" --data "$data" --window --max-fps 20
+lit_shot() {
+    weston_shot "$1" || return 1
+    read -r sum _ lit _ < <("$png_sums" "$1")
+    [ "$lit" -gt 0 ]
+}
+if wait_for lit_shot "$shots/weston-window-1.png"; then
+    first_sum=$sum
+    changed() { lit_shot "$shots/weston-window-2.png" && [ "$sum" != "$first_sum" ]; }
+    wait_for changed
+    expect "--window: shows on weston ($lit pixels lit) and changes"
+else
+    fail "--window: nothing shown (stderr: $(head -c 600 "$work/window.err"))"
+fi
+kill -TERM "$window_pid"
+ended_within "$window_pid" 1 && [ "$end_status" = 0 ]
+expect "--window: SIGTERM ends it with status 0 (after $ended_after s)"
+finish
