@@ -16,6 +16,8 @@ foreach(mode saver wallpaper idle window)
 endforeach()
 shellwave_script_test(wayland_sway_rates "wayland;e2e" 300 wayland/sway_rates.sh
   $<TARGET_FILE:shellwave-wayland> ${SHELLWAVE_DATA_DIR} ${SHELLWAVE_WAYLAND_SHOTS})
+shellwave_script_test(wayland_sway_hidpi "wayland;e2e" 300 wayland/sway_hidpi.sh
+  $<TARGET_FILE:shellwave> $<TARGET_FILE:shellwave-wayland> ${SHELLWAVE_WAYLAND_PICTURES})
 shellwave_script_test(wayland_weston "wayland;e2e" 300 wayland/weston.sh
   $<TARGET_FILE:shellwave> $<TARGET_FILE:shellwave-wayland> ${SHELLWAVE_WAYLAND_PICTURES})
 # The installed launcher's Wayland options, from an install tree of this

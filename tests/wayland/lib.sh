@@ -26,9 +26,12 @@
 #                               $ended_after), its status in $end_status
 
 lib_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# Every wait is bounded, by 20 s unless $LIMIT says otherwise: what is
+# awaited here takes well under a second, and a script with failures must
+# still end within its CTest time limit.
+wayland_limit=${LIMIT:-20}
 . "$lib_dir/../e2e/lib.sh"
-# Every wait is bounded; a loaded machine only makes a check slower.
-LIMIT=${LIMIT:-30}
+LIMIT=$wayland_limit
 
 # The scripts' paths as absolute ones: clients run in other folders.
 for name in shellwave wayland data png_sums render shots; do
