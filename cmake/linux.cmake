@@ -55,10 +55,10 @@ target_link_libraries(shellwave_headless PUBLIC shellwave_core OpenGL::EGL)
 # The Wayland platform, its protocols and shellwave-wayland.
 include(cmake/wayland.cmake)
 
-# The program users start: X11 through GLFW or Wayland, chosen when it
-# starts (src/display/platform_choice_linux.cpp).
-add_executable(shellwave src/frontends/shellwave.cpp src/display/platform_glfw.cpp
-  src/display/platform_choice_linux.cpp ${SHELLWAVE_LOOP_SOURCES})
+# The program users start, over the platform platform_choice_linux.cpp picks:
+# Wayland or X11 through GLFW.
+add_executable(shellwave src/frontends/shellwave.cpp src/display/platform_choice_linux.cpp
+  src/display/platform_glfw.cpp ${SHELLWAVE_LOOP_SOURCES})
 target_link_libraries(shellwave PRIVATE shellwave_core shellwave_wayland_platform glfw)
 
 # The launcher's editing of the user's XScreenSaver programs list

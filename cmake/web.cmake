@@ -54,9 +54,14 @@ target_link_options(shellwave_web PRIVATE
   # A model dropped onto the page goes to the importer (cmake/web_importer.cmake).
   "SHELL:--pre-js ${SHELLWAVE_WEB_IMPORT_JS}"
   # Presentation hands the browser its event loop back (platform_web.cpp):
-  # only the functions on the way to a wait are instrumented, and no wait
-  # is ever reached through a function pointer.
-  "SHELL:-s ASYNCIFY=1" "SHELL:-s ASYNCIFY_IGNORE_INDIRECT=1"
+  # only the functions on the way to a wait are instrumented.  The waits are
+  # reached through function pointers in one place only, the frame loop's
+  # calls of the platform's poll and present, so only the function holding
+  # that loop has its indirect calls instrumented (the add-list): main, into
+  # which the optimiser inlines run_animation, its one caller, at -O2 (an
+  # unoptimised build would have to name run_animation(Platform.const#)).
+  # The page's tests fail when this is wrong.
+  "SHELL:-s ASYNCIFY=1" "SHELL:-s ASYNCIFY_IGNORE_INDIRECT=1" "SHELL:-s ASYNCIFY_ADD=main"
   "SHELL:-s ENVIRONMENT=web"
   "SHELL:-s MIN_WEBGL_VERSION=1" "SHELL:-s MAX_WEBGL_VERSION=1"
   # Emscripten's HTML minifier fails on this version at -O2.

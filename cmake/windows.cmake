@@ -33,8 +33,8 @@ set(SHELLWAVE_WIN32_CONTEXT_SOURCES
   ${PROJECT_SOURCE_DIR}/src/display/fpu_win32.cpp)
 
 # The program users start: a console program whose main opens the window.
-add_executable(shellwave src/frontends/shellwave.cpp src/display/platform_choice_fixed.cpp src/display/platform_win32.cpp
-  ${SHELLWAVE_WIN32_CONTEXT_SOURCES} ${SHELLWAVE_LOOP_SOURCES})
+add_executable(shellwave src/frontends/shellwave.cpp src/display/platform_choice_win32.cpp
+  src/display/platform_win32.cpp ${SHELLWAVE_WIN32_CONTEXT_SOURCES} ${SHELLWAVE_LOOP_SOURCES})
 target_link_libraries(shellwave PRIVATE shellwave_core gdi32 user32)
 
 # GoogleTest from Debian's source package, built with this toolchain.
@@ -118,7 +118,7 @@ add_custom_target(package_zip
 # platform file of its own (src/display/platform_win32_saver.cpp), with its
 # entry in src/frontends/scr.cpp.  A screen saver is a GUI program named .scr.
 add_executable(shellwave_scr WIN32 src/frontends/scr.cpp src/display/platform_win32_saver.cpp
-  src/frontends/scr/settings_dialog.cpp
+  src/display/pacing.cpp src/frontends/scr/settings_dialog.cpp
   src/common/data_location_win32.cpp ${SHELLWAVE_WIN32_CONTEXT_SOURCES} ${SHELLWAVE_LOOP_SOURCES})
 set_target_properties(shellwave_scr PROPERTIES OUTPUT_NAME shellwave SUFFIX .scr)
 target_compile_definitions(shellwave_scr PRIVATE SHELLWAVE_VERSION="${PROJECT_VERSION}")

@@ -5,8 +5,7 @@
 # The program's main and the frame loop, unchanged, over the scripted
 # platform; run by test_main_loop as a child process, one process per
 # scenario, in the default data folder.
-add_executable(shellwave_scripted ${PROJECT_SOURCE_DIR}/src/frontends/shellwave.cpp ${SHELLWAVE_LOOP_SOURCES}
-  ${PROJECT_SOURCE_DIR}/src/display/platform_choice_fixed.cpp scripted_platform.cpp)
+add_executable(shellwave_scripted ${PROJECT_SOURCE_DIR}/src/frontends/shellwave.cpp ${SHELLWAVE_LOOP_SOURCES} scripted_platform.cpp)
 target_link_libraries(shellwave_scripted PRIVATE shellwave_headless)
 
 shellwave_test(test_main_loop gl test_main_loop.cpp scripted_run.cpp)
@@ -26,6 +25,10 @@ endfunction()
 glfw_platform_test(800x600 --screen 800x600x24)
 glfw_platform_test(1920x1080_hidpi --screen 1920x1080x24 --hidpi)
 glfw_platform_test(600x1000 --screen 600x1000x24)
+
+# The program's choice of platform (SHELLWAVE_PLATFORM), with no display.
+shellwave_script_test(program_platform_choice unit 60 e2e/platform_choice.sh
+  $<TARGET_FILE:shellwave>)
 
 # The real program as a user runs it.
 add_executable(x11_tool e2e/x11_tool.cpp)

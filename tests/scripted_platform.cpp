@@ -81,7 +81,7 @@ static void read_script()
         frame_clock = strtof(clock, NULL);
 }
 
-void platform_open_display()
+static void open_display()
 {
     if (!headless_open(WIDTH, HEIGHT)) {
         fprintf(stderr, "shellwave: %s\n", headless_failure);
@@ -106,7 +106,7 @@ static void apply_key_events(int poll)
     }
 }
 
-bool platform_poll_stop()
+static bool poll_stop()
 {
     if (polls == MAX_PASSES) {
         fprintf(stderr, "scripted platform: the loop did not end\n");
@@ -135,13 +135,21 @@ static void report_drawing(const char *event, int index)
     printf("%s %d clock %.1f lit %d sum %08x\n", event, index, (double)frame_clock, lit, hash);
 }
 
-void platform_hide_cursor()
+static void hide_cursor()
 {
     report_drawing("cursor", cursors++);
 }
 
 // Captures the frame just composed before it is "presented".
-void platform_present()
+static void present()
 {
     report_drawing("present", presents++);
+}
+
+static const Platform scripted_platform = {open_display, poll_stop, hide_cursor, present};
+
+// The program's main runs over this platform.
+const Platform &program_platform()
+{
+    return scripted_platform;
 }

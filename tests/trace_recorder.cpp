@@ -39,13 +39,13 @@ static unsigned hash_bytes(const void *data, size_t count, unsigned hash = 21661
     return hash;
 }
 
-void platform_open_display()
+static void open_display()
 {
     reset_recording();
     std::printf("platform_open_display\n");
 }
 
-bool platform_poll_stop()
+static bool poll_stop()
 {
     flush_calls();
     if (polls == 0) {
@@ -61,20 +61,28 @@ bool platform_poll_stop()
     return polls++ == frames_wanted;
 }
 
-void platform_hide_cursor()
+static void hide_cursor()
 {
     flush_calls();
     std::printf("platform_hide_cursor\n");
 }
 
-void platform_present()
+static void present()
 {
     flush_calls();
     std::printf("platform_present\n");
 }
 
-// The program's own main (it takes no arguments) runs under this one.
+static const Platform recording_platform = {open_display, poll_stop, hide_cursor, present};
+
+// The program's own main (it takes no arguments) runs under this one, over
+// this platform.
 int program_main();
+
+const Platform &program_platform()
+{
+    return recording_platform;
+}
 
 int main(int argc, char **argv)
 {

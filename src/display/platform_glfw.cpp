@@ -13,7 +13,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-#include "src/display/platform.h"
+#include "src/display/platform_glfw.h"
 #include "src/display/platform_glfw_window.h"
 
 // The one window, kept for the whole run and never destroyed.
@@ -78,7 +78,7 @@ static void check_viewport_covers_framebuffer()
         glViewport(0, 0, fb_width, fb_height);
 }
 
-void platform_open_display()
+static void open_display()
 {
     if (!glfwInit())
         fail("cannot open the display");
@@ -113,7 +113,7 @@ void platform_open_display()
 // the events itself: a close request only raises a flag, which is lowered
 // again and never read, and since no callback is installed nothing else
 // reacts to anything.
-bool platform_poll_stop()
+static bool poll_stop()
 {
     glfwPollEvents();
     glfwSetWindowShouldClose(display_window, GLFW_FALSE);
@@ -123,12 +123,14 @@ bool platform_poll_stop()
 
 // The cursor mode was set to hidden at open; setting the same mode again is
 // a no-op inside GLFW, so this costs nothing per pass.
-void platform_hide_cursor()
+static void hide_cursor()
 {
     glfwSetInputMode(display_window, GLFW_CURSOR, GLFW_CURSOR_HIDDEN);
 }
 
-void platform_present()
+static void present()
 {
     glfwSwapBuffers(display_window);
 }
+
+const Platform glfw_platform = {open_display, poll_stop, hide_cursor, present};

@@ -1,5 +1,5 @@
 // For tests of the GLFW platform only: the one display window that
-// platform_open_display made (NULL before), which the platform itself keeps
+// glfw_platform.open_display made (NULL before), which the platform itself keeps
 // to its own file.
 #ifndef SHELLWAVE_PLATFORM_GLFW_WINDOW_H
 #define SHELLWAVE_PLATFORM_GLFW_WINDOW_H

@@ -91,6 +91,7 @@ struct Output {
     bool described;         // its first done event came
     bool removed;           // its global went away
     int target;             // the surface covering it, or -1
+    int scale;              // its buffer scale (2 on a HiDPI output)
     bool refused;           // the compositor closed our surface on it
 };
 static Output outputs[MAX_OUTPUTS];
@@ -107,7 +108,10 @@ struct Target {
     struct zwlr_layer_surface_v1 *layer;
     struct wl_egl_window *egl_window;
     EGLSurface egl_surface;
-    int width, height;                    // the size being drawn
+    int width, height;                    // the size being drawn, in buffer pixels
+    int logical_width, logical_height;    // the surface's size, in its own units
+    int scale;                            // buffer pixels per unit
+    int entered_scale;                    // the toplevel's output's scale
     int pending_width, pending_height;    // the size of the last configure
     uint32_t pending_serial;
     bool configure_pending;
@@ -372,7 +376,10 @@ static void output_done(void *data, struct wl_output *)
 {
     outputs[(long)data].described = true;
 }
-static void output_scale(void *, struct wl_output *, int32_t) {}
+static void output_scale(void *data, struct wl_output *, int32_t scale)
+{
+    outputs[(long)data].scale = scale > 0 ? scale : 1;
+}
 static void output_name(void *data, struct wl_output *, const char *name)
 {
     snprintf(outputs[(long)data].name, sizeof outputs[0].name, "%s", name);
@@ -391,6 +398,7 @@ static void add_output(uint32_t global, uint32_t version)
         o.used = true;
         o.global = global;
         o.target = -1;
+        o.scale = 1;
         snprintf(o.name, sizeof o.name, "output-%u", (unsigned)global);
         o.output = (struct wl_output *)wl_registry_bind(registry, global, &wl_output_interface,
                                                         version < 4 ? version : 4);
@@ -441,8 +449,10 @@ static void surface_enter(void *data, struct wl_surface *, struct wl_output *out
 {
     Target &t = targets[(long)data];
     for (int i = 0; i < MAX_OUTPUTS; i++)
-        if (outputs[i].used && outputs[i].output == output)
+        if (outputs[i].used && outputs[i].output == output) {
             snprintf(t.entered_output, sizeof t.entered_output, "%s", outputs[i].name);
+            t.entered_scale = outputs[i].scale;
+        }
 }
 static void surface_leave(void *, struct wl_surface *, struct wl_output *) {}
 static const struct wl_surface_listener surface_listener = {surface_enter, surface_leave};
@@ -654,8 +664,8 @@ static void apply_configure(Target &t)
         return;
     int width = t.pending_width, height = t.pending_height;
     if (width <= 0 || height <= 0) {
-        width = t.width > 0 ? t.width : WINDOW_WIDTH;
-        height = t.height > 0 ? t.height : WINDOW_HEIGHT;
+        width = t.logical_width > 0 ? t.logical_width : WINDOW_WIDTH;
+        height = t.logical_height > 0 ? t.logical_height : WINDOW_HEIGHT;
     }
     if (t.layer)
         zwlr_layer_surface_v1_ack_configure(t.layer, t.pending_serial);
@@ -663,6 +673,19 @@ static void apply_configure(Target &t)
         xdg_surface_ack_configure(t.xdg_surface, t.pending_serial);
     t.configure_pending = false;
     t.configured = true;
+    t.logical_width = width;
+    t.logical_height = height;
+}
+
+// The buffer has the surface's size times its output's scale, so on a
+// HiDPI output the frame is drawn at the output's own pixels; the scale
+// goes with the next commit too.
+static void apply_size(Target &t)
+{
+    int scale = t.output >= 0 ? outputs[t.output].scale : t.entered_scale;
+    if (scale < 1)
+        scale = 1;
+    int width = t.logical_width * scale, height = t.logical_height * scale;
     if (!t.egl_window) {
         t.egl_window = wl_egl_window_create(t.surface, width, height);
         // Where EGL can say so, the buffers are declared opaque too.
@@ -674,17 +697,36 @@ static void apply_configure(Target &t)
     } else if (width != t.width || height != t.height) {
         wl_egl_window_resize(t.egl_window, width, height, 0, 0);
     }
+    if (scale != t.scale)
+        wl_surface_set_buffer_scale(t.surface, scale);
+    t.scale = scale;
     t.width = width;
     t.height = height;
 }
 
 // ---- The connection ----
 
+// libwayland finds the socket in XDG_RUNTIME_DIR unless WAYLAND_SOCKET
+// hands one over or WAYLAND_DISPLAY is a path; without any it would only
+// print a line of its own and fail, so it is not asked.
+static bool socket_findable()
+{
+    const char *runtime = getenv("XDG_RUNTIME_DIR");
+    const char *socket = getenv("WAYLAND_SOCKET");
+    const char *name = getenv("WAYLAND_DISPLAY");
+    return (runtime && *runtime) || (socket && *socket) || (name && name[0] == '/');
+}
+
 bool wayland_connect()
 {
-    if (!display)
+    if (!display && socket_findable())
         display = wl_display_connect(NULL);
     return display != NULL;
+}
+
+struct wl_display *wayland_connection()
+{
+    return display;
 }
 
 // Reads and dispatches what the compositor sent, waiting up to timeout_ms
@@ -811,12 +853,12 @@ static void make_current(int i)
 
 static void wayland_open_display()
 {
-    // The data files first, so that a missing one ends the run before any
-    // surface exists.
+    if (!wayland_connect())
+        fail("cannot connect to a Wayland compositor (WAYLAND_DISPLAY, XDG_RUNTIME_DIR)");
+    // The data files before anything is made, so that a missing one ends
+    // the run before any surface exists.
     if (!try_load_data_files())
         fail(load_failure);
-    if (!wayland_connect())
-        fail("cannot connect to a Wayland compositor (is WAYLAND_DISPLAY set?)");
     if (pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
         fail("cannot make a pipe");
     registry = wl_display_get_registry(display);
@@ -842,6 +884,7 @@ static void wayland_open_display()
         while (!targets[0].configure_pending)
             dispatch(-1);
         apply_configure(targets[0]);
+        apply_size(targets[0]);
         make_current(0);
     }
     report_start = now_ns();
@@ -911,6 +954,7 @@ static bool wayland_poll_stop()
         }
         if (pick >= 0) {
             apply_configure(targets[pick]);
+            apply_size(targets[pick]);
             make_current(pick);
             targets[pick].last_drawn = now;
             return false;

@@ -45,6 +45,9 @@ extern WaylandSettings wayland_settings;
 // Connects to the compositor of WAYLAND_DISPLAY (or WAYLAND_SOCKET) and
 // keeps the connection for open_display: false if none answers.
 bool wayland_connect();
+// That connection (after wayland_connect), for a front-end's own protocol
+// use beside the platform, such as the idle daemon's.
+struct wl_display *wayland_connection();
 
 // Ends the loop at its next poll, and wakes a wait; safe in a signal handler.
 void wayland_request_stop();

@@ -17,12 +17,12 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "src/display/platform.h"
 #include "src/display/platform_web.h"
 #include "src/display/webgl/gl11.h"
 
+WebSettings web_settings;
+
 static EMSCRIPTEN_WEBGL_CONTEXT_HANDLE web_context;
-static bool holding_still;
 
 // The JavaScript below is kept out of the formatter, which would break it.
 // clang-format off
@@ -234,7 +234,7 @@ static void follow_canvas_size()
 // no stencil and no multisampling, as the desktop's pixel format asks; the
 // browser may clear the buffer after it has shown it, since every frame
 // begins with a clear.
-void platform_open_display()
+static void open_display()
 {
     EmscriptenWebGLContextAttributes attributes;
     emscripten_webgl_init_context_attributes(&attributes);
@@ -260,28 +260,30 @@ void platform_open_display()
     webgl_layer_init(size[0], size[1]);
 }
 
-bool platform_poll_stop()
+static bool poll_stop()
 {
-    if (holding_still)
+    if (web_settings.hold_still)
         wait_for_page_change();
     if (take_page_flag("restored"))
         webgl_layer_restore();
     if (take_page_flag("resized"))
         follow_canvas_size();
-    return page_between_frames();
+    return web_settings.between_frames != NULL && web_settings.between_frames();
 }
 
-void platform_hide_cursor()
+static void hide_cursor()
 {
     hide_cursor_in_full_screen();
 }
 
 // The browser shows the frame once the page gives it its event loop back,
 // which it does until the next animation frame.
-void platform_present()
+static void present()
 {
     wait_for_animation_frame();
 }
+
+const Platform web_platform = {open_display, poll_stop, hide_cursor, present};
 
 bool web_page_option(const char *name, char *value, int size)
 {
@@ -316,9 +318,4 @@ void web_import_model(const char *folder)
 void web_data_in_use(const char *folder, const char *names)
 {
     offer_page_data(folder, names);
-}
-
-void web_hold_still(bool still)
-{
-    holding_still = still;
 }

@@ -1,9 +1,28 @@
-// What the web platform (platform_web.cpp) offers the page's entry
-// (src/frontends/web.cpp) beyond platform.h: the page's options, its one
-// message line, files fetched or dropped into the in-memory file system, and
-// the hook through which the entry runs its own policy between frames.
+// The web platform (platform_web.cpp) and what it offers the page's entry
+// (src/frontends/web.cpp): its settings, with the hook through which the
+// entry runs its own policy between frames, the page's options, its one
+// message line, and files fetched or dropped into the in-memory file system.
 #ifndef SHELLWAVE_PLATFORM_WEB_H
 #define SHELLWAVE_PLATFORM_WEB_H
+
+#include "src/display/platform.h"
+
+struct WebSettings {
+    // With hold_still set, the loop composes a frame only when the picture
+    // may have changed (the first frame, a resize, a restored context, a
+    // drop); between those it waits.  Without it, one frame per animation
+    // frame of the browser.
+    bool hold_still;
+    // The entry's work between two frames, run at each poll with the
+    // context current, after the platform has followed a resize or a
+    // restored context (NULL: none).  True ends the loop.  It is called
+    // through a pointer, so it must not wait on the browser (see the
+    // Asyncify settings of the web build).
+    bool (*between_frames)();
+};
+extern WebSettings web_settings;
+
+extern const Platform web_platform;
 
 // The largest device pixel ratio the drawing buffer follows: on a screen of
 // ratio 3 the canvas has twice, not three times, its CSS size in pixels.
@@ -41,15 +60,5 @@ void web_import_model(const char *folder);
 // says so and offers the named files (names separated by spaces) for
 // saving; otherwise it offers nothing.
 void web_data_in_use(const char *folder, const char *names);
-
-// With still set, the loop composes a frame only when the picture may have
-// changed (the first frame, a resize, a restored context, a drop); between
-// those it waits.  Without it, one frame per animation frame of the browser.
-void web_hold_still(bool still);
-
-// Defined by the page's entry: its work between two frames, run at each
-// poll with the context current, after the platform has followed a resize
-// or a restored context.  True ends the loop.
-bool page_between_frames();
 
 #endif

@@ -10,7 +10,7 @@
 #include <stdlib.h>
 
 #include "src/display/fpu_win32.h"
-#include "src/display/platform.h"
+#include "src/display/platform_win32.h"
 #include "src/display/win32_context.h"
 
 // The display window and its device context, kept for the whole run and
@@ -24,7 +24,7 @@ static void fail(const char *what)
     exit(1);
 }
 
-void platform_open_display()
+static void open_display()
 {
     int width = GetSystemMetrics(SM_CXSCREEN);
     int height = GetSystemMetrics(SM_CYSCREEN);
@@ -47,7 +47,7 @@ void platform_open_display()
 // acted on.  (Messages that another thread sends, rather than posts, are
 // delivered by the system during any PeekMessage; nothing here depends on
 // them.)  There is no GetMessage and no DispatchMessage anywhere.
-bool platform_poll_stop()
+static bool poll_stop()
 {
     MSG message;
     PeekMessageA(&message, NULL, 0, 0, PM_NOREMOVE);
@@ -55,13 +55,15 @@ bool platform_poll_stop()
     return GetAsyncKeyState(VK_ESCAPE) != 0;
 }
 
-void platform_hide_cursor()
+static void hide_cursor()
 {
     SetCursor(NULL);
 }
 
-void platform_present()
+static void present()
 {
     SwapBuffers(display_dc);
     fpu_set_double_precision();
 }
+
+const Platform win32_platform = {open_display, poll_stop, hide_cursor, present};

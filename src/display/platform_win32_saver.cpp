@@ -2,8 +2,8 @@
 // shared frame loop: its window class and procedure, the full-screen window
 // or the preview's child window, the OpenGL context, input, pacing and
 // presentation.  The entry (src/frontends/scr.cpp) reads the command line,
-// chooses the data folder and sets the run and its policy through
-// saver_platform_settings (platform_win32_saver.h).
+// chooses the data folder and sets the run and its policy in
+// win32_saver_settings (platform_win32_saver.h).
 //
 // Unlike the program, the saver has a window class and a window procedure
 // of its own and dispatches every message, so Windows never judges it hung,
@@ -15,17 +15,14 @@
 #include <string.h>
 
 #include "src/display/fpu_win32.h"
-#include "src/display/platform.h"
+#include "src/display/pacing.h"
 #include "src/display/platform_win32_saver.h"
 #include "src/display/win32_context.h"
 
 static const char SAVER_CLASS[] = "shellwave_saver";
 
-// The run and its policy, as the entry set them.
-static bool full_screen;
-static HWND parent_window;  // the preview's window
-static int mouse_slack;
-static int frames_per_second = 60;
+// The run and its policy, as the entry sets them.
+Win32SaverSettings win32_saver_settings;
 
 static HWND saver_window;
 static HDC saver_dc;
@@ -33,19 +30,11 @@ static POINT cursor_at_start;
 static bool stop_requested;
 
 // Pacing: the performance counter's ticks per second and per frame, and the
-// earliest tick at which the next presentation may end.
+// tick at which the frame presented last was due.
 static LONGLONG ticks_per_second;
 static LONGLONG ticks_per_frame;
-static LONGLONG next_deadline;
+static LONGLONG previous_due;
 static unsigned long frames_presented;
-
-void saver_platform_settings(bool full_screen_run, HWND preview_parent, int slack, int rate)
-{
-    full_screen = full_screen_run;
-    parent_window = preview_parent;
-    mouse_slack = slack;
-    frames_per_second = rate;
-}
 
 void saver_fail(const char *what)
 {
@@ -61,7 +50,8 @@ void saver_fail(const char *what)
 // was when the saver started.
 static void check_mouse(POINT at)
 {
-    if (abs(at.x - cursor_at_start.x) > mouse_slack || abs(at.y - cursor_at_start.y) > mouse_slack)
+    if (abs(at.x - cursor_at_start.x) > win32_saver_settings.mouse_slack ||
+        abs(at.y - cursor_at_start.y) > win32_saver_settings.mouse_slack)
         stop_requested = true;
 }
 
@@ -75,11 +65,11 @@ static LRESULT CALLBACK saver_procedure(HWND window, UINT message, WPARAM wparam
     case WM_MBUTTONDOWN:
     case WM_XBUTTONDOWN:
     case WM_MOUSEWHEEL:
-        if (full_screen)
+        if (win32_saver_settings.full_screen)
             stop_requested = true;
         break;
     case WM_MOUSEMOVE:
-        if (full_screen) {
+        if (win32_saver_settings.full_screen) {
             POINT at = {(short)LOWORD(lparam), (short)HIWORD(lparam)};
             ClientToScreen(window, &at);
             check_mouse(at);
@@ -87,11 +77,11 @@ static LRESULT CALLBACK saver_procedure(HWND window, UINT message, WPARAM wparam
         break;
     case WM_ACTIVATEAPP:
         // Another program taking over ends a full-screen saver.
-        if (full_screen && !wparam)
+        if (win32_saver_settings.full_screen && !wparam)
             stop_requested = true;
         break;
     case WM_SETCURSOR:
-        if (full_screen) {
+        if (win32_saver_settings.full_screen) {
             SetCursor(NULL);
             return TRUE;
         }
@@ -130,7 +120,7 @@ static void create_saver_window()
     if (!RegisterClassA(&window_class))
         saver_fail("cannot create the display window");
 
-    if (full_screen) {
+    if (win32_saver_settings.full_screen) {
         int x = GetSystemMetrics(SM_XVIRTUALSCREEN);
         int y = GetSystemMetrics(SM_YVIRTUALSCREEN);
         int width = GetSystemMetrics(SM_CXVIRTUALSCREEN);
@@ -141,15 +131,15 @@ static void create_saver_window()
                             width, height, NULL, NULL, instance, NULL);
     } else {
         RECT area;
-        if (!GetClientRect(parent_window, &area))
+        if (!GetClientRect(win32_saver_settings.preview_parent, &area))
             saver_fail("the preview window has gone");
         saver_window = CreateWindowExA(0, SAVER_CLASS, SAVER_TITLE, WS_CHILD | WS_VISIBLE, 0, 0,
                                        area.right - area.left, area.bottom - area.top,
-                                       parent_window, NULL, instance, NULL);
+                                       win32_saver_settings.preview_parent, NULL, instance, NULL);
     }
     if (saver_window == NULL)
         saver_fail("cannot create the display window");
-    if (full_screen) {
+    if (win32_saver_settings.full_screen) {
         SetForegroundWindow(saver_window);
         ShowCursor(FALSE);
     }
@@ -164,7 +154,7 @@ static void start_pacing()
         (swap_interval_function)(void (*)())wglGetProcAddress("wglSwapIntervalEXT");
     if (set_interval)
         set_interval(1);
-    // The deadline stays in force with a swap interval too: a display that
+    // The due times stay in force with a swap interval too: a display that
     // refreshes faster than 60 times a second, or a driver that accepts the
     // interval and ignores it, must not make the saver faster.
     timeBeginPeriod(1);
@@ -172,13 +162,15 @@ static void start_pacing()
     QueryPerformanceFrequency(&frequency);
     QueryPerformanceCounter(&now);
     ticks_per_second = frequency.QuadPart;
-    ticks_per_frame = (ticks_per_second + frames_per_second - 1) / frames_per_second;
-    next_deadline = now.QuadPart + ticks_per_frame;
+    int rate = win32_saver_settings.frames_per_second;
+    ticks_per_frame = (ticks_per_second + rate - 1) / rate;
+    // The timeline starts now: the first frame is due one period from here.
+    previous_due = now.QuadPart;
 }
 
 // ---------------------------------------------------------------- platform calls
 
-void platform_open_display()
+static void open_display()
 {
     create_saver_window();
     saver_dc = GetDC(saver_window);
@@ -191,7 +183,7 @@ void platform_open_display()
 // Dispatches every waiting message, then says whether the saver is to end:
 // on input or a close request (full screen), or when the preview's parent
 // or the saver's own window has gone.
-bool platform_poll_stop()
+static bool poll_stop()
 {
     MSG message;
     while (PeekMessageA(&message, NULL, 0, 0, PM_REMOVE)) {
@@ -200,11 +192,11 @@ bool platform_poll_stop()
         TranslateMessage(&message);
         DispatchMessageA(&message);
     }
-    if (full_screen) {
+    if (win32_saver_settings.full_screen) {
         POINT at;
         if (GetCursorPos(&at))
             check_mouse(at);
-    } else if (!IsWindow(parent_window)) {
+    } else if (!IsWindow(win32_saver_settings.preview_parent)) {
         stop_requested = true;
     }
     if (saver_window == NULL)
@@ -212,30 +204,32 @@ bool platform_poll_stop()
     return stop_requested;
 }
 
-void platform_hide_cursor()
+static void hide_cursor()
 {
-    if (full_screen)
+    if (win32_saver_settings.full_screen)
         SetCursor(NULL);
 }
 
-// Presents the frame, then waits for its deadline: the deadlines lie 1/60 s
-// apart, so however fast frames could come, no more than 60 a second (plus
-// the slack below, once) are presented.  A frame may end up to a quarter
-// period before its deadline without waiting, so that a display refreshing
-// at 60 Hz under a swap interval paces the saver without the two clocks
-// fighting.  A frame that comes late keeps the schedule if it is less than
-// a period late; later than that, the schedule starts again from now, so
-// the frames after a stall do not catch up faster than 60 a second.  Every
-// 60th frame is announced on the debug output (DebugView, or Wine's
-// debugstr channel), which is how the frame rate can be watched from
-// outside.
-void platform_present()
+// Presents the frame, then waits for the next frame's due time
+// (pacing_next_due): due times lie 1/60 s apart, so however fast frames
+// could come, no more than 60 a second (plus the slack below, once) are
+// presented.  The wait ends a quarter period before the due time, so that a
+// display refreshing at 60 Hz under a swap interval paces the saver without
+// the two clocks fighting.  A frame that comes late keeps the schedule
+// unless it is more than a period late; later than that, the schedule
+// starts again from now, so the frames after a stall do not catch up faster
+// than 60 a second.  Every 60th frame is announced on the debug output
+// (DebugView, or Wine's debugstr channel), which is how the frame rate can
+// be watched from outside.
+static void present()
 {
     SwapBuffers(saver_dc);
     fpu_set_double_precision();
     LARGE_INTEGER now;
     QueryPerformanceCounter(&now);
-    LONGLONG start_by = next_deadline - ticks_per_frame / 4;
+    LONGLONG due = pacing_next_due(previous_due, now.QuadPart, ticks_per_frame);
+    previous_due = due;
+    LONGLONG start_by = due - ticks_per_frame / 4;
     if (now.QuadPart < start_by) {
         DWORD wait_ms = (DWORD)((start_by - now.QuadPart) * 1000 / ticks_per_second);
         if (wait_ms > 0)
@@ -245,16 +239,13 @@ void platform_present()
             if (now.QuadPart < start_by)
                 Sleep(0);
         } while (now.QuadPart < start_by);
-        next_deadline += ticks_per_frame;
-    } else if (now.QuadPart - next_deadline < ticks_per_frame) {
-        next_deadline += ticks_per_frame;
-    } else {
-        next_deadline = now.QuadPart + ticks_per_frame;
     }
     ++frames_presented;
-    if (frames_presented % frames_per_second == 0) {
+    if (frames_presented % win32_saver_settings.frames_per_second == 0) {
         char line[64];
         snprintf(line, sizeof line, "shellwave: %lu frames presented\n", frames_presented);
         OutputDebugStringA(line);
     }
 }
+
+const Platform win32_saver_platform = {open_display, poll_stop, hide_cursor, present};

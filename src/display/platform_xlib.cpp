@@ -1,7 +1,7 @@
 // The XScreenSaver hack's platform over Xlib and GLX: the drawing target
 // and its context, its events and stop conditions, and presentation.  The
 // hack's entry (src/frontends/xscreensaver.cpp) chooses the target and paces
-// the frames through platform_xlib.h.
+// the frames through xlib_settings (platform_xlib.h).
 //
 // It draws into the window named by the XSCREENSAVER_WINDOW environment
 // variable (how XScreenSaver, and lockers that host its hacks, hand over
@@ -30,19 +30,10 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "src/display/platform.h"
 #include "src/display/platform_xlib.h"
 
 // The front-end's choices (platform_xlib.h).
-const char *xlib_display_name;
-bool xlib_use_root;
-volatile sig_atomic_t xlib_stop_requested;
-void (*xlib_after_present)();
-static int geometry_flags;  // XParseGeometry's flags for -geometry, 0 without it
-static int geometry_x, geometry_y;
-static unsigned int geometry_width = 1280, geometry_height = 720;
-static bool window_id_given;
-static Window window_id_option;
+XlibSettings xlib_settings;
 
 // The display and the drawing target.
 static Display *x_display;
@@ -201,9 +192,10 @@ static void open_own_window(GLXFBConfig config)
         fail("no visual for the OpenGL configuration");
     int screen = DefaultScreen(x_display);
     Window root = RootWindow(x_display, screen);
-    int x = geometry_x, y = geometry_y;
-    unsigned int width = geometry_width, height = geometry_height;
-    int flags = geometry_flags;
+    const XlibGeometry &geometry = xlib_settings.geometry;
+    int x = geometry.x, y = geometry.y;
+    unsigned int width = geometry.width, height = geometry.height;
+    int flags = geometry.flags;
     // The default size, on a screen smaller than that, is the screen's.
     if (!(flags & WidthValue) && width > (unsigned int)DisplayWidth(x_display, screen))
         width = (unsigned int)DisplayWidth(x_display, screen);
@@ -247,9 +239,9 @@ static void open_own_window(GLXFBConfig config)
     own_window = true;
 }
 
-void platform_open_display()
+static void open_display()
 {
-    x_display = XOpenDisplay(xlib_display_name);
+    x_display = XOpenDisplay(xlib_settings.display_name);
     if (x_display == NULL)
         fail("cannot open the display");
     XSetIOErrorHandler(on_io_error);
@@ -263,9 +255,9 @@ void platform_open_display()
     if (saver_window != NULL && *saver_window != 0) {
         if (!parse_window_id(saver_window, &target_window))
             fail("XSCREENSAVER_WINDOW does not hold a window id");
-    } else if (window_id_given) {
-        target_window = window_id_option;
-    } else if (xlib_use_root) {
+    } else if (xlib_settings.window_id != 0) {
+        target_window = (Window)xlib_settings.window_id;
+    } else if (xlib_settings.use_root) {
         target_window = virtual_root();
     }
 
@@ -347,10 +339,10 @@ static void process_events()
 
 bool xlib_stop_wanted()
 {
-    return xlib_stop_requested || window_gone || close_requested;
+    return xlib_settings.stop_requested || window_gone || close_requested;
 }
 
-bool platform_poll_stop()
+static bool poll_stop()
 {
     process_events();
     return xlib_stop_wanted();
@@ -358,7 +350,7 @@ bool platform_poll_stop()
 
 // XScreenSaver owns the cursor over its own windows; a window of our own
 // keeps the ordinary cursor.
-void platform_hide_cursor() {}
+static void hide_cursor() {}
 
 static long long nanoseconds(const struct timespec &t)
 {
@@ -401,32 +393,30 @@ void xlib_wait_until(long long deadline)
     }
 }
 
-void platform_present()
+static void present()
 {
     glXSwapBuffers(x_display, target_window);
-    if (xlib_after_present != NULL)
-        xlib_after_present();
+    if (xlib_settings.after_present != NULL)
+        xlib_settings.after_present();
 }
 
-// ---- The front-end's settings ----
+const Platform xlib_platform = {open_display, poll_stop, hide_cursor, present};
 
-bool xlib_set_window_id(const char *text)
+// ---- Reading the front-end's settings ----
+
+bool xlib_parse_window_id(const char *text, unsigned long *id)
 {
-    if (!parse_window_id(text, &window_id_option))
+    Window window = 0;
+    if (!parse_window_id(text, &window))
         return false;
-    window_id_given = true;
+    *id = (unsigned long)window;
     return true;
 }
 
-void xlib_clear_window_id()
+bool xlib_parse_geometry(const char *text, XlibGeometry *geometry)
 {
-    window_id_given = false;
-}
-
-bool xlib_set_geometry(const char *text)
-{
-    geometry_flags =
-        XParseGeometry(text, &geometry_x, &geometry_y, &geometry_width, &geometry_height);
-    return !(geometry_flags == NoValue || geometry_width == 0 || geometry_height == 0 ||
-             geometry_width > 16384 || geometry_height > 16384);
+    geometry->flags =
+        XParseGeometry(text, &geometry->x, &geometry->y, &geometry->width, &geometry->height);
+    return !(geometry->flags == NoValue || geometry->width == 0 || geometry->height == 0 ||
+             geometry->width > 16384 || geometry->height > 16384);
 }

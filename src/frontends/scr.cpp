@@ -28,7 +28,6 @@
 
 #include "src/assets/load_checks.h"
 #include "src/common/data_location.h"
-#include "src/display/platform.h"
 #include "src/display/platform_win32_saver.h"
 #include "src/frontends/scr/settings_dialog.h"
 
@@ -259,8 +258,10 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR command_line, int)
     OutputDebugStringA(where);
     if (mode == MODE_PREVIEW && !IsWindow(parent_window))
         saver_fail("the preview window does not exist");
-    saver_platform_settings(mode == MODE_FULL_SCREEN, parent_window, MOUSE_SLACK,
-                            FRAMES_PER_SECOND);
-    run_animation();
+    win32_saver_settings.full_screen = mode == MODE_FULL_SCREEN;
+    win32_saver_settings.preview_parent = parent_window;
+    win32_saver_settings.mouse_slack = MOUSE_SLACK;
+    win32_saver_settings.frames_per_second = FRAMES_PER_SECOND;
+    run_animation(win32_saver_platform);
     return 0;
 }

@@ -4,7 +4,7 @@
 //
 // The program reads no command line: main opens the display, sets the scene
 // up and runs the frame loop (frame_loop.cpp) until Escape, then returns.
-// Its platform is chosen when it starts (program_platform).
+// The platform it runs on is the one its binary picks (program_platform).
 #include "src/display/platform.h"
 
 int main()

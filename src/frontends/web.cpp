@@ -31,7 +31,6 @@
 #include "src/assets/load_checks.h"
 #include "src/common/data_location.h"
 #include "src/common/shellwave.h"
-#include "src/display/platform.h"
 #include "src/display/platform_web.h"
 
 // Where the default data lies in the page's in-memory file system (built
@@ -39,7 +38,6 @@
 static const char DEFAULT_FOLDER[] = "/shellwave";
 static const char FETCHED_FOLDER[] = "/fetched";
 
-static bool holding_still;
 static float still_clock;
 
 // The folder whose data is on screen; the set-up reads from the current
@@ -102,10 +100,9 @@ static void read_page_options()
         char *end = NULL;
         double clock = strtod(value, &end);
         if (value[0] != 0 && *end == 0 && std::isfinite(clock)) {
-            holding_still = true;
             still_clock = (float)clock;
             frame_clock = still_clock;
-            web_hold_still(true);
+            web_settings.hold_still = true;
         } else {
             show("?frame=%s is not a clock value: the animation runs", value);
         }
@@ -126,7 +123,7 @@ static void data_file_names(char *names, int size)
 // screen; the checks have filled the mesh store, and the two textures take
 // the new images.  A drop without any data file is a model: it goes to the
 // importer, and the data it makes come back as a drop.
-bool page_between_frames()
+static bool between_frames()
 {
     char folder[DATA_FOLDER_SIZE];
     if (web_take_dropped_folder(folder, sizeof folder)) {
@@ -146,7 +143,7 @@ bool page_between_frames()
             web_discard_folder(folder);
         }
     }
-    if (holding_still)
+    if (web_settings.hold_still)
         frame_clock = still_clock;
     return false;
 }
@@ -156,6 +153,7 @@ int main()
     snprintf(current_folder, sizeof current_folder, "%s", DEFAULT_FOLDER);
     chdir(current_folder);
     read_page_options();
-    run_animation();
+    web_settings.between_frames = between_frames;
+    run_animation(web_platform);
     return 0;
 }

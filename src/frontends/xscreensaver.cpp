@@ -23,7 +23,7 @@
 #include "src/assets/load_checks.h"
 #include "src/common/data_location.h"
 #include "src/common/version.h"
-#include "src/display/platform.h"
+#include "src/display/pacing.h"
 #include "src/display/platform_xlib.h"
 
 static const char *const USAGE =
@@ -42,8 +42,8 @@ static bool fps_option;
 static char data_folder[DATA_FOLDER_SIZE];
 
 // Pacing and the frame rate report, in CLOCK_MONOTONIC nanoseconds.
-static long long next_deadline;
-static bool deadline_set;
+static long long previous_due;
+static bool timeline_started;
 static unsigned long frames_presented;
 static long long rate_start;
 static unsigned long rate_start_frames;
@@ -68,7 +68,7 @@ static void on_watchdog(int)
 
 static void on_stop_signal(int)
 {
-    xlib_stop_requested = 1;
+    xlib_settings.stop_requested = 1;
     struct itimerval once;
     memset(&once, 0, sizeof once);
     once.it_value.tv_usec = STOP_WATCHDOG_USECS;
@@ -106,31 +106,25 @@ static void report_rate(long long now)
     rate_start_frames = frames_presented;
 }
 
-// After each swap.  Each frame is due one delay after the previous frame's
-// due time, so the time spent drawing counts towards the delay.  A frame
-// more than one delay late starts the timeline anew rather than rushing to
-// catch up.
+// After each swap: waits until the next frame is due (pacing_next_due, the
+// period being the delay).
 static void pace_after_present()
 {
     frames_presented++;
     long long now = now_ns();
-    if (!deadline_set) {
+    if (!timeline_started) {
         // The first presentation starts the timeline.
-        next_deadline = now;
+        previous_due = now;
         rate_start = now;
         rate_start_frames = frames_presented;
-        deadline_set = true;
+        timeline_started = true;
     }
     if (fps_option && now - rate_start >= 1000000000LL)
         report_rate(now);
     if (delay_usecs <= 0)
         return;
-    long long delay = (long long)delay_usecs * 1000LL;
-    long long deadline = next_deadline + delay;
-    if (deadline < now - delay)
-        deadline = now;
-    next_deadline = deadline;
-    xlib_wait_until(deadline);
+    previous_due = pacing_next_due(previous_due, now, (long long)delay_usecs * 1000LL);
+    xlib_wait_until(previous_due);
 }
 
 // ---- The command line and the data ----
@@ -183,23 +177,23 @@ static void parse_options(int argc, char **argv)
             puts("shellwave-saver " SHELLWAVE_VERSION);
             exit(0);
         } else if (option_is(argument, "root")) {
-            xlib_use_root = true;
+            xlib_settings.use_root = true;
         } else if (option_is(argument, "window")) {
-            xlib_use_root = false;
-            xlib_clear_window_id();
+            xlib_settings.use_root = false;
+            xlib_settings.window_id = 0;
         } else if (option_is(argument, "window-id")) {
             const char *value = option_value(argc, argv, &i);
-            if (!xlib_set_window_id(value))
+            if (!xlib_parse_window_id(value, &xlib_settings.window_id))
                 usage_error("-window-id takes a window id (decimal or 0x hexadecimal)", value);
         } else if (option_is(argument, "delay")) {
             delay_usecs = parse_delay(option_value(argc, argv, &i));
         } else if (option_is(argument, "fps")) {
             fps_option = true;
         } else if (option_is(argument, "display")) {
-            xlib_display_name = option_value(argc, argv, &i);
+            xlib_settings.display_name = option_value(argc, argv, &i);
         } else if (option_is(argument, "geometry")) {
             const char *value = option_value(argc, argv, &i);
-            if (!xlib_set_geometry(value))
+            if (!xlib_parse_geometry(value, &xlib_settings.geometry))
                 usage_error("-geometry takes WxH, +X+Y or WxH+X+Y, sizes from 1 to 16384", value);
         } else if (option_is(argument, "data")) {
             data_option = option_value(argc, argv, &i);
@@ -247,8 +241,8 @@ int main(int argc, char **argv)
         return 1;
     }
     install_signal_handlers();
-    xlib_after_present = pace_after_present;
-    run_animation();
+    xlib_settings.after_present = pace_after_present;
+    run_animation(xlib_platform);
     if (fps_option)
         fprintf(stderr, "shellwave-saver: %lu frames\n", frames_presented);
     // Asked to stop, a saver goes at once, without the graphics library's

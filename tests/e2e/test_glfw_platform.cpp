@@ -17,7 +17,7 @@ extern "C" Window glfwGetX11Window(GLFWwindow *window);
 
 #include <string>
 
-#include "src/display/platform.h"
+#include "src/display/platform_glfw.h"
 #include "src/display/platform_glfw_window.h"
 
 namespace
@@ -55,14 +55,14 @@ class GlfwPlatform : public ::testing::Test
   protected:
     static void SetUpTestSuite()
     {
-        platform_open_display();
+        glfw_platform.open_display();
     }
     // Each test starts with the key up and nothing pending.
     void SetUp() override
     {
         for (int i = 0; i < 3; i++)
-            platform_poll_stop();
-        ASSERT_FALSE(platform_poll_stop());
+            glfw_platform.poll_stop();
+        ASSERT_FALSE(glfw_platform.poll_stop());
     }
 };
 
@@ -126,15 +126,15 @@ TEST_F(GlfwPlatform, FramebufferHasRgb8AndThirtyTwoDepthBits)
 TEST_F(GlfwPlatform, TapBetweenTwoPollsIsSeenOnce)
 {
     xdotool("key Escape");
-    EXPECT_TRUE(platform_poll_stop());
-    EXPECT_FALSE(platform_poll_stop());
+    EXPECT_TRUE(glfw_platform.poll_stop());
+    EXPECT_FALSE(glfw_platform.poll_stop());
 }
 
 TEST_F(GlfwPlatform, HeldKeyIsSeenAtEveryPoll)
 {
     xdotool("keydown Escape");
-    EXPECT_TRUE(platform_poll_stop());
-    EXPECT_TRUE(platform_poll_stop());
+    EXPECT_TRUE(glfw_platform.poll_stop());
+    EXPECT_TRUE(glfw_platform.poll_stop());
     xdotool("keyup Escape");
 }
 
@@ -142,7 +142,7 @@ TEST_F(GlfwPlatform, OtherKeysAndCloseRequestsDoNotEndTheLoop)
 {
     xdotool("key space q Return");
     send_close_request();
-    EXPECT_FALSE(platform_poll_stop());
+    EXPECT_FALSE(glfw_platform.poll_stop());
     EXPECT_FALSE(glfwWindowShouldClose(glfw_display_window()));
     XWindowAttributes attributes;
     ASSERT_TRUE(XGetWindowAttributes(glfwGetX11Display(), glfwGetX11Window(glfw_display_window()),

@@ -8,9 +8,9 @@
 //     control word read after each of them and after frames and swaps.
 //     What each call did is printed; the program's protection is checked
 //     below, so a driver that changes the word fails nothing here.
-//  3. The Win32 platform layer: after platform_open_display, setup_scene
+//  3. The Win32 platform layer: after open_display, setup_scene
 //     and each render_frame the word is 0x27f; and a word set wrong, as a
-//     driver might leave it, is 0x27f again after platform_present.
+//     driver might leave it, is 0x27f again after present.
 // Prints one line per check; status 0 when all pass.
 #include <windows.h>
 
@@ -19,7 +19,7 @@
 
 #include "src/common/shellwave.h"
 #include "src/display/fpu_win32.h"
-#include "src/display/platform.h"
+#include "src/display/platform_win32.h"
 
 static unsigned short first_initialiser_word;
 static unsigned first_initialiser_controlfp;
@@ -142,24 +142,24 @@ int main()
 
     observe_driver();
 
-    platform_open_display();
-    check_word("after platform_open_display");
+    win32_platform.open_display();
+    check_word("after open_display");
     setup_scene();
     check_word("after setup_scene");
     for (int frame = 0; frame < 3; frame++) {
         frame_clock = (float)frame;
         render_frame();
         check_word("after render_frame");
-        platform_present();
-        check_word("after platform_present");
+        win32_platform.present();
+        check_word("after present");
     }
     // A driver leaving 64-bit or 24-bit precision, or another rounding.
     static const unsigned short wrong_words[] = {0x037f, 0x007f, 0x0e7f};
     for (unsigned short wrong : wrong_words) {
         __asm__ __volatile__("fldcw %0" : : "m"(wrong));
-        platform_present();
+        win32_platform.present();
         char what[64];
-        snprintf(what, sizeof what, "platform_present restores after %04x", wrong);
+        snprintf(what, sizeof what, "present restores after %04x", wrong);
         check_word(what);
     }
     check(controlfp_is_double(_controlfp(0, 0)), "at the end, _controlfp", _controlfp(0, 0));

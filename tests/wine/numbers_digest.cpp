@@ -284,37 +284,14 @@ void digest_extreme_mesh()
 }
 
 // The frames: a platform of the digest's own under the one frame loop.
-// platform_poll_stop ends the run after frames_left frames; each present
+// poll_stop ends the run after frames_left frames; each present
 // prints the clock, the hash and count of the frame's GL calls, the camera
 // and the rotation angles.
 int frames_left;
 
-void run_frames(std::uint32_t start_bits, int frames)
-{
-    frame_clock = float_of(start_bits);
-    frames_left = frames;
-    reset_gl_digest();
-    run_animation();
-    std::printf("frames from t=%08x: clock after %d frames %08x\n", start_bits, frames,
-                bits_of(frame_clock));
-}
+void open_display() {}
 
-void digest_frames()
-{
-    run_frames(0x00000000u, 4);  // 0 to 3
-    run_frames(0x42c80000u, 2);  // 100
-    run_frames(0x47f12000u, 2);  // 123456
-    run_frames(0x4b7ffffdu, 5);  // 2^24 - 3, up to 2^24 where it stays
-    for (std::uint32_t tb :
-         {0xc4fa0000u, 0x00000001u, 0x7149f2cau, 0x7f7fffffu, 0x7f800000u, 0x7fc00000u})
-        run_frames(tb, 1);
-}
-
-}  // namespace
-
-void platform_open_display() {}
-
-bool platform_poll_stop()
+bool poll_stop()
 {
     if (frames_left == 0)
         return true;
@@ -322,9 +299,9 @@ bool platform_poll_stop()
     return false;
 }
 
-void platform_hide_cursor() {}
+void hide_cursor() {}
 
-void platform_present()
+void present()
 {
     std::printf("frame t=%08x: %d calls, hash %08x%08x\n", bits_of(frame_clock), gl_call_count,
                 static_cast<unsigned>(gl_calls_hash >> 32),
@@ -342,6 +319,31 @@ void platform_present()
     std::printf("\n");
     reset_gl_digest();
 }
+
+const Platform digest_platform = {open_display, poll_stop, hide_cursor, present};
+
+void run_frames(std::uint32_t start_bits, int frames)
+{
+    frame_clock = float_of(start_bits);
+    frames_left = frames;
+    reset_gl_digest();
+    run_animation(digest_platform);
+    std::printf("frames from t=%08x: clock after %d frames %08x\n", start_bits, frames,
+                bits_of(frame_clock));
+}
+
+void digest_frames()
+{
+    run_frames(0x00000000u, 4);  // 0 to 3
+    run_frames(0x42c80000u, 2);  // 100
+    run_frames(0x47f12000u, 2);  // 123456
+    run_frames(0x4b7ffffdu, 5);  // 2^24 - 3, up to 2^24 where it stays
+    for (std::uint32_t tb :
+         {0xc4fa0000u, 0x00000001u, 0x7149f2cau, 0x7f7fffffu, 0x7f800000u, 0x7fc00000u})
+        run_frames(tb, 1);
+}
+
+}  // namespace
 
 int main()
 {

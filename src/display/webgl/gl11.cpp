@@ -103,10 +103,18 @@ static void reset_state()
     stores_used = 0;
 }
 
+// The backend contexts started so far (layer_context_count).
+static unsigned contexts_started;
+
+unsigned layer_context_count()
+{
+    return contexts_started;
+}
+
 void webgl_layer_init(int width, int height)
 {
     reset_state();
-    layer_forget_buffers();
+    contexts_started++;
     viewport_width = width;
     viewport_height = height;
     backend_start(width, height);
@@ -138,7 +146,7 @@ static void upload_texture(int name)
 void webgl_layer_restore()
 {
     backend_start(viewport_width, viewport_height);
-    layer_forget_buffers();
+    contexts_started++;
     backend_clear_colour(clear_colour[0], clear_colour[1], clear_colour[2], clear_colour[3]);
     backend_switch(GL_BLEND, blend_on);
     backend_switch(GL_DEPTH_TEST, depth_test_on);

@@ -149,15 +149,16 @@ struct kept_sphere {
 const int MAX_KEPT_SPHERES = 8;
 static kept_sphere kept_spheres[MAX_KEPT_SPHERES];
 static int kept_spheres_used;
+static unsigned kept_for_context;  // the layer_context_count they were made in
 static float kept_points[MAX_SPHERE_DIVISIONS * MAX_SPHERE_DIVISIONS * 6][LAYER_POINT_FLOATS];
-
-void layer_forget_buffers()
-{
-    kept_spheres_used = 0;
-}
 
 static kept_sphere *find_kept_sphere(double radius, int slices, int stacks, bool inside)
 {
+    // Buffers of a context that is gone are made again.
+    if (kept_for_context != layer_context_count()) {
+        kept_for_context = layer_context_count();
+        kept_spheres_used = 0;
+    }
     for (int i = 0; i < kept_spheres_used; i++) {
         kept_sphere *k = &kept_spheres[i];
         if (k->radius == radius && k->slices == slices && k->stacks == stacks &&

@@ -29,7 +29,8 @@ const int MAX_TEXTURE_SIDE = 256;
 const int MAX_LEVEL_BYTES = (MAX_TEXTURE_SIDE * MAX_TEXTURE_SIDE * 4 * 4 + 2) / 3 + 4;
 int mipmap_levels(int width, int height, const unsigned char *rgba, unsigned char *levels);
 
-// The layer's halves between themselves.
+// What the GLU half (glu11.cpp) takes from the GL half (gl11.cpp); nothing
+// goes the other way.
 // Multiplies the current matrix by a column-major matrix (on the right).
 void layer_multiply(const double *matrix);
 // Keeps the levels as the bound texture's and uploads them.
@@ -39,8 +40,9 @@ bool layer_inside_begin();
 // matrices, colour and texturing: what glBegin, the points and glEnd would
 // draw, without the upload.
 void layer_draw_buffer(unsigned buffer, int count);
-// The kept spheres' buffers belong to a context that is gone (or not yet
-// made): they are made again when next drawn.
-void layer_forget_buffers();
+// Counts the backend contexts the layer has started (init, restore): a
+// buffer kept from an earlier count belongs to a context that is gone and
+// must be made again.
+unsigned layer_context_count();
 
 #endif

@@ -22,6 +22,8 @@
 
 #include <wayland-client.h>
 
+#include "src/assets/load_checks.h"
+#include "src/display/platform_wayland.h"
 #include "ext-idle-notify-v1-client-protocol.h"
 #include "kde-idle-client-protocol.h"
 // The generated layer-shell header names a parameter "namespace", a C++
@@ -172,6 +174,10 @@ static bool dispatch_waiting()
 
 int run_idle_daemon(int seconds, int max_fps, bool show_rate)
 {
+    // The saver would refuse a data folder at each idle stretch; the
+    // daemon refuses it once, at start.
+    if (!try_load_data_files())
+        return fail(load_failure);
     if (pipe2(signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return fail("cannot make a pipe");
     struct sigaction action;
@@ -183,9 +189,9 @@ int run_idle_daemon(int seconds, int max_fps, bool show_rate)
     sigaction(SIGHUP, &action, NULL);
     sigaction(SIGCHLD, &action, NULL);
 
-    display = wl_display_connect(NULL);
+    display = wayland_connect() ? wayland_connection() : NULL;
     if (!display)
-        return fail("cannot connect to a Wayland compositor (is WAYLAND_DISPLAY set?)");
+        return fail("cannot connect to a Wayland compositor (WAYLAND_DISPLAY, XDG_RUNTIME_DIR)");
     struct wl_registry *registry = wl_display_get_registry(display);
     wl_registry_add_listener(registry, &registry_listener, NULL);
     if (wl_display_roundtrip(display) < 0)
