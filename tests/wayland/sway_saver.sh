@@ -5,12 +5,13 @@
 # output added while it runs is covered within a second, one disabled is let
 # go while the others go on; a key ends it within a second with status 0 and
 # leaves the outputs uncovered; SIGTERM, SIGINT and SIGHUP end it with
-# status 0 within a second; the compositor killed under it: one line,
-# status 1.  First, in each mode, a missing data file: one line, status 1,
+# status 0 within a second; so do pointer motion beyond 8 pixels and a
+# button, while 6 pixels leave it running; the compositor killed under it:
+# one line, status 1.  First, in each mode, a missing data file: one line, status 1,
 # no surface.
-#   sway_saver.sh SHELLWAVE_WAYLAND DATA_DIR PNG_SUMS RENDER SHOTS_DIR
+#   sway_saver.sh SHELLWAVE_WAYLAND DATA_DIR PNG_SUMS RENDER SHOTS_DIR VIRTUAL_POINTER
 set -u
-wayland=$1 data=$2 png_sums=$3 render=$4 shots=$5
+wayland=$1 data=$2 png_sums=$3 render=$4 shots=$5 pointer=$6
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
 mkdir -p "$shots"
@@ -88,6 +89,26 @@ if saver_ended "a key"; then
     else
         fail "after the key, HEADLESS-1 still shows a frame of the saver"
     fi
+fi
+
+# --- The pointer (through virtual_pointer, which waits first as press does). ---
+start_saver
+if wait_for shows HEADLESS-1 320x180; then
+    as_user "$pointer" wait 500 move 3 0 wait 100 move 3 0 wait 100
+    sleep 0.5
+    running "$saver_pid" && shows HEADLESS-1 320x180
+    expect "the pointer moved by 6 pixels: the saver goes on"
+    as_user "$pointer" wait 500 move 30 0
+    saver_ended "the pointer moved by 30 pixels"
+else
+    fail "pointer: the saver shows no frame"
+fi
+start_saver
+if wait_for shows HEADLESS-1 320x180; then
+    as_user "$pointer" wait 500 click
+    saver_ended "a click"
+else
+    fail "click: the saver shows no frame"
 fi
 
 # --- Signals. ---
