@@ -74,16 +74,22 @@ start_client() {
     client_pids+=("$!")
 }
 stop_all() {
-    local pid
+    # Only children not yet collected: a pid already waited for may belong
+    # to another process by now.
+    local pid live
+    live=" $(jobs -p | tr '\n' ' ') "
     for pid in "${client_pids[@]}" "${compositor_pids[@]}"; do
-        kill "$pid" 2>/dev/null
+        [[ $live == *" $pid "* ]] && kill "$pid" 2>/dev/null
     done
     for pid in "${client_pids[@]}" "${compositor_pids[@]}"; do
-        wait "$pid" 2>/dev/null
+        [[ $live == *" $pid "* ]] && wait "$pid" 2>/dev/null
     done
     rm -rf "$work"
 }
 trap stop_all EXIT
+# Ended by a signal (a CTest time limit, Ctrl-C), still clean up.
+trap 'exit 143' TERM HUP
+trap 'exit 130' INT
 
 # --- Compositors ---
 
