@@ -9,7 +9,7 @@ set(SHELLWAVE_WAYLAND_SHOTS ${CMAKE_BINARY_DIR}/tests/wayland-shots)
 set(SHELLWAVE_WAYLAND_PICTURES ${SHELLWAVE_DATA_DIR} $<TARGET_FILE:png_sums>
   $<TARGET_FILE:shellwave-render> ${SHELLWAVE_WAYLAND_SHOTS})
 shellwave_script_test(wayland_sway_program "wayland;e2e" 300 wayland/sway_program.sh
-  $<TARGET_FILE:shellwave> ${SHELLWAVE_WAYLAND_PICTURES})
+  $<TARGET_FILE:shellwave> ${SHELLWAVE_WAYLAND_PICTURES} $<TARGET_FILE:virtual_pointer>)
 shellwave_script_test(wayland_sway_saver "wayland;e2e" 300 wayland/sway_saver.sh
   $<TARGET_FILE:shellwave-wayland> ${SHELLWAVE_WAYLAND_PICTURES} $<TARGET_FILE:virtual_pointer>)
 shellwave_script_test(wayland_sway_wallpaper "wayland;e2e" 300 wayland/sway_wallpaper.sh

@@ -3,7 +3,8 @@
 // compositor in $WAYLAND_DISPLAY:
 //   virtual_pointer STEP...
 // where each STEP is "move DX DY" (relative motion in pixels), "click" (the
-// left button pressed and released) or "wait MS".  The seat announces the
+// left button pressed and released) or "wait MS"; prints each step's first
+// word once the compositor has it.  The seat announces the
 // pointer to clients only while this runs, so a script starts with a wait
 // (as with wtype -s), for clients to make their wl_pointer first.  Status 1
 // with a line if the compositor offers no virtual pointer, 2 on bad steps.
@@ -68,6 +69,7 @@ int main(int argc, char **argv)
     zwlr_virtual_pointer_v1 *pointer = zwlr_virtual_pointer_manager_v1_create_virtual_pointer(manager, seat);
     wl_display_roundtrip(display);
     for (size_t i = 0; i < steps.size(); i++) {
+        std::string step = steps[i];
         if (steps[i] == "move" && i + 2 < steps.size()) {
             double dx = atof(steps[i + 1].c_str()), dy = atof(steps[i + 2].c_str());
             zwlr_virtual_pointer_v1_motion(pointer, now_ms(), wl_fixed_from_double(dx),
@@ -88,6 +90,9 @@ int main(int argc, char **argv)
             return 2;
         }
         wl_display_roundtrip(display);
+        // Each step done, for a script to wait on.
+        printf("%s\n", step.c_str());
+        fflush(stdout);
     }
     // A moment for the events to reach the clients before the pointer goes.
     pause_ms(200);
