@@ -50,6 +50,8 @@ TEST_PKGS="$TEST_PKGS emscripten nodejs npm chromium"
 # keyboard) and weston (xdg-shell only) as compositors, grim to grab an
 # output, wtype to type keys.
 TEST_PKGS="$TEST_PKGS sway grim wtype weston"
+# jq, with which the Wayland tests read sway's tree of windows and outputs.
+TEST_PKGS="$TEST_PKGS jq"
 
 want="$PKGS"
 if [ "${1:-}" = "--all" ]; then want="$PKGS $WIN_PKGS $TEST_PKGS"; fi

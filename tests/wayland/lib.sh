@@ -26,12 +26,15 @@
 #                               $ended_after), its status in $end_status
 
 lib_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# Every wait is bounded, by 20 s unless $LIMIT says otherwise: what is
+# awaited here takes well under a second, and a script with failures must
+# still end within its CTest time limit.
+wayland_limit=${LIMIT:-20}
 . "$lib_dir/../e2e/lib.sh"
-# Every wait is bounded; a loaded machine only makes a check slower.
-LIMIT=${LIMIT:-30}
+LIMIT=$wayland_limit
 
 # The scripts' paths as absolute ones: clients run in other folders.
-for name in shellwave wayland data png_sums render shots; do
+for name in shellwave wayland data png_sums render shots pointer build; do
     [ -n "${!name:-}" ] && printf -v "$name" '%s' "$(realpath -m "${!name}")"
 done
 
@@ -71,16 +74,22 @@ start_client() {
     client_pids+=("$!")
 }
 stop_all() {
-    local pid
+    # Only children not yet collected: a pid already waited for may belong
+    # to another process by now.
+    local pid live
+    live=" $(jobs -p | tr '\n' ' ') "
     for pid in "${client_pids[@]}" "${compositor_pids[@]}"; do
-        kill "$pid" 2>/dev/null
+        [[ $live == *" $pid "* ]] && kill "$pid" 2>/dev/null
     done
     for pid in "${client_pids[@]}" "${compositor_pids[@]}"; do
-        wait "$pid" 2>/dev/null
+        [[ $live == *" $pid "* ]] && wait "$pid" 2>/dev/null
     done
     rm -rf "$work"
 }
 trap stop_all EXIT
+# Ended by a signal (a CTest time limit, Ctrl-C), still clean up.
+trap 'exit 143' TERM HUP
+trap 'exit 130' INT
 
 # --- Compositors ---
 
@@ -282,15 +291,22 @@ grab() {
 # references LAST SIZE...: shellwave-render's frames for clock values
 # 0..LAST at each SIZE, as "SUM CLOCK" lines in $work/ref/SIZE.sums; the
 # sizes in parallel, each with a few render jobs, so that it shares the
-# machine with the other tests.
+# machine with the other tests.  LAST must cover the run: a grab beyond it
+# is no frame (a script cannot tell a late frame from a wrong picture, so
+# it does not render more on demand).
+render_frames() {
+    local size=$1 first=$2 last=$3
+    mkdir -p "$work/ref/$size" &&
+        "$render" --data "$data" --frames "$first..$last" --size "$size" --jobs 2 \
+            --out "$work/ref/$size/%05d.png" >/dev/null &&
+        for ((c = first; c <= last; c++)); do printf '%s/%05d.png\n' "$work/ref/$size" "$c"; done |
+        xargs "$png_sums" | sed -E 's|^([0-9a-f]+) .*/0*([0-9]+)\.png$|\1 \2|' >>"$work/ref/$size.sums"
+}
 references() {
     local last=$1 size pids=() pid ok=0
     shift
     for size in "$@"; do
-        (mkdir -p "$work/ref/$size" &&
-            "$render" --data "$data" --frames "0..$last" --size "$size" --jobs 2 \
-                --out "$work/ref/$size/%05d.png" >/dev/null &&
-            reference_sums "$size" "$work/ref/$size.sums") &
+        render_frames "$size" 0 "$last" &
         pids+=($!)
     done
     for pid in "${pids[@]}"; do
@@ -325,20 +341,20 @@ frame_grab() {
     [ -n "$frame" ]
 }
 
-# animated NAME OUTPUT SIZE [COUNT]: waits for a grab of OUTPUT that is a
-# reference frame at SIZE, then COUNT (default 6) more grabs over about two
-# seconds must be reference frames too, with clock values that never go
+# animated NAME OUTPUT SIZE [COUNT [GAP]]: waits for a grab of OUTPUT that
+# is a reference frame at SIZE, then COUNT (default 6) more grabs GAP
+# seconds apart (default 0.3) must be reference frames too, with clock values that never go
 # back and that advance at least once.  Leaves NAME-first.png and
 # NAME-last.png in $shots.
 animated() {
-    local name=$1 output=$2 size=$3 count=${4:-6} clocks previous ok=1 advanced=0
+    local name=$1 output=$2 size=$3 count=${4:-6} gap=${5:-0.3} clocks previous ok=1 advanced=0
     if ! wait_for frame_grab "$output" "$size" "$shots/$name-first.png"; then
         fail "$name: no grab of $output is a frame at $size (last: $grab_size, $grab_lit lit, sum $grab_sum)"
         return 1
     fi
     clocks=$frame previous=$frame
     for ((i = 0; i < count; i++)); do
-        sleep 0.3
+        sleep "$gap"
         if ! frame_grab "$output" "$size" "$shots/$name-last.png"; then
             fail "$name: a grab of $output ($grab_size, $grab_lit lit, sum $grab_sum) is no frame at $size"
             return 1

@@ -6,17 +6,19 @@
 # and no Wayland surface); otherwise it is a full
 # screen toplevel titled "k" on the output it is given, every grab of that
 # output is shellwave-render's frame for some clock value at the output's
-# size (a wide and a tall output), the clock never goes back, it prints
-# nothing, and Escape ends it with status 0.
-#   sway_program.sh SHELLWAVE DATA_DIR PNG_SUMS RENDER SHOTS_DIR
+# size (a wide and a tall output), also with the pointer over it (the
+# cursor hidden: sway draws its cursor into the output, as a grab of the
+# bare desktop shows), the clock never goes back, it prints nothing, and
+# Escape ends it with status 0.
+#   sway_program.sh SHELLWAVE DATA_DIR PNG_SUMS RENDER SHOTS_DIR VIRTUAL_POINTER
 set -u
-shellwave=$1 data=$2 png_sums=$3 render=$4 shots=$5
+shellwave=$1 data=$2 png_sums=$3 render=$4 shots=$5 pointer=$6
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
 mkdir -p "$shots"
 
-# At most 60 frames a second for a few seconds on each output.
-LAST=399
+# The program draws as fast as it can (well over 100 frames a second here).
+LAST=999
 references $LAST 320x180 180x240 &
 references=$!
 
@@ -39,10 +41,32 @@ client_dir=""
 
 wait $references || { fail "shellwave-render: reference frames"; exit 1; }
 
+# A pointer over HEADLESS-1 for some seconds, once sway has it.
+pointer_pid=""
+pointer_over() {
+    start_client pointer_pid "$work/pointer.out" "$work/pointer.err" "$pointer" wait 300 move 10 10 wait "$1"
+    moved() { grep -q '^move$' "$work/pointer.out"; }
+    wait_for moved
+}
+pointer_gone() { kill "$pointer_pid" 2>/dev/null; wait "$pointer_pid"; }
+# The bare desktop: the cursor shows in a grab.
+grab HEADLESS-1 "$grabs/bare.png"
+bare=$grab_sum
+pointer_over 3000
+cursor_shown() { grab HEADLESS-1 "$shots/desktop-with-cursor.png" && [ "$grab_sum" != "$bare" ]; }
+if wait_for cursor_shown; then
+    pass "the bare desktop: the cursor shows in a grab"
+else
+    fail "the bare desktop: no cursor in a grab, so a hidden one cannot be told"
+fi
+pointer_gone
+
 # --- Full screen on each output, its frames, Escape. ---
 for case in HEADLESS-1:320x180 HEADLESS-2:180x240; do
     output=${case%:*} size=${case#*:}
     as_user swaymsg focus output "$output" >/dev/null
+    # On HEADLESS-1 the pointer is there all along: the cursor must not show.
+    [ "$output" = HEADLESS-1 ] && pointer_over 6000
     client_dir=$(data_copy)
     start_client app_pid "$work/app.out" "$work/app.err" "$shellwave"
     # The window sway shows for the program's process.
@@ -64,7 +88,12 @@ for case in HEADLESS-1:320x180 HEADLESS-2:180x240; do
     else
         fail "$output: the program's window is $window on $on_output"
     fi
-    animated "program-$output" "$output" "$size"
+    # The program is not paced by the compositor: few grabs, close
+    # together, so that the clock stays within the reference frames.
+    name=program-$output
+    [ "$output" = HEADLESS-1 ] && name=$name-under-the-pointer
+    animated "$name" "$output" "$size" 4 0.2
+    [ "$output" = HEADLESS-1 ] && pointer_gone
 
     press -k Escape
     if ended_within "$app_pid" 2 && [ "$end_status" = 0 ]; then

@@ -2,15 +2,16 @@
 # shellwave-wayland --saver on a headless sway with two outputs of different
 # sizes: both are covered and animated (every grab is shellwave-render's
 # frame at that output's size, clock values never go back and advance); an
-# output added while it runs is covered within a second, one disabled is let
-# go while the others go on; a key ends it within a second with status 0 and
-# leaves the outputs uncovered; SIGTERM, SIGINT and SIGHUP end it with
-# status 0 within a second; the compositor killed under it: one line,
-# status 1.  First, in each mode, a missing data file: one line, status 1,
-# no surface.
-#   sway_saver.sh SHELLWAVE_WAYLAND DATA_DIR PNG_SUMS RENDER SHOTS_DIR
+# output added while it runs is covered within a second, one disabled is
+# let go while the others go on, and covered again once enabled; a key ends
+# it within a second with status 0 and leaves the outputs uncovered;
+# SIGTERM, SIGINT and SIGHUP end it with status 0 within a second; so do
+# pointer motion beyond 8 pixels and a button, while 6 pixels leave it
+# running; the compositor killed under it: one line, status 1.  First, in
+# each mode, a missing data file: one line, status 1, no surface.
+#   sway_saver.sh SHELLWAVE_WAYLAND DATA_DIR PNG_SUMS RENDER SHOTS_DIR VIRTUAL_POINTER
 set -u
-wayland=$1 data=$2 png_sums=$3 render=$4 shots=$5
+wayland=$1 data=$2 png_sums=$3 render=$4 shots=$5 pointer=$6
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
 mkdir -p "$shots"
@@ -74,6 +75,13 @@ as_user swaymsg output "$added_output" disable >/dev/null
 sleep 0.5
 if running "$saver_pid"; then
     animated saver-after-disable HEADLESS-2 256x192 3
+    # Enabled again, it is a new output to cover.
+    as_user swaymsg output "$added_output" enable >/dev/null
+    if wait_for shows "$added_output" "$added_size"; then
+        pass "$added_output enabled again: covered again (frame $frame)"
+    else
+        fail "$added_output enabled again: no frame on it (last: $grab_size, sum $grab_sum)"
+    fi
 else
     fail "$added_output disabled: the saver ended (stderr: $(head -c 600 "$work/saver.err"))"
 fi
@@ -88,6 +96,26 @@ if saver_ended "a key"; then
     else
         fail "after the key, HEADLESS-1 still shows a frame of the saver"
     fi
+fi
+
+# --- The pointer (through virtual_pointer, which waits first as press does). ---
+start_saver
+if wait_for shows HEADLESS-1 320x180; then
+    as_user "$pointer" wait 500 move 3 0 wait 100 move 3 0 wait 100
+    sleep 0.5
+    running "$saver_pid" && shows HEADLESS-1 320x180
+    expect "the pointer moved by 6 pixels: the saver goes on"
+    as_user "$pointer" wait 500 move 30 0
+    saver_ended "the pointer moved by 30 pixels"
+else
+    fail "pointer: the saver shows no frame"
+fi
+start_saver
+if wait_for shows HEADLESS-1 320x180; then
+    as_user "$pointer" wait 500 click
+    saver_ended "a click"
+else
+    fail "click: the saver shows no frame"
 fi
 
 # --- Signals. ---

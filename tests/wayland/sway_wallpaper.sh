@@ -5,11 +5,12 @@
 # are not); a full-screen window on one output stops that output's frames
 # (its --show-rate count stands still) while the other goes on, and they
 # resume when the window closes; an output added is covered; SIGTERM ends it
-# with status 0; --output covers only the outputs named; the compositor
-# killed under it: one line, status 1.
-#   sway_wallpaper.sh SHELLWAVE_WAYLAND DATA_DIR PNG_SUMS RENDER SHOTS_DIR
+# with status 0; --output covers only the outputs named; it takes no input
+# (no pointer or keyboard focus while the pointer moves and clicks over it
+# and keys are typed); the compositor killed under it: one line, status 1.
+#   sway_wallpaper.sh SHELLWAVE_WAYLAND DATA_DIR PNG_SUMS RENDER SHOTS_DIR VIRTUAL_POINTER
 set -u
-wayland=$1 data=$2 png_sums=$3 render=$4 shots=$5
+wayland=$1 data=$2 png_sums=$3 render=$4 shots=$5 pointer=$6
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
 mkdir -p "$shots"
@@ -110,6 +111,21 @@ if [ -z "$(frame_of "$shots/wallpaper-not-HEADLESS-1.png" 320x180)" ] &&
 else
     fail "--output HEADLESS-2: another output shows or counts frames ($(grep -E 'HEADLESS-(1|3)' "$work/paper2.err" | tail -n2))"
 fi
+# --- No input: the pointer moves and clicks over it, keys are typed. ---
+input_pid=""
+start_client input_pid "$work/input.out" "$work/input.debug" env WAYLAND_DEBUG=client \
+    "$wayland" --data "$data" --wallpaper --output HEADLESS-1 --max-fps $FPS
+wait_for frame_grab HEADLESS-1 320x180 "$grabs/input.png"
+as_user "$pointer" wait 500 move 40 20 wait 100 click wait 100
+press -k Return
+if running "$input_pid" && ! grep -qE '(wl_pointer|wl_keyboard)@[0-9]+\.(enter|button|key)\(' "$work/input.debug"; then
+    pass "the pointer over it, a click and a key: it got no input focus and runs on"
+else
+    fail "it took input: $(grep -E '(wl_pointer|wl_keyboard)@[0-9]+\.(enter|button|key)\(' "$work/input.debug" | head -n3)"
+fi
+kill -TERM "$input_pid"
+ended_within "$input_pid" 2 || kill "$input_pid" 2>/dev/null
+
 # Its lines so far are all rate lines; then the compositor goes away.
 grep -v 'frames a second' "$work/paper2.err" >"$work/paper2.other"
 [ ! -s "$work/paper2.other" ]
