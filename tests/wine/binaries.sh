@@ -56,8 +56,8 @@ cmp "$work/stripped.exe" "$app/shellwave.exe" || zip_ok=0
 SOURCE_DATE_EPOCH=0 i686-w64-mingw32-strip --strip-debug -o "$work/stripped.scr" "$win_build/shellwave.scr"
 cmp "$work/stripped.scr" "$app/shellwave.scr" || zip_ok=0
 grep -q $'\r$' "$app/README-win32.txt" || zip_ok=0
-# Six files, the import tool and the web page (with its importer) when the
-# build has them.
+# Six files, the import tool and the web page (with its importer and the
+# wallpaper hosts' packages) when the build has them.
 entries=6
 if [ -f "$tool" ]; then
     entries=$((entries + 1))
@@ -73,6 +73,16 @@ if [ -n "$web_page" ]; then
         entries=$((entries + 1))
         cmp "$(dirname "$web_page")/shellwave-import.js" "$app/shellwave-import.js" || zip_ok=0
     fi
+    # So do the wallpaper hosts' packages made from it: the two zips and
+    # Wallpaper Engine's folder of three files.
+    for hosted in shellwave-wallpaper-engine.zip shellwave-lively.zip \
+        wallpaper-engine/shellwave/project.json wallpaper-engine/shellwave/shellwave.html \
+        wallpaper-engine/shellwave/preview.png; do
+        if [ -f "$(dirname "$web_page")/$hosted" ]; then
+            entries=$((entries + 1))
+            cmp "$(dirname "$web_page")/$hosted" "$app/$hosted" || zip_ok=0
+        fi
+    done
 fi
 [ "$(unzip -Z1 "$win_build/shellwave-win32.zip" | wc -l)" -eq "$entries" ] || zip_ok=0
 [ $zip_ok = 1 ]
