@@ -32,8 +32,9 @@ watch_lines() {
 
 # capped NAME CAP OUTPUTS -- ARGS...: runs shellwave-wayland ARGS with
 # --show-rate for a few seconds; on each of OUTPUTS (or for the one window
-# when OUTPUTS is "any"), every reported rate is at most CAP
-# + 1, and the frames counted between its first and last line watched, over
+# when OUTPUTS is "any"), every reported rate is at most CAP + 10 % + 1.5
+# (a report's second may be a little short and hold one frame of the next
+# due time, so 11 frames in 0.98 s at a cap of 10 is within it), and the frames counted between its first and last line watched, over
 # the time between their arrival, are at most CAP a second + 10 % + 1.
 capped() {
     local name=$1 cap=$2 outputs=$3 output pid=""
@@ -61,7 +62,7 @@ capped() {
             END {
                 if (n < 3) { printf "FAIL: %s: %d rate lines for %s in 4 s\n", name, n, o; exit 1 }
                 rate = (c1 - c0) / (t1 - t0)
-                if (top > cap + 1 || c1 - c0 > cap * 1.1 * (t1 - t0) + 1 || c1 <= c0) {
+                if (top > cap * 1.1 + 1.5 || c1 - c0 > cap * 1.1 * (t1 - t0) + 1 || c1 <= c0) {
                     printf "FAIL: %s: on %s at most %s reported, %d frames in %.2f s (cap %d)\n", name, o, top, c1 - c0, t1 - t0, cap
                     exit 1
                 }
