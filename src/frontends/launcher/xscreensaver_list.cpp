@@ -665,20 +665,26 @@ Edit remove_lf(const std::string &file_text, const std::string &program) {
     return edit;
 }
 
-}  // namespace
-
-Edit add_entry(const std::string &file_text, const Entry &entry) {
-    if (!crlf_lines(file_text)) return add_lf(file_text, entry);
-    Edit edit = add_lf(without_cr(file_text), entry);
+// EDIT_LF (an edit of a file with LF line ends) on FILE_TEXT: a file whose
+// every line ends in CR LF is edited as one with LF and written back with
+// CR LF.
+template <typename EditLf>
+Edit with_line_ends_kept(const std::string &file_text, EditLf edit_lf) {
+    if (!crlf_lines(file_text)) return edit_lf(file_text);
+    Edit edit = edit_lf(without_cr(file_text));
     edit.text = with_cr(edit.text);
     return edit;
 }
 
+}  // namespace
+
+Edit add_entry(const std::string &file_text, const Entry &entry) {
+    return with_line_ends_kept(file_text, [&](const std::string &text) { return add_lf(text, entry); });
+}
+
 Edit remove_program(const std::string &file_text, const std::string &program) {
-    if (!crlf_lines(file_text)) return remove_lf(file_text, program);
-    Edit edit = remove_lf(without_cr(file_text), program);
-    edit.text = with_cr(edit.text);
-    return edit;
+    return with_line_ends_kept(file_text,
+                               [&](const std::string &text) { return remove_lf(text, program); });
 }
 
 namespace {
