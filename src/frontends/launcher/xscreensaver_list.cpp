@@ -543,9 +543,9 @@ Edit add_lf(const std::string &file_text, const Entry &entry) {
             if (!s.continued) lines.erase(lines.size() - 2, 1);  // the list ends here
             text.replace(s.line_begin, s.line_end - s.line_begin, lines);
         } else {
-            text.replace(
-                s.content_begin, s.content_end - s.content_begin,
-                s.separated ? one_line(wanted) : one_line(wanted).substr(0, one_line(wanted).size() - 3));
+            std::string line = one_line(wanted);
+            if (!s.separated) line.erase(line.size() - 3);  // the list ends here: no " \n"
+            text.replace(s.content_begin, s.content_end - s.content_begin, line);
         }
         edit.changed = true;
         edit.said = "brought up to date in the programs list";
