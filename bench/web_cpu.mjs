@@ -18,7 +18,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 
-import { launch, openPage, sleep } from '../tests/web/browser.mjs';
+import { launch, openPage, presented, sleep } from '../tests/web/browser.mjs';
 
 function usage(message) {
     if (message) console.error(`web_cpu: ${message}`);
@@ -80,7 +80,7 @@ async function measure(state) {
     try {
         const tab = await openPage(browser, { width, height });
         await tab.goto(url + state.query);
-        const count = () => tab.evaluate(() => (window.Module && Module.page ? Module.page.presented : 0));
+        const count = () => presented(tab);
         while ((await count()) < 30) await sleep(50);
         if (state.act) await tab.evaluate(`(${state.act})()`);
         await sleep(1000);

@@ -10,15 +10,19 @@ endforeach()
 file(COPY ${WEB_SOURCES}/shellwave.webmanifest ${WEB_SOURCES}/shellwave-sw.js
   ${PICTURES}/shellwave-192.png ${PICTURES}/shellwave-512.png DESTINATION ${OUT})
 
-# A folder with its files under the names given (pairs: source, name).
-function(make_folder folder)
+# A folder with its files under the names given (pairs: source, name); the
+# names, in that order, go into the variable names_var.
+function(make_folder folder names_var)
   file(REMOVE_RECURSE ${folder})
   file(MAKE_DIRECTORY ${folder})
   set(pairs ${ARGN})
+  set(names)
   while(pairs)
     list(POP_FRONT pairs from name)
     file(COPY_FILE ${from} ${folder}/${name})
+    list(APPEND names ${name})
   endwhile()
+  set(${names_var} ${names} PARENT_SCOPE)
 endfunction()
 
 # A zip of the named entries of a folder, with a fixed time stamp so the
@@ -32,17 +36,17 @@ endfunction()
 # Wallpaper Engine: the folder shellwave/ to put into its projects/myprojects/,
 # zipped with the folder in it.
 file(REMOVE_RECURSE ${OUT}/wallpaper-engine)
-make_folder(${OUT}/wallpaper-engine/shellwave
+make_folder(${OUT}/wallpaper-engine/shellwave names
   ${HOST_SOURCES}/project.json project.json
   ${PAGE} shellwave.html
   ${PICTURES}/wallpaper-engine-preview.png preview.png)
-make_zip(${OUT}/shellwave-wallpaper-engine.zip ${OUT}/wallpaper-engine
-  shellwave/project.json shellwave/shellwave.html shellwave/preview.png)
+list(TRANSFORM names PREPEND shellwave/)
+make_zip(${OUT}/shellwave-wallpaper-engine.zip ${OUT}/wallpaper-engine ${names})
 
 # Lively: the files at the zip's top, as Lively imports them.  Lively serves
 # the page over https, so the page asks for its manifest and service worker
 # there too: they come along, with the manifest's icons.
-make_folder(${OUT}/lively
+make_folder(${OUT}/lively names
   ${HOST_SOURCES}/LivelyInfo.json LivelyInfo.json
   ${HOST_SOURCES}/LivelyProperties.json LivelyProperties.json
   ${PAGE} shellwave.html
@@ -52,6 +56,4 @@ make_folder(${OUT}/lively
   ${WEB_SOURCES}/shellwave-sw.js shellwave-sw.js
   ${PICTURES}/shellwave-192.png shellwave-192.png
   ${PICTURES}/shellwave-512.png shellwave-512.png)
-make_zip(${OUT}/shellwave-lively.zip ${OUT}/lively
-  LivelyInfo.json LivelyProperties.json shellwave.html thumbnail.png preview.png
-  shellwave.webmanifest shellwave-sw.js shellwave-192.png shellwave-512.png)
+make_zip(${OUT}/shellwave-lively.zip ${OUT}/lively ${names})

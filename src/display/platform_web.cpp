@@ -240,6 +240,8 @@ EM_ASYNC_JS(void, wait_for_animation_frame, (), {
     await new Promise(function(resolve) { requestAnimationFrame(function() { resolve(); }); });
 });
 
+EM_JS(int, playback_paused, (), { return Module.playback.paused() ? 1 : 0; });
+
 // While Module.playback says paused, until it says play.
 EM_ASYNC_JS(void, wait_while_paused, (), {
     var page = Module.page;
@@ -348,8 +350,10 @@ static void open_display()
 
 static bool poll_stop()
 {
-    // Paused: no frame is composed or presented, and the clock holds.
-    wait_while_paused();
+    // Paused: no frame is composed or presented, and the clock holds.  The
+    // wait is entered only when paused, so a playing frame costs no unwind.
+    if (playback_paused())
+        wait_while_paused();
     if (web_settings.hold_still)
         wait_for_page_change();
     if (take_page_flag("restored"))
@@ -377,7 +381,8 @@ static void present()
     if (cap > 0) {
         long long now = (long long)(emscripten_get_now() * 1000.0);
         next_due = pacing_next_due(next_due, now, (long long)(1e6 / cap));
-        wait_until(next_due / 1000.0);
+        if (next_due > now)
+            wait_until(next_due / 1000.0);
     }
 }
 
@@ -402,7 +407,6 @@ void web_read_at_most(const char *name, int max_bytes)
 {
     set_read_limit(name, max_bytes);
 }
-
 
 bool web_take_dropped_folder(char *folder, int size)
 {

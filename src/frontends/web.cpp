@@ -48,9 +48,10 @@
 static const char DEFAULT_FOLDER[] = "/shellwave";
 static const char FETCHED_FOLDER[] = "/fetched";
 
-// The most the mesh loader reads: two counts, 5000 vertices of 20 bytes,
-// 5000 triangles of 8.
-static const int MESH_FILE_BYTES = 2 + 20 * MAX_MESH_VERTICES + 2 + 8 * MAX_MESH_TRIANGLES;
+// The most the mesh loader reads: two 16-bit counts and the store's
+// positions, coordinates and triangles filled to the full.
+static const int MESH_FILE_BYTES =
+    2 + (int)sizeof mesh_positions + (int)sizeof mesh_texcoords + 2 + (int)sizeof mesh_triangles;
 
 static int bytes_read_of(const char *name)
 {

@@ -71,6 +71,29 @@ export async function message(page) {
     return page.$eval('#message', (e) => e.textContent);
 }
 
+// Frames presented by the page so far (0 before the module runs).
+export function presented(page) {
+    return page.evaluate(() => (window.Module && Module.page ? Module.page.presented : 0));
+}
+
+// Waits until the page has presented count frames in all; on time out says
+// how far it got, with its message line and errors.
+export async function waitPresented(page, count, timeout = 20000) {
+    try {
+        await page.waitForFunction((n) => window.Module && Module.page && Module.page.presented >= n,
+            { timeout, polling: 20 }, count);
+    } catch (error) {
+        throw new Error(`${page.url()}: ${await presented(page)} frames presented, not ${count}; ` +
+            `message "${await message(page)}", errors ${JSON.stringify(page.log.errors)}`);
+    }
+}
+
+// Opens url in page and waits for its first frames.
+export async function load(page, url, frames = 1) {
+    await page.goto(url);
+    await waitPresented(page, frames);
+}
+
 // Waits until the message line says something (or the time is up).
 export async function waitForMessage(page, timeout = 15000) {
     try {

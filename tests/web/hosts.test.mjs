@@ -23,8 +23,8 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { pathToFileURL } from 'node:url';
 
-import { compare, expectSamePicture, launch, meanLevel, message, openPage, readPng, renderFrames, serve, shot, sleep,
-    waitFrames } from './browser.mjs';
+import { compare, expectSamePicture, launch, load, meanLevel, message, openPage, presented, readPng, renderFrames, serve,
+    shot, sleep, waitFrames, waitPresented } from './browser.mjs';
 
 const PAGE = process.env.SHELLWAVE_PAGE;
 const LINUX = process.env.SHELLWAVE_LINUX_BUILD;
@@ -57,18 +57,6 @@ function expectPicture(file, label) {
     assert.ok(image.width >= 64 && image.height >= 64, `${label}: ${image.width}x${image.height}`);
     assert.ok(meanLevel(image) > 20, `${label} is dark`);
     return image;
-}
-
-const presented = (page) => page.evaluate(() => (window.Module && Module.page ? Module.page.presented : 0));
-
-async function waitPresented(page, count, timeout = 20000) {
-    await page.waitForFunction((n) => window.Module && Module.page && Module.page.presented >= n,
-        { timeout, polling: 20 }, count);
-}
-
-async function load(page, url) {
-    await page.goto(url);
-    await waitPresented(page, 3);
 }
 
 // Frames presented over COUNTED_SECONDS, after the page has had time to take
@@ -205,7 +193,7 @@ describe('the page under its hosts', () => {
     for (const host of HOSTS) {
         test(`${host.name}: paused, nothing is presented and the clock holds; played, it goes on from the next value`, async () => {
             const page = await openPage(browser);
-            await load(page, host.url());
+            await load(page, host.url(), 3);
             assert.ok(await page.evaluate(() => window.isSecureContext || location.protocol === 'file:'));
             await page.evaluate(`(${host.pause})(true)`);
             const held = await expectHeld(page, `${host.name}-paused`);
@@ -223,7 +211,7 @@ describe('the page under its hosts', () => {
 
         test(`${host.name}: a cap of ${CAP} presents at most ${CAP} frames a second`, async () => {
             const page = await openPage(browser);
-            await load(page, host.url());
+            await load(page, host.url(), 3);
             for (const [label, call] of Object.entries(host.caps)) {
                 await page.evaluate(`(${call})(${CAP})`);
                 expectCapped(await framesPerSecond(page), `${host.name}, ${label} at ${CAP}`);
@@ -235,7 +223,7 @@ describe('the page under its hosts', () => {
 
         test(`${host.name}: hidden, nothing is presented; shown, the frames come again`, async () => {
             const page = await openPage(browser);
-            await load(page, host.url());
+            await load(page, host.url(), 3);
             await setHidden(page, true);
             const at = await expectHeld(page, `${host.name}-hidden`);
             await setHidden(page, false);
@@ -248,7 +236,7 @@ describe('the page under its hosts', () => {
 describe('?fps=N', () => {
     test(`?fps=${CAP} presents at most ${CAP} frames a second`, async () => {
         const page = await openPage(browser);
-        await load(page, `${pathToFileURL(PAGE).href}?fps=${CAP}`);
+        await load(page, `${pathToFileURL(PAGE).href}?fps=${CAP}`, 3);
         expectCapped(await framesPerSecond(page), `?fps=${CAP}`);
         assert.equal(await message(page), '');
         await page.close();
@@ -257,7 +245,7 @@ describe('?fps=N', () => {
     test('a value that is no frame rate: one line, and the animation runs uncapped', async () => {
         const page = await openPage(browser);
         for (const value of ['abc', '0', '-5', '30.5', '1001', '']) {
-            await load(page, `${pathToFileURL(PAGE).href}?fps=${value}`);
+            await load(page, `${pathToFileURL(PAGE).href}?fps=${value}`, 3);
             assert.equal(await message(page), `?fps=${value} is not a frame rate from 1 to 1000: the animation runs uncapped`);
         }
         await page.close();
@@ -271,7 +259,7 @@ describe('installed from a web server', () => {
 
     test('the manifest: full screen, any orientation, dark, with icons of the animation that are there', async () => {
         const page = await openPage(browser);
-        await load(page, `${server.url}shellwave.html`);
+        await load(page, `${server.url}shellwave.html`, 3);
         const href = await page.evaluate(() => document.querySelector('link[rel=manifest]')?.href);
         assert.equal(href, `${server.url}shellwave.webmanifest`);
         const manifest = readJson(path.join(site, 'shellwave.webmanifest'));
@@ -298,7 +286,7 @@ describe('installed from a web server', () => {
         const own = await serve(site);
         const page = await openPage(browser);
         try {
-            await load(page, `${own.url}shellwave.html?fps=40`);
+            await load(page, `${own.url}shellwave.html?fps=40`, 3);
             await page.evaluate(() => navigator.serviceWorker.ready);
             // The worker controls the page once it has claimed it.
             await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 10000 });
@@ -319,7 +307,7 @@ describe('installed from a web server', () => {
 
     test('from a file, the page asks for neither manifest nor worker', async () => {
         const page = await openPage(browser);
-        await load(page, pathToFileURL(PAGE).href);
+        await load(page, pathToFileURL(PAGE).href, 3);
         assert.deepEqual(await page.evaluate(() => [document.querySelector('link[rel=manifest]'),
             !!(navigator.serviceWorker && navigator.serviceWorker.controller)]), [null, false]);
         assert.deepEqual(page.log.errors, []);
@@ -329,7 +317,7 @@ describe('installed from a web server', () => {
     test('one tap goes full screen; the screen stays awake while full screen and playing', async () => {
         const page = await openPage(browser);
         await page.setViewport({ width: 640, height: 480, hasTouch: true, isMobile: true });
-        await load(page, `${server.url}shellwave.html`);
+        await load(page, `${server.url}shellwave.html`, 3);
         await page.touchscreen.tap(320, 240);
         await page.waitForFunction(() => !!document.fullscreenElement, { timeout: 5000 });
         const awake = () => page.evaluate(() => !!(Module.playback.wakeLock && Module.playback.wakeLock.sentinel));

@@ -15,8 +15,8 @@ import { after, before, describe, test } from 'node:test';
 import { pathToFileURL } from 'node:url';
 
 import {
-    compare, dropDiskFiles, dropFiles, expectSamePicture, launch, meanLevel, message, openPage, renderFrames, serve, shot,
-    sleep, waitForMessage,
+    compare, dropDiskFiles, dropFiles, expectSamePicture, launch, load, meanLevel, message, openPage, presented,
+    renderFrames, serve, shot, sleep, waitForMessage, waitPresented,
 } from './browser.mjs';
 import { writeRingModel } from './model.mjs';
 
@@ -37,26 +37,6 @@ const figures = [];
 
 function readFolder(folder, names = FILES) {
     return Object.fromEntries(names.map((name) => [name, fs.readFileSync(path.join(folder, name))]));
-}
-
-// Frames presented by the page so far (0 before the module runs).
-function presented(page) {
-    return page.evaluate(() => (window.Module && Module.page ? Module.page.presented : 0));
-}
-
-async function waitPresented(page, count, timeout = 20000) {
-    try {
-        await page.waitForFunction((n) => window.Module && Module.page && Module.page.presented >= n,
-            { timeout, polling: 20 }, count);
-    } catch (error) {
-        throw new Error(`${page.url()}: ${await presented(page)} frames presented, not ${count}; ` +
-            `message "${await message(page)}", errors ${JSON.stringify(page.log.errors)}`);
-    }
-}
-
-async function load(page, url, frames = 1) {
-    await page.goto(url);
-    await waitPresented(page, frames);
 }
 
 function expectSame(actual, expected, label) {
