@@ -18,8 +18,8 @@
 // so it costs nothing; when no output is due, the loop waits inside
 // poll_stop on the connection.
 //
-// The colour config is 8-8-8 without alpha, chosen by its sizes: Mesa
-// lists 10-bit configs first, and some compositors show those black.
+// The colour config is 8-8-8-8, chosen by its sizes: Mesa lists 10-bit
+// configs first, and some compositors show those black.
 #include "src/display/platform_wayland.h"
 
 #include <errno.h>
