@@ -927,11 +927,8 @@ static bool stop_wanted()
 // pass goes to it.  Ends the loop when a stop condition holds.
 static bool wayland_poll_stop()
 {
-    bool first = true;
+    dispatch(0);
     for (;;) {
-        if (first)
-            dispatch(0);
-        first = false;
         if (stop_wanted())
             return true;
         follow_outputs();
