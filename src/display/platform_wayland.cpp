@@ -778,7 +778,8 @@ static EGLint config_value(EGLConfig c, EGLint attribute)
 // Of the window configs for desktop OpenGL, one with exactly 8 bits of red,
 // green, blue and alpha, as the render tool's pbuffer has, preferring no
 // stencil, and of those the deepest depth buffer, as the program's pixel
-// format asks.  The alpha channel is set to 1 before each swap (see
+// format asks.  The buffers are declared opaque where EGL can say so;
+// elsewhere the alpha channel is set to 1 before each swap (see
 // wayland_present), so the surface is opaque whatever the compositor makes
 // of a buffer's fourth byte.
 static void open_egl()
@@ -970,7 +971,8 @@ static void wayland_hide_cursor() {}
 // Blending leaves partial alpha values in the frame; compositors that take
 // the buffer's fourth byte as coverage would show the desktop through it.
 // Only the alpha channel is cleared, to the clear colour's 1, so the colour
-// of the frame stays as composed.
+// of the frame stays as composed.  Buffers declared opaque need none of
+// it: their fourth byte is not presented.
 static void make_frame_opaque()
 {
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
@@ -981,7 +983,8 @@ static void make_frame_opaque()
 static void wayland_present()
 {
     Target &t = targets[current];
-    make_frame_opaque();
+    if (!present_opaque)
+        make_frame_opaque();
     if (paced_by_frame_callbacks()) {
         // Asked for before the swap, whose commit carries it.
         t.frame = wl_surface_frame(t.surface);
