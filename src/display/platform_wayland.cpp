@@ -729,34 +729,36 @@ struct wl_display *wayland_connection()
     return display;
 }
 
-// Reads and dispatches what the compositor sent, waiting up to timeout_ms
-// (0: not at all, -1: until something comes) for the connection or a stop
-// request.
-static void dispatch(int timeout_ms)
+bool wayland_dispatch(int timeout_ms, int wake_fd)
 {
     while (wl_display_prepare_read(display) != 0)
         if (wl_display_dispatch_pending(display) < 0)
-            lost_connection();
+            return false;
     if (wl_display_flush(display) < 0 && errno != EAGAIN) {
         wl_display_cancel_read(display);
-        lost_connection();
+        return false;
     }
-    struct pollfd fds[2] = {{wl_display_get_fd(display), POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
-    if (stop_requested)
-        timeout_ms = 0;
+    struct pollfd fds[2] = {{wl_display_get_fd(display), POLLIN, 0}, {wake_fd, POLLIN, 0}};
     int ready = poll(fds, 2, timeout_ms);
     if (ready > 0 && (fds[0].revents & (POLLIN | POLLERR | POLLHUP))) {
         if (wl_display_read_events(display) < 0)
-            lost_connection();
+            return false;
     } else {
         wl_display_cancel_read(display);
     }
     if (ready > 0 && (fds[1].revents & POLLIN)) {
         char bytes[16];
-        ssize_t ignored = read(wake_pipe[0], bytes, sizeof bytes);
+        ssize_t ignored = read(wake_fd, bytes, sizeof bytes);
         (void)ignored;
     }
-    if (wl_display_dispatch_pending(display) < 0)
+    return wl_display_dispatch_pending(display) >= 0;
+}
+
+// The loop's wait: cut short by a stop request, fatal when the connection
+// is lost.
+static void dispatch(int timeout_ms)
+{
+    if (!wayland_dispatch(stop_requested ? 0 : timeout_ms, wake_pipe[0]))
         lost_connection();
 }
 
