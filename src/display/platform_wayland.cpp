@@ -18,8 +18,8 @@
 // so it costs nothing; when no output is due, the loop waits inside
 // poll_stop on the connection.
 //
-// The colour config is 8-8-8 without alpha, chosen by its sizes: Mesa
-// lists 10-bit configs first, and some compositors show those black.
+// The colour config is 8-8-8-8, chosen by its sizes: Mesa lists 10-bit
+// configs first, and some compositors show those black.
 #include "src/display/platform_wayland.h"
 
 #include <errno.h>
@@ -729,34 +729,36 @@ struct wl_display *wayland_connection()
     return display;
 }
 
-// Reads and dispatches what the compositor sent, waiting up to timeout_ms
-// (0: not at all, -1: until something comes) for the connection or a stop
-// request.
-static void dispatch(int timeout_ms)
+bool wayland_dispatch(int timeout_ms, int wake_fd)
 {
     while (wl_display_prepare_read(display) != 0)
         if (wl_display_dispatch_pending(display) < 0)
-            lost_connection();
+            return false;
     if (wl_display_flush(display) < 0 && errno != EAGAIN) {
         wl_display_cancel_read(display);
-        lost_connection();
+        return false;
     }
-    struct pollfd fds[2] = {{wl_display_get_fd(display), POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
-    if (stop_requested)
-        timeout_ms = 0;
+    struct pollfd fds[2] = {{wl_display_get_fd(display), POLLIN, 0}, {wake_fd, POLLIN, 0}};
     int ready = poll(fds, 2, timeout_ms);
     if (ready > 0 && (fds[0].revents & (POLLIN | POLLERR | POLLHUP))) {
         if (wl_display_read_events(display) < 0)
-            lost_connection();
+            return false;
     } else {
         wl_display_cancel_read(display);
     }
     if (ready > 0 && (fds[1].revents & POLLIN)) {
         char bytes[16];
-        ssize_t ignored = read(wake_pipe[0], bytes, sizeof bytes);
+        ssize_t ignored = read(wake_fd, bytes, sizeof bytes);
         (void)ignored;
     }
-    if (wl_display_dispatch_pending(display) < 0)
+    return wl_display_dispatch_pending(display) >= 0;
+}
+
+// The loop's wait: cut short by a stop request, fatal when the connection
+// is lost.
+static void dispatch(int timeout_ms)
+{
+    if (!wayland_dispatch(stop_requested ? 0 : timeout_ms, wake_pipe[0]))
         lost_connection();
 }
 
@@ -778,7 +780,8 @@ static EGLint config_value(EGLConfig c, EGLint attribute)
 // Of the window configs for desktop OpenGL, one with exactly 8 bits of red,
 // green, blue and alpha, as the render tool's pbuffer has, preferring no
 // stencil, and of those the deepest depth buffer, as the program's pixel
-// format asks.  The alpha channel is set to 1 before each swap (see
+// format asks.  The buffers are declared opaque where EGL can say so;
+// elsewhere the alpha channel is set to 1 before each swap (see
 // wayland_present), so the surface is opaque whatever the compositor makes
 // of a buffer's fourth byte.
 static void open_egl()
@@ -927,11 +930,8 @@ static bool stop_wanted()
 // pass goes to it.  Ends the loop when a stop condition holds.
 static bool wayland_poll_stop()
 {
-    bool first = true;
+    dispatch(0);
     for (;;) {
-        if (first)
-            dispatch(0);
-        first = false;
         if (stop_wanted())
             return true;
         follow_outputs();
@@ -973,7 +973,8 @@ static void wayland_hide_cursor() {}
 // Blending leaves partial alpha values in the frame; compositors that take
 // the buffer's fourth byte as coverage would show the desktop through it.
 // Only the alpha channel is cleared, to the clear colour's 1, so the colour
-// of the frame stays as composed.
+// of the frame stays as composed.  Buffers declared opaque need none of
+// it: their fourth byte is not presented.
 static void make_frame_opaque()
 {
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
@@ -984,7 +985,8 @@ static void make_frame_opaque()
 static void wayland_present()
 {
     Target &t = targets[current];
-    make_frame_opaque();
+    if (!present_opaque)
+        make_frame_opaque();
     if (paced_by_frame_callbacks()) {
         // Asked for before the swap, whose commit carries it.
         t.frame = wl_surface_frame(t.surface);

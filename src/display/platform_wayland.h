@@ -49,6 +49,12 @@ bool wayland_connect();
 // use beside the platform, such as the idle daemon's.
 struct wl_display *wayland_connection();
 
+// Reads and dispatches what the compositor sent on that connection, waiting
+// up to timeout_ms (0: not at all, -1: until something comes) for it or for
+// a byte on wake_fd (a pipe a signal handler writes to), which is drained;
+// false once the connection is lost.
+bool wayland_dispatch(int timeout_ms, int wake_fd);
+
 // Ends the loop at its next poll, and wakes a wait; safe in a signal handler.
 void wayland_request_stop();
 

@@ -90,9 +90,8 @@ int main(int argc, char **argv)
         app.add_option("--output", output_names,
                        "With --wallpaper: an output to cover, by its name (e.g. HEADLESS-1, "
                        "DP-1); repeatable");
-    auto *fps_option = app.add_option("--max-fps", max_fps,
-                                      "At most N frames a second on each output (for battery)")
-                           ->check(CLI::Range(1, 1000));
+    app.add_option("--max-fps", max_fps, "At most N frames a second on each output (for battery)")
+        ->check(CLI::Range(1, 1000));
     auto *idle_option =
         app.add_option("--idle", idle_seconds,
                        "Daemon: once the seat has been idle SECONDS, shows the saver until "
@@ -104,7 +103,6 @@ int main(int argc, char **argv)
     saver_flag->excludes(wallpaper_flag)->excludes(idle_option);
     wallpaper_flag->excludes(idle_option);
     output_option->needs(wallpaper_flag);
-    (void)fps_option;
     app.set_version_flag("--version", "shellwave-wayland " SHELLWAVE_VERSION);
     app.footer("Exactly one of --window, --saver, --wallpaper and --idle.  SIGTERM, SIGINT or "
                "SIGHUP ends any of them with status 0.");

@@ -11,7 +11,6 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdio.h>
@@ -147,31 +146,6 @@ static void reap_saver()
         saver_pid = 0;
 }
 
-static bool dispatch_waiting()
-{
-    while (wl_display_prepare_read(display) != 0)
-        if (wl_display_dispatch_pending(display) < 0)
-            return false;
-    if (wl_display_flush(display) < 0 && errno != EAGAIN) {
-        wl_display_cancel_read(display);
-        return false;
-    }
-    struct pollfd fds[2] = {{wl_display_get_fd(display), POLLIN, 0}, {signal_pipe[0], POLLIN, 0}};
-    int ready = stop_requested ? 0 : poll(fds, 2, -1);
-    if (ready > 0 && (fds[0].revents & (POLLIN | POLLERR | POLLHUP))) {
-        if (wl_display_read_events(display) < 0)
-            return false;
-    } else {
-        wl_display_cancel_read(display);
-    }
-    if (ready > 0 && (fds[1].revents & POLLIN)) {
-        char bytes[16];
-        ssize_t ignored = read(signal_pipe[0], bytes, sizeof bytes);
-        (void)ignored;
-    }
-    return wl_display_dispatch_pending(display) >= 0;
-}
-
 int run_idle_daemon(int seconds, int max_fps, bool show_rate)
 {
     // The saver would refuse a data folder at each idle stretch; the
@@ -217,7 +191,7 @@ int run_idle_daemon(int seconds, int max_fps, bool show_rate)
 
     bool was_idle = false;
     for (;;) {
-        if (!dispatch_waiting()) {
+        if (!wayland_dispatch(stop_requested ? 0 : -1, signal_pipe[0])) {
             // A saver that saw the compositor go has said so already: one
             // line for the two processes.
             if (stop_saver() == 1)
