@@ -47,13 +47,6 @@ std::string as_file_argument(const std::string &path) {
     return path.compare(0, 1, "/") == 0 || path.compare(0, 2, "./") == 0 ? path : "./" + path;
 }
 
-// The extension of the last name of path, with its dot ("" if none).
-std::string extension_of(const std::string &path) {
-    size_t slash = path.rfind('/'), dot = path.rfind('.');
-    size_t name = slash == std::string::npos ? 0 : slash + 1;
-    return dot == std::string::npos || dot <= name ? "" : path.substr(dot);
-}
-
 // The end of an output written under a remembered temporary name: renamed
 // onto target when it was written whole (ok), else removed, so that a failed
 // write leaves what was there.  False with "cannot write NAME: reason" if
@@ -70,6 +63,12 @@ bool finish_temporary(const std::string &temporary, const std::string &target, c
 }
 
 }  // namespace
+
+std::string extension_of(const std::string &path) {
+    size_t slash = path.rfind('/'), dot = path.rfind('.');
+    size_t name = slash == std::string::npos ? 0 : slash + 1;
+    return dot == std::string::npos || dot <= name ? "" : path.substr(dot);
+}
 
 void progress_start(size_t total) {
     if (total > 1) progress::open_line("");
