@@ -70,7 +70,10 @@ unpack_app() {
 # expect's status is that of the last command before it, and a command
 # substitution in its message is such a command: a check whose message
 # shows $(...) keeps its status first (ok=$?) and passes it here.
-expect_was() { if [ "$1" = 0 ]; then pass "$2"; else fail "$2"; fi; }
+expect_was() {
+    [ "$1" = 0 ]
+    expect "$2"
+}
 
 wait_up_to() {
     local limit=$1

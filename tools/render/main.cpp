@@ -178,9 +178,7 @@ int run_video(const Options &o, Plan &plan) {
     std::string error, ffmpeg;
     if (o.fps < 1 || o.fps > 1000) return fail("--fps " + std::to_string(o.fps) + ": from 1 to 1000");
     // ffmpeg chooses the container by the extension and has no other way.
-    size_t dot = o.video.rfind('.'), slash = o.video.rfind('/');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash) ||
-        dot + 1 == o.video.size() || dot == (slash == std::string::npos ? 0 : slash + 1))
+    if (extension_of(o.video).size() < 2)
         return fail("--video " + o.video +
                     ": the name needs an extension for the video's format, such as .mp4");
     if (!check_writable(o.video, error) || !jobs_for(o, plan, (uint64_t)plan.width * plan.height * 3, error))

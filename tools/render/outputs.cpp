@@ -47,14 +47,28 @@ std::string as_file_argument(const std::string &path) {
     return path.compare(0, 1, "/") == 0 || path.compare(0, 2, "./") == 0 ? path : "./" + path;
 }
 
-// The extension of the last name of path, with its dot ("" if none).
+// The end of an output written under a remembered temporary name: renamed
+// onto target when it was written whole (ok), else removed, so that a failed
+// write leaves what was there.  False with "cannot write NAME: reason" if
+// the rename fails.
+bool finish_temporary(const std::string &temporary, const std::string &target, const std::string &name, bool ok,
+                      std::string &error) {
+    if (ok && std::rename(temporary.c_str(), target.c_str()) != 0) {
+        error = "cannot write " + name + ": " + std::strerror(errno);
+        ok = false;
+    }
+    if (!ok) unlink(temporary.c_str());
+    forget_temporary(temporary);
+    return ok;
+}
+
+}  // namespace
+
 std::string extension_of(const std::string &path) {
     size_t slash = path.rfind('/'), dot = path.rfind('.');
     size_t name = slash == std::string::npos ? 0 : slash + 1;
     return dot == std::string::npos || dot <= name ? "" : path.substr(dot);
 }
-
-}  // namespace
 
 void progress_start(size_t total) {
     if (total > 1) progress::open_line("");
@@ -95,17 +109,10 @@ bool write_png_output(const std::string &name, int width, int height, const uint
     std::string temporary = temporary_beside(target.path);
     remember_temporary(temporary);
     bool ok = write_png_file(temporary, width, height, 3, rgb, error);
-    if (ok && std::rename(temporary.c_str(), target.path.c_str()) != 0) {
-        error = "cannot write " + name + ": " + std::strerror(errno);
-        ok = false;
-    }
-    if (!ok) {
-        unlink(temporary.c_str());
+    if (!ok)
         for (size_t at; (at = error.find(temporary)) != std::string::npos;)
             error.replace(at, temporary.size(), name);
-    }
-    forget_temporary(temporary);
-    return ok;
+    return finish_temporary(temporary, target.path, name, ok, error);
 }
 
 bool hold_output(const std::string &path, std::string &error) {
@@ -250,12 +257,7 @@ bool video_close(bool complete, std::string &error) {
         error = "--video " + video_file + ": ffmpeg failed (status " +
                 std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + ", see its message above)";
     if (!video_temporary.empty()) {
-        if (ok && std::rename(video_temporary.c_str(), video_target.c_str()) != 0) {
-            error = "cannot write " + video_file + ": " + std::strerror(errno);
-            ok = false;
-        }
-        if (!ok) unlink(video_temporary.c_str());
-        forget_temporary(video_temporary);
+        ok = finish_temporary(video_temporary, video_target, video_file, ok, error);
         video_temporary.clear();
     }
     return ok;

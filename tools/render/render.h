@@ -92,6 +92,10 @@ bool write_png_output(const std::string &name, int width, int height, const uint
 bool hold_output(const std::string &path, std::string &error);
 void release_outputs();
 
+// The extension of the last name of path, with its dot ("" if none; "."
+// for a name that ends in one).
+std::string extension_of(const std::string &path);
+
 // Video through the ffmpeg command: raw RGB frames on its standard input,
 // into a temporary file beside the video that replaces it only when every
 // frame was written (complete) and ffmpeg succeeded.
