@@ -43,7 +43,6 @@ static char data_folder[DATA_FOLDER_SIZE];
 
 // Pacing and the frame rate report, in CLOCK_MONOTONIC nanoseconds.
 static long long previous_due;
-static bool timeline_started;
 static unsigned long frames_presented;
 static long long rate_start;
 static unsigned long rate_start_frames;
@@ -112,12 +111,11 @@ static void pace_after_present()
 {
     frames_presented++;
     long long now = now_ns();
-    if (!timeline_started) {
+    if (frames_presented == 1) {
         // The first presentation starts the timeline.
         previous_due = now;
         rate_start = now;
         rate_start_frames = frames_presented;
-        timeline_started = true;
     }
     if (fps_option && now - rate_start >= 1000000000LL)
         report_rate(now);
