@@ -295,18 +295,17 @@ grab() {
 # is no frame (a script cannot tell a late frame from a wrong picture, so
 # it does not render more on demand).
 render_frames() {
-    local size=$1 first=$2 last=$3
+    local size=$1 last=$2
     mkdir -p "$work/ref/$size" &&
-        "$render" --data "$data" --frames "$first..$last" --size "$size" --jobs 2 \
+        "$render" --data "$data" --frames "0..$last" --size "$size" --jobs 2 \
             --out "$work/ref/$size/%05d.png" >/dev/null &&
-        for ((c = first; c <= last; c++)); do printf '%s/%05d.png\n' "$work/ref/$size" "$c"; done |
-        xargs "$png_sums" | sed -E 's|^([0-9a-f]+) .*/0*([0-9]+)\.png$|\1 \2|' >>"$work/ref/$size.sums"
+        reference_sums "$size" "$work/ref/$size.sums"
 }
 references() {
     local last=$1 size pids=() pid ok=0
     shift
     for size in "$@"; do
-        render_frames "$size" 0 "$last" &
+        render_frames "$size" "$last" &
         pids+=($!)
     done
     for pid in "${pids[@]}"; do
