@@ -4,7 +4,8 @@
 # comparison with shellwave-render's reference frames.  Sources the shared
 # ../e2e/lib.sh (pass, fail, expect, finish, wait_for) and makes a fresh work
 # folder $work, removed on exit together with every process started here.
-#   needs: png_sums in $png_sums, shellwave-render in $render (for reference)
+#   needs: png_sums in $png_sums, shellwave-render in $render (for reference
+#   frames), the folder for the grabs kept afterwards in $shots (made here)
 #
 #   start_sway SIZE...          sway with outputs HEADLESS-1.. of those sizes
 #   add_output                  one more output, of the next size in
@@ -37,6 +38,8 @@ LIMIT=$wayland_limit
 for name in shellwave wayland data png_sums render shots pointer build; do
     [ -n "${!name:-}" ] && printf -v "$name" '%s' "$(realpath -m "${!name}")"
 done
+# The folder the scripts leave their grabs in for a look afterwards.
+mkdir -p "$shots"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/shellwave-wayland.XXXXXX")
 chmod 0755 "$work"

@@ -11,7 +11,6 @@ set -u
 wayland=$1 data=$2 png_sums=$3 render=$4 shots=$5
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
-mkdir -p "$shots"
 
 FPS=10 LAST=299
 references $LAST 320x180 256x192 || exit 1

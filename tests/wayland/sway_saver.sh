@@ -14,7 +14,6 @@ set -u
 wayland=$1 data=$2 png_sums=$3 render=$4 shots=$5 pointer=$6
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
-mkdir -p "$shots"
 
 # A cap keeps the clock values within the reference frames over the run
 # (with one clock for all outputs, it may advance by the cap on each).

@@ -13,7 +13,6 @@ set -u
 wayland=$1 data=$2 png_sums=$3 render=$4 shots=$5 pointer=$6
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
-mkdir -p "$shots"
 
 # With one clock for all outputs, it may advance by the cap on each.
 FPS=5 LAST=399
