@@ -2,8 +2,9 @@
 # compositors (sway, weston) run by an unprivileged user, the clients run as
 # that user in the compositor's session, grabs of single outputs and their
 # comparison with shellwave-render's reference frames.  Sources the shared
-# ../e2e/lib.sh (pass, fail, expect, finish, wait_for) and makes a fresh work
-# folder $work, removed on exit together with every process started here.
+# ../e2e/lib.sh (pass, fail, expect, finish, wait_for, frame_sums,
+# frame_clock) and makes a fresh work folder $work, removed on exit together
+# with every process started here.
 #   needs: png_sums in $png_sums, shellwave-render in $render (for reference
 #   frames), the folder for the grabs kept afterwards in $shots (made here)
 #
@@ -321,7 +322,7 @@ references() {
 reference_sums() {
     local size=$1 file=$2
     shift 2
-    "$png_sums" "$@" "$work/ref/$size"/*.png | sed -E 's|^([0-9a-f]+) .*/0*([0-9]+)\.png$|\1 \2|' >"$file"
+    frame_sums "$work/ref/$size" "$png_sums" "$@" >"$file"
 }
 
 # frame_of FILE SIZE [SUMS]: the clock value whose reference frame (from
@@ -331,7 +332,7 @@ frame_of() {
     local sum size
     read -r sum size _ < <("$png_sums" "$1")
     [ "$size" = "$2" ] || return 0
-    awk -v s="$sum" '$1 == s {print $2; exit}' "${3:-$work/ref/$2.sums}"
+    frame_clock "$sum" "${3:-$work/ref/$2.sums}"
 }
 
 # frame_grab OUTPUT SIZE FILE: a grab that is a reference frame; its clock
