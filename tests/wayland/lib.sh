@@ -20,10 +20,12 @@
 #   press WTYPE_ARGS...         sway: keys typed through wtype
 #   grab OUTPUT FILE            sway: one output into FILE (grim)
 #   references LAST SIZE...     reference frames 0..LAST at each SIZE
+#   shows OUTPUT SIZE           sway: a grab of OUTPUT is a reference frame
 #   frame_of FILE SIZE [REGION] the clock value whose reference frame FILE
 #                               is (or the region X,Y,W,H of it), or nothing
 #   animated NAME OUTPUT SIZE   grabs of OUTPUT are reference frames, their
 #                               clock values never go back and do advance
+#   seconds_since TIME          seconds since TIME (an $EPOCHREALTIME)
 #   ended_within PID SECONDS    whether PID ends within SECONDS (elapsed in
 #                               $ended_after), its status in $end_status
 
@@ -228,6 +230,10 @@ ended_within() {
     end_status=$?
 }
 
+# seconds_since TIME: the seconds (two decimals) since TIME, a value of
+# $EPOCHREALTIME.
+seconds_since() { awk -v a="$1" -v b="$EPOCHREALTIME" 'BEGIN {printf "%.2f", b - a}'; }
+
 # A copy of the data files in a folder of its own that the session user
 # can read: the program reads them from its current folder.
 data_copy() {
@@ -343,6 +349,10 @@ frame_grab() {
     frame=$(frame_of "$3" "$2")
     [ -n "$frame" ]
 }
+
+# shows OUTPUT SIZE: a grab of OUTPUT is a reference frame at SIZE (in
+# $frame).
+shows() { frame_grab "$1" "$2" "$grabs/shows.png"; }
 
 # animated NAME OUTPUT SIZE [COUNT [GAP]]: waits for a grab of OUTPUT that
 # is a reference frame at SIZE, then COUNT (default 6) more grabs GAP

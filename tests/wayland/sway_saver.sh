@@ -36,8 +36,6 @@ saver_pid=""
 start_saver() {
     start_client saver_pid "$work/saver.out" "$work/saver.err" "$wayland" --data "$data" --saver --max-fps $FPS "$@"
 }
-# The saver shows on OUTPUT of SIZE.
-shows() { frame_grab "$1" "$2" "$grabs/shows.png"; }
 saver_ended() {
     if ! ended_within "$saver_pid" 1 || [ "$end_status" != 0 ]; then
         fail "$1: ${end_status:+status $end_status after }$ended_after s$( [ -z "$end_status" ] && echo ", still running"); stderr: $(head -c 600 "$work/saver.err")"
@@ -61,7 +59,7 @@ while [ $(( ${EPOCHREALTIME/[.,]/} - ${added_at/[.,]/} )) -le 1000000 ]; do
         break
     fi
 done
-took=$(awk -v a="$added_at" -v b="$EPOCHREALTIME" 'BEGIN {printf "%.2f", b - a}')
+took=$(seconds_since "$added_at")
 if [ "$covered" = 1 ]; then
     pass "$added_output ($added_size), added while it runs, showed frame $frame $took s after it was made"
 else
