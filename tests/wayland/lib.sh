@@ -21,8 +21,8 @@
 #   grab OUTPUT FILE            sway: one output into FILE (grim)
 #   references LAST SIZE...     reference frames 0..LAST at each SIZE
 #   shows OUTPUT SIZE           sway: a grab of OUTPUT is a reference frame
-#   frame_of FILE SIZE [REGION] the clock value whose reference frame FILE
-#                               is (or the region X,Y,W,H of it), or nothing
+#   frame_of FILE SIZE [SUMS]   the clock value whose reference frame FILE
+#                               is (from SUMS, default SIZE's), or nothing
 #   animated NAME OUTPUT SIZE   grabs of OUTPUT are reference frames, their
 #                               clock values never go back and do advance
 #   seconds_since TIME          seconds since TIME (an $EPOCHREALTIME)
