@@ -15,6 +15,13 @@
 #                           also sets shot_size (WxH), shot_lit (lit pixels),
 #                           shot_sum (a checksum) and shot_pixels; a .xwd is
 #                           X's own dump (xwd), which frame_check reads
+#   frame_sums DIR SUM_TOOL...
+#                           "SUM CLOCK" lines for the frames DIR/NNNNN.png (as
+#                           shellwave-render's --out DIR/%05d.png names them),
+#                           SUM the first field SUM_TOOL prints for each
+#                           picture (x11_tool sum, png_sums)
+#   frame_clock SUM SUMS    the clock value of the frame of that sum in SUMS,
+#                           a file of those lines, or nothing
 
 failures=0
 passes=0
@@ -86,3 +93,10 @@ SHOT
         ;;
     esac
 }
+
+frame_sums() {
+    local dir=$1
+    shift
+    "$@" "$dir"/*.png | sed -E 's|^([0-9a-f]+) .*/0*([0-9]+)\.png$|\1 \2|'
+}
+frame_clock() { awk -v s="$1" '$1 == s {print $2; exit}' "$2"; }

@@ -22,12 +22,12 @@ reference() {
     mkdir -p "$work/$size"
     "$render" --data "$data" --frames 0..$LAST --size "$size" --out "$work/$size/%05d.png" >/dev/null ||
         { fail "shellwave-render $size"; return 1; }
-    "$x11_tool" sum "$work/$size"/*.png | sed -E 's|^([0-9a-f]+) .*/0*([0-9]+)\.png$|\1 \2|' >"$work/$size.sums"
+    frame_sums "$work/$size" "$x11_tool" sum >"$work/$size.sums"
 }
 reference 320x180 && reference 240x200 && reference 200x150 || exit 1
 
 # clock_of SHOT_SUM SIZE: the clock value whose reference frame it is.
-clock_of() { awk -v s="$1" '$1 == s {print $2; exit}' "$work/$2.sums"; }
+clock_of() { frame_clock "$1" "$work/$2.sums"; }
 
 # matches NAME SIZE WINDOW: a grab of WINDOW is a reference frame.
 matched=""

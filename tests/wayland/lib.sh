@@ -2,9 +2,11 @@
 # compositors (sway, weston) run by an unprivileged user, the clients run as
 # that user in the compositor's session, grabs of single outputs and their
 # comparison with shellwave-render's reference frames.  Sources the shared
-# ../e2e/lib.sh (pass, fail, expect, finish, wait_for) and makes a fresh work
-# folder $work, removed on exit together with every process started here.
-#   needs: png_sums in $png_sums, shellwave-render in $render (for reference)
+# ../e2e/lib.sh (pass, fail, expect, finish, wait_for, frame_sums,
+# frame_clock) and makes a fresh work folder $work, removed on exit together
+# with every process started here.
+#   needs: png_sums in $png_sums, shellwave-render in $render (for reference
+#   frames), the folder for the grabs kept afterwards in $shots (made here)
 #
 #   start_sway SIZE...          sway with outputs HEADLESS-1.. of those sizes
 #   add_output                  one more output, of the next size in
@@ -18,10 +20,12 @@
 #   press WTYPE_ARGS...         sway: keys typed through wtype
 #   grab OUTPUT FILE            sway: one output into FILE (grim)
 #   references LAST SIZE...     reference frames 0..LAST at each SIZE
-#   frame_of FILE SIZE [REGION] the clock value whose reference frame FILE
-#                               is (or the region X,Y,W,H of it), or nothing
+#   shows OUTPUT SIZE           sway: a grab of OUTPUT is a reference frame
+#   frame_of FILE SIZE [SUMS]   the clock value whose reference frame FILE
+#                               is (from SUMS, default SIZE's), or nothing
 #   animated NAME OUTPUT SIZE   grabs of OUTPUT are reference frames, their
 #                               clock values never go back and do advance
+#   seconds_since TIME          seconds since TIME (an $EPOCHREALTIME)
 #   ended_within PID SECONDS    whether PID ends within SECONDS (elapsed in
 #                               $ended_after), its status in $end_status
 
@@ -37,6 +41,8 @@ LIMIT=$wayland_limit
 for name in shellwave wayland data png_sums render shots pointer build; do
     [ -n "${!name:-}" ] && printf -v "$name" '%s' "$(realpath -m "${!name}")"
 done
+# The folder the scripts leave their grabs in for a look afterwards.
+mkdir -p "$shots"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/shellwave-wayland.XXXXXX")
 chmod 0755 "$work"
@@ -224,6 +230,10 @@ ended_within() {
     end_status=$?
 }
 
+# seconds_since TIME: the seconds (two decimals) since TIME, a value of
+# $EPOCHREALTIME.
+seconds_since() { awk -v a="$1" -v b="$EPOCHREALTIME" 'BEGIN {printf "%.2f", b - a}'; }
+
 # A copy of the data files in a folder of its own that the session user
 # can read: the program reads them from its current folder.
 data_copy() {
@@ -295,18 +305,17 @@ grab() {
 # is no frame (a script cannot tell a late frame from a wrong picture, so
 # it does not render more on demand).
 render_frames() {
-    local size=$1 first=$2 last=$3
+    local size=$1 last=$2
     mkdir -p "$work/ref/$size" &&
-        "$render" --data "$data" --frames "$first..$last" --size "$size" --jobs 2 \
+        "$render" --data "$data" --frames "0..$last" --size "$size" --jobs 2 \
             --out "$work/ref/$size/%05d.png" >/dev/null &&
-        for ((c = first; c <= last; c++)); do printf '%s/%05d.png\n' "$work/ref/$size" "$c"; done |
-        xargs "$png_sums" | sed -E 's|^([0-9a-f]+) .*/0*([0-9]+)\.png$|\1 \2|' >>"$work/ref/$size.sums"
+        reference_sums "$size" "$work/ref/$size.sums"
 }
 references() {
     local last=$1 size pids=() pid ok=0
     shift
     for size in "$@"; do
-        render_frames "$size" 0 "$last" &
+        render_frames "$size" "$last" &
         pids+=($!)
     done
     for pid in "${pids[@]}"; do
@@ -319,7 +328,7 @@ references() {
 reference_sums() {
     local size=$1 file=$2
     shift 2
-    "$png_sums" "$@" "$work/ref/$size"/*.png | sed -E 's|^([0-9a-f]+) .*/0*([0-9]+)\.png$|\1 \2|' >"$file"
+    frame_sums "$work/ref/$size" "$png_sums" "$@" >"$file"
 }
 
 # frame_of FILE SIZE [SUMS]: the clock value whose reference frame (from
@@ -329,7 +338,7 @@ frame_of() {
     local sum size
     read -r sum size _ < <("$png_sums" "$1")
     [ "$size" = "$2" ] || return 0
-    awk -v s="$sum" '$1 == s {print $2; exit}' "${3:-$work/ref/$2.sums}"
+    frame_clock "$sum" "${3:-$work/ref/$2.sums}"
 }
 
 # frame_grab OUTPUT SIZE FILE: a grab that is a reference frame; its clock
@@ -340,6 +349,10 @@ frame_grab() {
     frame=$(frame_of "$3" "$2")
     [ -n "$frame" ]
 }
+
+# shows OUTPUT SIZE: a grab of OUTPUT is a reference frame at SIZE (in
+# $frame).
+shows() { frame_grab "$1" "$2" "$grabs/shows.png"; }
 
 # animated NAME OUTPUT SIZE [COUNT [GAP]]: waits for a grab of OUTPUT that
 # is a reference frame at SIZE, then COUNT (default 6) more grabs GAP

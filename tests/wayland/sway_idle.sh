@@ -11,13 +11,11 @@ set -u
 wayland=$1 data=$2 png_sums=$3 render=$4 shots=$5
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
-mkdir -p "$shots"
 
 FPS=10 LAST=299
 references $LAST 320x180 256x192 || exit 1
 start_sway 320x180 256x192 || exit 1
 
-shows() { frame_grab "$1" "$2" "$grabs/shows.png"; }
 either_shows() { shows HEADLESS-1 320x180 || shows HEADLESS-2 256x192; }
 neither_shows() { ! either_shows; }
 # none_for MS: no grab of either output is a frame for MS milliseconds.
@@ -28,7 +26,6 @@ none_for() {
     done
     return 0
 }
-seconds_since() { awk -v a="$1" -v b="$EPOCHREALTIME" 'BEGIN {printf "%.2f", b - a}'; }
 
 daemon_pid=""
 started=$EPOCHREALTIME

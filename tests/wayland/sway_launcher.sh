@@ -11,7 +11,6 @@ set -u
 build=$1 png_sums=$2 render=$3 shots=$4
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
-mkdir -p "$shots"
 
 if ! DESTDIR="$work/dest" cmake --install "$build" --prefix /opt/shellwave >"$work/install.log" 2>&1; then
     cat "$work/install.log" >&2

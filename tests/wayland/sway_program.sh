@@ -15,7 +15,6 @@ set -u
 shellwave=$1 data=$2 png_sums=$3 render=$4 shots=$5 pointer=$6
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
-mkdir -p "$shots"
 
 # The program draws as fast as it can (well over 100 frames a second here).
 LAST=999

@@ -11,7 +11,6 @@ set -u
 wayland=$1 data=$2 shots=$3
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
-mkdir -p "$shots"
 start_sway 320x180 256x192 || exit 1
 
 # watch FILE SECONDS: polls FILE's rate lines for SECONDS, noting when each

@@ -14,7 +14,6 @@ set -u
 wayland=$1 data=$2 png_sums=$3 render=$4 shots=$5 pointer=$6
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
-mkdir -p "$shots"
 
 # A cap keeps the clock values within the reference frames over the run
 # (with one clock for all outputs, it may advance by the cap on each).
@@ -37,8 +36,6 @@ saver_pid=""
 start_saver() {
     start_client saver_pid "$work/saver.out" "$work/saver.err" "$wayland" --data "$data" --saver --max-fps $FPS "$@"
 }
-# The saver shows on OUTPUT of SIZE.
-shows() { frame_grab "$1" "$2" "$grabs/shows.png"; }
 saver_ended() {
     if ! ended_within "$saver_pid" 1 || [ "$end_status" != 0 ]; then
         fail "$1: ${end_status:+status $end_status after }$ended_after s$( [ -z "$end_status" ] && echo ", still running"); stderr: $(head -c 600 "$work/saver.err")"
@@ -62,7 +59,7 @@ while [ $(( ${EPOCHREALTIME/[.,]/} - ${added_at/[.,]/} )) -le 1000000 ]; do
         break
     fi
 done
-took=$(awk -v a="$added_at" -v b="$EPOCHREALTIME" 'BEGIN {printf "%.2f", b - a}')
+took=$(seconds_since "$added_at")
 if [ "$covered" = 1 ]; then
     pass "$added_output ($added_size), added while it runs, showed frame $frame $took s after it was made"
 else

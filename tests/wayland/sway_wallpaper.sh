@@ -13,7 +13,6 @@ set -u
 wayland=$1 data=$2 png_sums=$3 render=$4 shots=$5 pointer=$6
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
-mkdir -p "$shots"
 
 # With one clock for all outputs, it may advance by the cap on each.
 FPS=5 LAST=399
@@ -46,7 +45,7 @@ if wait_for plain_shown; then
         local outside inside
         read -r outside _ < <("$png_sums" --outside "$rect" "$shots/wallpaper-under-window.png")
         read -r inside _ < <("$png_sums" --region "$rect" "$shots/wallpaper-under-window.png")
-        around=$(awk -v s="$outside" '$1 == s {print $2; exit}' "$work/outside.sums")
+        around=$(frame_clock "$outside" "$work/outside.sums")
         [ -n "$around" ] && [ "$(awk -v c="$around" '$2 == c {print $1}' "$work/inside.sums")" != "$inside" ]
     }
     if wait_for around_window; then

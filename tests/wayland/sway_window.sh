@@ -9,7 +9,6 @@ set -u
 wayland=$1 data=$2 png_sums=$3 render=$4 shots=$5
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
-mkdir -p "$shots"
 
 FPS=20 LAST=299
 references $LAST 320x180 200x150 || exit 1

@@ -9,7 +9,6 @@ set -u
 shellwave=$1 wayland=$2 data=$3 png_sums=$4 render=$5 shots=$6
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
-mkdir -p "$shots"
 
 LAST=399
 references $LAST 320x240 &
