@@ -67,9 +67,11 @@ plain_pid=""
 start_plain plain_pid
 if wait_for plain_shown; then
     as_user swaymsg "$plain inhibit_idle open" >/dev/null
-    # Input resets the seat's idle time, now that the inhibitor is there.
+    # Input resets the seat's idle time, now that the inhibitor is there;
+    # it also ends a saver the daemon may have shown meanwhile, which takes a
+    # moment on a loaded machine, so the quiet time counts from its going.
     press -k Return
-    if none_for 2500; then
+    if wait_for neither_shows && none_for 2500; then
         pass "an idle inhibitor: no saver for 2.5 s with a 1 s timeout"
     else
         fail "an idle inhibitor: the saver showed although another client inhibits idle"
