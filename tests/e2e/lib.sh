@@ -14,7 +14,8 @@
 #                           FILE; a .png through x11_tool ($x11_tool), which
 #                           also sets shot_size (WxH), shot_lit (lit pixels),
 #                           shot_sum (a checksum) and shot_pixels; a .xwd is
-#                           X's own dump (xwd), which frame_check reads
+#                           X's own dump (xwd) of the root window, which
+#                           frame_check reads
 #   frame_sums DIR SUM_TOOL...
 #                           "SUM CLOCK" lines for the frames DIR/NNNNN.png (as
 #                           shellwave-render's --out DIR/%05d.png names them),
@@ -81,7 +82,7 @@ shot() {
     local file=$1
     case $file in
     *.xwd)
-        if [ $# -ge 2 ]; then xwd -id "$2" -silent >"$file"; else xwd -root -silent >"$file"; fi
+        xwd -root -silent >"$file"
         ;;
     *)
         # Plain sh too (the package test sources this library under sh).
