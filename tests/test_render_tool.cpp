@@ -337,7 +337,9 @@ TEST(RenderTool, InterruptedRenderLeavesNoPartialFile)
                              DEFAULT_DATA_DIR, tmp);
     ASSERT_GT(pid, 0);
     // As soon as anything appears in the folder, the frame is being written.
-    for (int i = 0; i < 3000 && names_in(dir).empty(); ++i)
+    // Drawing 8192 x 8192 first takes seconds, many more under the
+    // sanitizers on a loaded machine: the wait is bounded generously.
+    for (int i = 0; i < 30000 && names_in(dir).empty(); ++i)
         usleep(2000);
     ASSERT_FALSE(names_in(dir).empty()) << "the frame was never written";
     kill(pid, SIGINT);
