@@ -1,9 +1,13 @@
 #!/bin/bash
 # The Wayland front-end against compositors that are not right
 # (fake_compositor): one that accepts and never answers, one whose first
-# message has length 0, one that sends garbage.  The idle daemon, held in
-# its first roundtrip by the one that never answers, ends within a second
-# of SIGTERM, SIGINT or SIGHUP with status 0.
+# message has length 0, one that sends garbage.  A compositor that does not
+# answer within 2 s counts as none: the program's own choice goes on to X11
+# (none here: X11's line, status 1), and with Wayland forced the program and
+# every mode of shellwave-wayland end with one line saying so, status 1, no
+# surface.  The idle daemon, held in its first roundtrip by the one that
+# never answers, ends within a second of SIGTERM, SIGINT or SIGHUP with
+# status 0.
 #   hostile_compositors.sh SHELLWAVE SHELLWAVE_WAYLAND DATA_DIR FAKE_COMPOSITOR SHOTS_DIR
 set -u
 shellwave=$1 wayland=$2 data=$3 fake=$4 shots=$5
@@ -20,6 +24,38 @@ start_fake() {
 for mode in silent zero garbage; do
     start_fake $mode || finish
 done
+
+# --- No answer: X11 when the choice is the program's, else one line. ---
+no_answer="cannot connect to a Wayland compositor: the compositor at $runtime/[a-z]+ did not answer within 2 s\$"
+# compositor|command|status|the line's pattern
+cases=(
+    "silent|shellwave|1|^shellwave: cannot open the display \(X11"
+    "garbage|shellwave|1|^shellwave: cannot open the display \(X11"
+    "silent|SHELLWAVE_PLATFORM=wayland shellwave|1|^shellwave: $no_answer"
+    "garbage|SHELLWAVE_PLATFORM=wayland shellwave|1|^shellwave: $no_answer"
+    "silent|shellwave-wayland --saver|1|^shellwave-wayland: $no_answer"
+    "silent|shellwave-wayland --wallpaper|1|^shellwave-wayland: $no_answer"
+    "silent|shellwave-wayland --window|1|^shellwave-wayland: $no_answer"
+    "silent|shellwave-wayland --idle 300|1|^shellwave-wayland: $no_answer"
+)
+client_dir=$(data_copy)
+for entry in "${cases[@]}"; do
+    IFS='|' read -r compositor command status pattern <<<"$entry"
+    words=()
+    for word in $command; do
+        case $word in
+            shellwave) words+=("$shellwave") ;;
+            shellwave-wayland) words+=("$wayland") ;;
+            *) words+=("$word") ;;
+        esac
+    done
+    started=$EPOCHREALTIME
+    no_surface_run "$compositor: $command" "$status" "$pattern" env WAYLAND_DISPLAY="$compositor" "${words[@]}"
+    took=$(seconds_since "$started")
+    awk -v t="$took" 'BEGIN {exit !(t < 6)}'
+    expect "$compositor: $command: ended after $took s"
+done
+client_dir=""
 
 # --- The idle daemon, held in its first roundtrip: a signal ends it. ---
 for signal in TERM INT HUP; do

@@ -7,6 +7,7 @@
 #include <string.h>
 #include <unistd.h>
 
+#include "src/display/pacer.h"
 #include "src/display/stop_request.h"
 #include "src/display/wayland/state.h"
 // The generated layer-shell header names a parameter "namespace", a C++
@@ -50,11 +51,84 @@ static bool socket_findable()
     return (runtime && *runtime) || (socket && *socket) || (name && name[0] == '/');
 }
 
+// Where the connection goes, for the lines: the socket handed over, or the
+// socket's path as libwayland makes it.
+static void describe_socket(char *where, size_t size)
+{
+    const char *socket = getenv("WAYLAND_SOCKET");
+    const char *name = getenv("WAYLAND_DISPLAY");
+    const char *runtime = getenv("XDG_RUNTIME_DIR");
+    if (socket && *socket)
+        snprintf(where, size, "WAYLAND_SOCKET %.32s", socket);
+    else if (name && name[0] == '/')
+        snprintf(where, size, "%s", name);
+    else
+        snprintf(where, size, "%s/%s", runtime ? runtime : "", name && *name ? name : "wayland-0");
+}
+
+static void answered(void *data, struct wl_callback *, uint32_t)
+{
+    *(bool *)data = true;
+}
+static const struct wl_callback_listener answer_listener = {answered};
+
+// A socket that accepts is not yet a compositor: one that has stopped (or
+// is no compositor at all) would hold every later call for ever.  The
+// compositor must answer a first roundtrip within WAYLAND_ANSWER_MS; a stop
+// request ends the wait too.
+static bool compositor_answers(const char *where)
+{
+    bool done = false;
+    struct wl_callback *sync = wl_display_sync(way.display);
+    wl_callback_add_listener(sync, &answer_listener, &done);
+    long long deadline = pacer_now_ns() + WAYLAND_ANSWER_MS * 1000000LL;
+    bool broken = false;
+    while (!done && !broken && !stop_requested()) {
+        long long left = deadline - pacer_now_ns();
+        if (left <= 0)
+            break;
+        broken = !wayland_dispatch((int)((left + 999999) / 1000000));
+    }
+    wl_callback_destroy(sync);
+    if (done)
+        return true;
+    if (broken)
+        snprintf(way.connect_failure, sizeof way.connect_failure,
+                 "the compositor at %s broke the connection", where);
+    else if (!stop_requested())
+        snprintf(way.connect_failure, sizeof way.connect_failure,
+                 "the compositor at %s did not answer within %d s", where,
+                 WAYLAND_ANSWER_MS / 1000);
+    return false;
+}
+
 bool wayland_connect()
 {
-    if (!way.display && socket_findable())
-        way.display = wl_display_connect(NULL);
-    return way.display != NULL;
+    if (way.display)
+        return true;
+    char where[160];
+    describe_socket(where, sizeof where);
+    if (!socket_findable()) {
+        snprintf(way.connect_failure, sizeof way.connect_failure,
+                 "XDG_RUNTIME_DIR is not set, so there is no socket to connect to");
+        return false;
+    }
+    way.display = wl_display_connect(NULL);
+    if (!way.display) {
+        snprintf(way.connect_failure, sizeof way.connect_failure, "%s: %s", where, strerror(errno));
+        return false;
+    }
+    if (!compositor_answers(where)) {
+        wl_display_disconnect(way.display);
+        way.display = NULL;
+        return false;
+    }
+    return true;
+}
+
+const char *wayland_connect_failure()
+{
+    return way.connect_failure;
 }
 
 struct wl_display *wayland_connection()

@@ -17,6 +17,7 @@
 // a full-screen window) sends no frame callbacks, so it costs nothing; when
 // no surface is due, the loop waits inside await_frame on the connection.
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <EGL/egl.h>
@@ -84,8 +85,16 @@ static void open_display()
 {
     way.egl_display = EGL_NO_DISPLAY;
     way.egl_context = EGL_NO_CONTEXT;
-    if (!wayland_connect())
-        wayland_fail("cannot connect to a Wayland compositor (WAYLAND_DISPLAY, XDG_RUNTIME_DIR)");
+    if (!wayland_connect()) {
+        // A stop asked for while the compositor had not yet answered ends
+        // the run as it would have ended it a moment later.
+        if (stop_requested())
+            exit(0);
+        char line[320];
+        snprintf(line, sizeof line, "cannot connect to a Wayland compositor: %s",
+                 wayland_connect_failure());
+        wayland_fail(line);
+    }
     wayland_bind_globals();
     open_egl();
     if (wayland_layered()) {

@@ -78,6 +78,8 @@ struct WaylandState {
     struct xdg_wm_base *wm_base;
     struct zwlr_layer_shell_v1 *layer_shell;
     struct wl_seat *seat;
+    // Why wayland_connect failed, for the line that says so.
+    char connect_failure[256];
 
     // The seat's devices and what came through them.  A key is Escape or q
     // by what the keyboard's keymap makes of it, since a keyboard's key

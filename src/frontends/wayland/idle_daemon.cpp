@@ -157,9 +157,14 @@ int run_idle_daemon(int seconds, int max_fps, bool show_rate)
     sigemptyset(&action.sa_mask);
     sigaction(SIGCHLD, &action, NULL);
 
-    display = wayland_connect() ? wayland_connection() : NULL;
-    if (!display)
-        return fail("cannot connect to a Wayland compositor (WAYLAND_DISPLAY, XDG_RUNTIME_DIR)");
+    if (!wayland_connect()) {
+        if (stop_requested())
+            return 0;
+        fprintf(stderr, "shellwave-wayland: cannot connect to a Wayland compositor: %s\n",
+                wayland_connect_failure());
+        return 1;
+    }
+    display = wayland_connection();
     struct wl_registry *registry = wl_display_get_registry(display);
     wl_registry_add_listener(registry, &registry_listener, NULL);
     if (wl_display_roundtrip(display) < 0)
