@@ -53,6 +53,9 @@ bool wayland_connect();
 // Why wayland_connect failed, for a line "cannot connect to a Wayland
 // compositor: WHY"; empty after a stop request.
 const char *wayland_connect_failure();
+// What libwayland logged last ("" when nothing), which it would have printed
+// as a line of its own: the reason to add to a line about a lost connection.
+const char *wayland_library_said();
 // That connection (after wayland_connect), for a front-end's own protocol
 // use beside the platform, such as the idle daemon's.
 struct wl_display *wayland_connection();

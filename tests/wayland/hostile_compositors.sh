@@ -1,11 +1,13 @@
 #!/bin/bash
 # The Wayland front-end against compositors that are not right
 # (fake_compositor): one that accepts and never answers, one whose first
-# message has length 0, one that sends garbage.  A compositor that does not
-# answer within 2 s counts as none: the program's own choice goes on to X11
-# (none here: X11's line, status 1), and with Wayland forced the program and
-# every mode of shellwave-wayland end with one line saying so, status 1, no
-# surface.  The idle daemon, held in its first roundtrip by the one that
+# message has length 0, one that sends garbage; and sockets that cannot be
+# had (a relative XDG_RUNTIME_DIR, a name too long for a socket path).  A
+# compositor that does not answer within 2 s counts as none, as does one
+# that breaks the connection: the program's own choice goes on to X11 (none
+# here: X11's line, status 1), and with Wayland forced the program and
+# every mode of shellwave-wayland end with one line that says what is
+# wrong (libwayland's own log adds none), status 1, no surface.  The idle daemon, held in its first roundtrip by the one that
 # never answers, ends within a second of SIGTERM, SIGINT or SIGHUP with
 # status 0.
 #   hostile_compositors.sh SHELLWAVE SHELLWAVE_WAYLAND DATA_DIR FAKE_COMPOSITOR SHOTS_DIR
@@ -25,22 +27,38 @@ for mode in silent zero garbage; do
     start_fake $mode || finish
 done
 
-# --- No answer: X11 when the choice is the program's, else one line. ---
+# --- No answer, no socket to be had: X11 when the choice is the
+# program's, else one line (libwayland's own log adds none), status 1. ---
 no_answer="cannot connect to a Wayland compositor: the compositor at $runtime/[a-z]+ did not answer within 2 s\$"
-# compositor|command|status|the line's pattern
+broke="cannot connect to a Wayland compositor: the compositor at $runtime/zero broke the connection: message too short"
+relative='cannot connect to a Wayland compositor: XDG_RUNTIME_DIR is "run/user", not an absolute path$'
+long_name=$(printf 'w%.0s' {1..120})
+too_long="cannot connect to a Wayland compositor: the socket path $runtime/w+\\.\\.\\. is [0-9]+ bytes long, more than the 107 a socket path can hold\$"
+x11='cannot open the display \(X11'
+# the session's WAYLAND_DISPLAY|other variables|command|the line's pattern
 cases=(
-    "silent|shellwave|1|^shellwave: cannot open the display \(X11"
-    "garbage|shellwave|1|^shellwave: cannot open the display \(X11"
-    "silent|SHELLWAVE_PLATFORM=wayland shellwave|1|^shellwave: $no_answer"
-    "garbage|SHELLWAVE_PLATFORM=wayland shellwave|1|^shellwave: $no_answer"
-    "silent|shellwave-wayland --saver|1|^shellwave-wayland: $no_answer"
-    "silent|shellwave-wayland --wallpaper|1|^shellwave-wayland: $no_answer"
-    "silent|shellwave-wayland --window|1|^shellwave-wayland: $no_answer"
-    "silent|shellwave-wayland --idle 300|1|^shellwave-wayland: $no_answer"
+    "silent||shellwave|^shellwave: $x11"
+    "garbage||shellwave|^shellwave: $x11"
+    "zero||shellwave|^shellwave: $x11"
+    "wayland-1|XDG_RUNTIME_DIR=run/user|shellwave|^shellwave: $x11"
+    "$long_name||shellwave|^shellwave: $x11"
+    "silent|SHELLWAVE_PLATFORM=wayland|shellwave|^shellwave: $no_answer"
+    "garbage|SHELLWAVE_PLATFORM=wayland|shellwave|^shellwave: $no_answer"
+    "zero|SHELLWAVE_PLATFORM=wayland|shellwave|^shellwave: $broke"
+    "wayland-1|SHELLWAVE_PLATFORM=wayland XDG_RUNTIME_DIR=run/user|shellwave|^shellwave: $relative"
+    "$long_name|SHELLWAVE_PLATFORM=wayland|shellwave|^shellwave: $too_long"
+    "silent||shellwave-wayland --saver|^shellwave-wayland: $no_answer"
+    "silent||shellwave-wayland --wallpaper|^shellwave-wayland: $no_answer"
+    "silent||shellwave-wayland --window|^shellwave-wayland: $no_answer"
+    "silent||shellwave-wayland --idle 300|^shellwave-wayland: $no_answer"
+    "zero||shellwave-wayland --idle 300|^shellwave-wayland: $broke"
+    "zero||shellwave-wayland --saver|^shellwave-wayland: $broke"
+    "wayland-1|XDG_RUNTIME_DIR=run/user|shellwave-wayland --saver|^shellwave-wayland: $relative"
+    "$long_name||shellwave-wayland --idle 300|^shellwave-wayland: $too_long"
 )
 client_dir=$(data_copy)
 for entry in "${cases[@]}"; do
-    IFS='|' read -r compositor command status pattern <<<"$entry"
+    IFS='|' read -r display variables command pattern <<<"$entry"
     words=()
     for word in $command; do
         case $word in
@@ -49,11 +67,13 @@ for entry in "${cases[@]}"; do
             *) words+=("$word") ;;
         esac
     done
+    name="${display:0:16}${variables:+ $variables}: $command"
     started=$EPOCHREALTIME
-    no_surface_run "$compositor: $command" "$status" "$pattern" env WAYLAND_DISPLAY="$compositor" "${words[@]}"
+    # shellcheck disable=SC2086
+    no_surface_run "$name" 1 "$pattern" env WAYLAND_DISPLAY="$display" $variables "${words[@]}"
     took=$(seconds_since "$started")
     awk -v t="$took" 'BEGIN {exit !(t < 6)}'
-    expect "$compositor: $command: ended after $took s"
+    expect "$name: ended after $took s"
 done
 client_dir=""
 

@@ -2,9 +2,11 @@
 // globals, the waits on the connection, and the failure lines.
 #include <errno.h>
 #include <poll.h>
+#include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include "src/display/pacer.h"
@@ -30,9 +32,27 @@ void wayland_fail_egl(const char *what)
     exit(1);
 }
 
-static void lost_connection()
+// libwayland's own log: kept for the one line that reports the failure,
+// rather than printed as a line of its own before it.
+static void library_log(const char *format, va_list arguments)
 {
-    wayland_fail("lost the Wayland connection");
+    vsnprintf(way.library_said, sizeof way.library_said, format, arguments);
+    size_t end = strlen(way.library_said);
+    while (end > 0 && (way.library_said[end - 1] == '\n' || way.library_said[end - 1] == '.'))
+        way.library_said[--end] = '\0';
+}
+
+const char *wayland_library_said()
+{
+    return way.library_said;
+}
+
+void wayland_fail_lost()
+{
+    char line[320];
+    snprintf(line, sizeof line, "lost the Wayland connection%s%s", way.library_said[0] ? ": " : "",
+             way.library_said);
+    wayland_fail(line);
 }
 
 bool wayland_layered()
@@ -40,19 +60,9 @@ bool wayland_layered()
     return wayland_settings.mode == WAYLAND_SAVER || wayland_settings.mode == WAYLAND_WALLPAPER;
 }
 
-// libwayland finds the socket in XDG_RUNTIME_DIR unless WAYLAND_SOCKET
-// hands one over or WAYLAND_DISPLAY is a path; without any it would only
-// print a line of its own and fail, so it is not asked.
-static bool socket_findable()
-{
-    const char *runtime = getenv("XDG_RUNTIME_DIR");
-    const char *socket = getenv("WAYLAND_SOCKET");
-    const char *name = getenv("WAYLAND_DISPLAY");
-    return (runtime && *runtime) || (socket && *socket) || (name && name[0] == '/');
-}
-
 // Where the connection goes, for the lines: the socket handed over, or the
-// socket's path as libwayland makes it.
+// socket's path as libwayland makes it (WAYLAND_DISPLAY, default
+// wayland-0, in XDG_RUNTIME_DIR unless it is a path itself).
 static void describe_socket(char *where, size_t size)
 {
     const char *socket = getenv("WAYLAND_SOCKET");
@@ -64,6 +74,45 @@ static void describe_socket(char *where, size_t size)
         snprintf(where, size, "%s", name);
     else
         snprintf(where, size, "%s/%s", runtime ? runtime : "", name && *name ? name : "wayland-0");
+}
+
+// What keeps libwayland from finding the socket, said in
+// way.connect_failure; libwayland itself would only log a line of its own
+// and fail.  WAYLAND_SOCKET hands a socket over by its number; otherwise
+// XDG_RUNTIME_DIR must be an absolute path (unless WAYLAND_DISPLAY is one),
+// and the socket's whole path must fit a socket address.
+static bool socket_findable(const char *where)
+{
+    const char *runtime = getenv("XDG_RUNTIME_DIR");
+    const char *socket = getenv("WAYLAND_SOCKET");
+    const char *name = getenv("WAYLAND_DISPLAY");
+    char *why = way.connect_failure;
+    size_t size = sizeof way.connect_failure;
+    const size_t longest = sizeof(((struct sockaddr_un *)NULL)->sun_path) - 1;
+    if (socket && *socket) {
+        if (strspn(socket, "0123456789") == strlen(socket))
+            return true;
+        snprintf(why, size, "WAYLAND_SOCKET is \"%.32s\", not the number of a socket", socket);
+        return false;
+    }
+    if (!(name && name[0] == '/')) {
+        if (!runtime || !*runtime) {
+            snprintf(why, size, "XDG_RUNTIME_DIR is not set, so there is no socket to connect to");
+            return false;
+        }
+        if (runtime[0] != '/') {
+            snprintf(why, size, "XDG_RUNTIME_DIR is \"%.64s\", not an absolute path", runtime);
+            return false;
+        }
+    }
+    if (strlen(where) > longest) {
+        snprintf(why, size,
+                 "the socket path %.64s... is %zu bytes long, more than the %zu a socket path "
+                 "can hold",
+                 where, strlen(where), longest);
+        return false;
+    }
+    return true;
 }
 
 static void answered(void *data, struct wl_callback *, uint32_t)
@@ -94,10 +143,11 @@ static bool compositor_answers(const char *where)
         return true;
     if (broken)
         snprintf(way.connect_failure, sizeof way.connect_failure,
-                 "the compositor at %s broke the connection", where);
+                 "the compositor at %.160s broke the connection%s%s", where,
+                 way.library_said[0] ? ": " : "", way.library_said);
     else if (!stop_requested())
         snprintf(way.connect_failure, sizeof way.connect_failure,
-                 "the compositor at %s did not answer within %d s", where,
+                 "the compositor at %.160s did not answer within %d s", where,
                  WAYLAND_ANSWER_MS / 1000);
     return false;
 }
@@ -106,16 +156,19 @@ bool wayland_connect()
 {
     if (way.display)
         return true;
-    char where[160];
+    wl_log_set_handler_client(library_log);
+    char where[512];
     describe_socket(where, sizeof where);
-    if (!socket_findable()) {
-        snprintf(way.connect_failure, sizeof way.connect_failure,
-                 "XDG_RUNTIME_DIR is not set, so there is no socket to connect to");
+    if (!socket_findable(where))
         return false;
-    }
+    way.library_said[0] = '\0';
+    errno = 0;
     way.display = wl_display_connect(NULL);
     if (!way.display) {
-        snprintf(way.connect_failure, sizeof way.connect_failure, "%s: %s", where, strerror(errno));
+        snprintf(way.connect_failure, sizeof way.connect_failure, "%.160s: %s", where,
+                 way.library_said[0] ? way.library_said
+                 : errno             ? strerror(errno)
+                                     : "not a connection");
         return false;
     }
     if (!compositor_answers(where)) {
@@ -163,13 +216,13 @@ bool wayland_dispatch(int timeout_ms)
 void wayland_wait(int timeout_ms)
 {
     if (!wayland_dispatch(stop_requested() ? 0 : timeout_ms))
-        lost_connection();
+        wayland_fail_lost();
 }
 
 static void roundtrip()
 {
     if (wl_display_roundtrip(way.display) < 0)
-        lost_connection();
+        wayland_fail_lost();
 }
 
 // ---- The registry ----

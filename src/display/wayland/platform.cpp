@@ -231,7 +231,7 @@ static void present()
     if (paced_by_frame_callbacks())
         wayland_surface_request_frame(s);
     if (!eglSwapBuffers(way.egl_display, s->egl_surface) && wl_display_get_error(way.display) != 0)
-        wayland_fail("lost the Wayland connection");
+        wayland_fail_lost();
     pacer_presented(&s->pacer, pacer_now_ns());
 }
 

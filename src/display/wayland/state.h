@@ -80,6 +80,8 @@ struct WaylandState {
     struct wl_seat *seat;
     // Why wayland_connect failed, for the line that says so.
     char connect_failure[256];
+    // What libwayland logged last: its log goes into our lines.
+    char library_said[256];
 
     // The seat's devices and what came through them.  A key is Escape or q
     // by what the keyboard's keymap makes of it, since a keyboard's key
@@ -113,6 +115,8 @@ extern WaylandState way;
 // One line "NAME: what" on stderr, then status 1.
 [[noreturn]] void wayland_fail(const char *what);
 [[noreturn]] void wayland_fail_egl(const char *what);
+// "lost the Wayland connection", with what libwayland said of it.
+[[noreturn]] void wayland_fail_lost();
 // The registry read, the globals bound and the shell the mode needs there.
 void wayland_bind_globals();
 // The loop's wait on the connection: cut short by a stop request, fatal

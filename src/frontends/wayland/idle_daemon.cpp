@@ -100,6 +100,14 @@ static int fail(const char *what)
     return 1;
 }
 
+static int lost_connection()
+{
+    const char *said = wayland_library_said();
+    fprintf(stderr, "shellwave-wayland: lost the Wayland connection%s%s\n", *said ? ": " : "",
+            said);
+    return 1;
+}
+
 // Ends the saver, if one runs; its exit status (0 when none ran).
 static int stop_saver()
 {
@@ -168,7 +176,7 @@ int run_idle_daemon(int seconds, int max_fps, bool show_rate)
     struct wl_registry *registry = wl_display_get_registry(display);
     wl_registry_add_listener(registry, &registry_listener, NULL);
     if (wl_display_roundtrip(display) < 0)
-        return fail("lost the Wayland connection");
+        return lost_connection();
     if (!has_layer_shell)
         return fail("this compositor offers no layer-shell, so the saver and the wallpaper cannot "
                     "run here; the program (shellwave) and shellwave --window can");
@@ -195,7 +203,7 @@ int run_idle_daemon(int seconds, int max_fps, bool show_rate)
             // line for the two processes.
             if (stop_saver() == 1)
                 return 1;
-            return fail("lost the Wayland connection");
+            return lost_connection();
         }
         reap_saver();
         if (stop_requested()) {
