@@ -32,7 +32,8 @@ shellwave_script_test(wayland_hostile_compositors "wayland;e2e" 300 wayland/host
 # build.  Not in the sanitizer build, whose binaries nobody installs.
 if(NOT SHELLWAVE_SANITIZE)
   shellwave_script_test(wayland_sway_launcher "wayland;install;e2e" 300 wayland/sway_launcher.sh
-    ${CMAKE_BINARY_DIR} $<TARGET_FILE:png_sums> $<TARGET_FILE:shellwave-render> ${SHELLWAVE_WAYLAND_SHOTS})
+    ${CMAKE_BINARY_DIR} $<TARGET_FILE:png_sums> $<TARGET_FILE:shellwave-render> ${SHELLWAVE_WAYLAND_SHOTS}
+    $<TARGET_FILE:fake_compositor>)
 endif()
 
 # A virtual pointer for the saver's pointer checks, over the protocol code

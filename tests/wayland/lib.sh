@@ -38,7 +38,7 @@ wayland_limit=${LIMIT:-20}
 LIMIT=$wayland_limit
 
 # The scripts' paths as absolute ones: clients run in other folders.
-for name in shellwave wayland data png_sums render shots pointer build; do
+for name in shellwave wayland data png_sums render shots pointer build fake; do
     [ -n "${!name:-}" ] && printf -v "$name" '%s' "$(realpath -m "${!name}")"
 done
 # The folder the scripts leave their grabs in for a look afterwards.

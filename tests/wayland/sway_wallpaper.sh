@@ -83,7 +83,9 @@ if wait_for plain_shown; then
     resumed=$(frames_shown "$work/paper.err" HEADLESS-1)
     counted_more() { [ "$(frames_shown "$work/paper.err" HEADLESS-1)" -gt "${covered1:-0}" ]; }
     wait_for counted_more
-    expect "after the window closed, HEADLESS-1 counts frames again ($covered1 -> $(frames_shown "$work/paper.err" HEADLESS-1))"
+    status=$? counted=$(frames_shown "$work/paper.err" HEADLESS-1)
+    (exit $status)
+    expect "after the window closed, HEADLESS-1 counts frames again ($covered1 -> $counted)"
 else
     fail "no window of weston-fullscreen (stderr: $(head -c 600 "$work/plain.err"))"
 fi
