@@ -35,6 +35,21 @@ int fail(const std::string &message)
 const double SAVER_MOTION_SLACK = 8.0;
 const int WINDOW_FPS = 60;
 
+// Numbers are read as decimal, leading zeros and all (CLI11 alone takes
+// 0300 for octal and 0x10 for hexadecimal): the digits, a minus sign
+// allowed, go on to the range check without their leading zeros.
+const CLI::Validator DECIMAL(
+    [](std::string &value) -> std::string {
+        size_t sign = value.size() > 1 && value[0] == '-' ? 1 : 0;
+        if (value.size() == sign ||
+            value.find_first_not_of("0123456789", sign) != std::string::npos)
+            return "\"" + value + "\" is not a decimal number";
+        size_t first = value.find_first_not_of('0', sign);
+        value = value.substr(0, sign) + (first == std::string::npos ? "0" : value.substr(first));
+        return "";
+    },
+    "");
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -64,11 +79,13 @@ int main(int argc, char **argv)
                        "With --wallpaper: an output to cover, by its name (e.g. HEADLESS-1, "
                        "DP-1); repeatable");
     app.add_option("--max-fps", max_fps, "At most N frames a second on each output (for battery)")
+        ->transform(DECIMAL)
         ->check(CLI::Range(1, 1000));
     auto *idle_option =
         app.add_option("--idle", idle_seconds,
                        "Daemon: once the seat has been idle SECONDS, shows the saver until "
                        "input, then waits again")
+            ->transform(DECIMAL)
             ->check(CLI::Range(1, 86400));
     app.add_flag("--show-rate", show_rate,
                  "Once a second on stderr, per output: the frames a second and the frames so far");

@@ -4,7 +4,9 @@
 # outputs once the seat has been idle for the timeout and not before, a key
 # ends it and the daemon waits again and shows it again; while another
 # client inhibits idle the saver does not show, and does once that client
-# has gone; SIGTERM ends the daemon with status 0 within a second; the
+# has gone; SIGTERM ends the daemon with status 0 within a second; its
+# numbers are read as decimal (--idle 0300 is 300 s, --max-fps 010 is 10)
+# and what is no decimal number is refused in a line saying so; the
 # compositor killed under it: one line, status 1.
 #   sway_idle.sh SHELLWAVE_WAYLAND DATA_DIR PNG_SUMS RENDER SHOTS_DIR
 set -u
@@ -96,6 +98,37 @@ if ended_within "$daemon_pid" 1 && [ "$end_status" = 0 ]; then
 else
     fail "SIGTERM: status ${end_status:-none (still running)} after $ended_after s"
 fi
+
+# --- Numbers are decimal, leading zeros and all: the timeout the daemon
+# asks the compositor for, the cap it gives its saver; what is not a
+# decimal number is refused in a line that says so. ---
+start_client daemon_pid "$work/decimal.out" "$work/decimal.debug" env WAYLAND_DEBUG=client \
+    "$wayland" --data "$data" --idle 0300
+asked() { grep -qE 'get_idle_(timeout|notification)\(' "$work/decimal.debug"; }
+wait_for asked
+timeout_ms=$(grep -oE 'get_idle_(timeout|notification)\([^)]*\)' "$work/decimal.debug" | grep -oE '[0-9]{4,}' | head -n1)
+[ "$timeout_ms" = 300000 ]
+expect "--idle 0300: the daemon asks for an idle time of ${timeout_ms:-no} ms (300 s)"
+kill -TERM "$daemon_pid"
+ended_within "$daemon_pid" 2 || kill -KILL "$daemon_pid"
+start_client daemon_pid "$work/decimal.out" "$work/decimal.err" "$wayland" --data "$data" --idle 01 --max-fps 010
+saver_child() { pgrep -P "$daemon_pid" >/dev/null; }
+if wait_for saver_child; then
+    saver_command=$(tr '\0' ' ' <"/proc/$(pgrep -P "$daemon_pid" | head -n1)/cmdline")
+    [[ $saver_command == *"--max-fps 10 "* || $saver_command == *"--max-fps 10" ]]
+    expect "--idle 01 --max-fps 010: the saver runs as '$saver_command'"
+else
+    fail "--idle 01 --max-fps 010: no saver (stderr: $(head -c 600 "$work/decimal.err"))"
+fi
+kill -TERM "$daemon_pid"
+ended_within "$daemon_pid" 2 || kill -KILL "$daemon_pid"
+for case in "--idle 0x10" "--idle 1e3" "--idle +5" "--idle -" "--saver --max-fps 08x" "--saver --max-fps ''"; do
+    eval "words=($case)"
+    as_user timeout 5 "$wayland" --data "$data" "${words[@]}" >"$work/usage.out" 2>"$work/usage.err"
+    status=$? value=${words[-1]} first=$(head -n1 "$work/usage.err")
+    [ "$status" = 1 ] && [ "$first" = "${words[-2]}: \"$value\" is not a decimal number" ]
+    expect "$case: status $status, '$first'"
+done
 
 # --- The compositor goes away while the daemon waits. ---
 start_client daemon_pid "$work/daemon2.out" "$work/daemon2.err" "$wayland" --data "$data" --idle 60
