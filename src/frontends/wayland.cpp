@@ -103,6 +103,9 @@ int main(int argc, char **argv)
     }
     if (!window && !saver && !wallpaper && !idle_seconds)
         return fail("choose one of --window, --saver, --wallpaper and --idle SECONDS (--help)");
+    for (const std::string &name : output_names)
+        if (name.empty())
+            return fail("--output needs an output's name, not an empty one");
     if (output_names.size() > (size_t)WAYLAND_MAX_NAMED_OUTPUTS)
         return fail("at most " + std::to_string(WAYLAND_MAX_NAMED_OUTPUTS) + " outputs");
     if (!data.empty() && chdir(data.c_str()) != 0)

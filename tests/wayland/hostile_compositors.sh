@@ -1,7 +1,9 @@
 #!/bin/bash
 # The Wayland front-end against compositors that are not right
 # (fake_compositor): one that accepts and never answers, one whose first
-# message has length 0, one that sends garbage; and sockets that cannot be
+# message has length 0, one that sends garbage, one whose outputs carry no
+# names (where --wallpaper --output can never match: one line, status 1);
+# and sockets that cannot be
 # had (a relative XDG_RUNTIME_DIR, a name too long for a socket path).  A
 # compositor that does not answer within 2 s counts as none, as does one
 # that breaks the connection: the program's own choice goes on to X11 (none
@@ -23,7 +25,7 @@ start_fake() {
     listening() { grep -q '^listening$' "$work/fake-$1.out"; }
     wait_for listening "$1" || { fail "fake_compositor $1 did not start: $(cat "$work/fake-$1.err")"; return 1; }
 }
-for mode in silent zero garbage; do
+for mode in silent zero garbage nameless; do
     start_fake $mode || finish
 done
 
@@ -35,6 +37,7 @@ relative='cannot connect to a Wayland compositor: XDG_RUNTIME_DIR is "run/user",
 long_name=$(printf 'w%.0s' {1..120})
 too_long="cannot connect to a Wayland compositor: the socket path $runtime/w+\\.\\.\\. is [0-9]+ bytes long, more than the 107 a socket path can hold\$"
 x11='cannot open the display \(X11'
+nameless="this compositor's outputs carry no names \(wl_output before version 4\), so --output can match none; leave it out to cover every output\$"
 # the session's WAYLAND_DISPLAY|other variables|command|the line's pattern
 cases=(
     "silent||shellwave|^shellwave: $x11"
@@ -55,6 +58,7 @@ cases=(
     "zero||shellwave-wayland --saver|^shellwave-wayland: $broke"
     "wayland-1|XDG_RUNTIME_DIR=run/user|shellwave-wayland --saver|^shellwave-wayland: $relative"
     "$long_name||shellwave-wayland --idle 300|^shellwave-wayland: $too_long"
+    "nameless||shellwave-wayland --wallpaper --output DP-1|^shellwave-wayland: $nameless"
 )
 client_dir=$(data_copy)
 for entry in "${cases[@]}"; do

@@ -28,6 +28,7 @@ static void output_scale(void *data, struct wl_output *, int32_t scale)
 static void output_name(void *data, struct wl_output *, const char *name)
 {
     snprintf(of(data)->name, sizeof of(data)->name, "%s", name);
+    of(data)->named = true;
 }
 static void output_description(void *, struct wl_output *, const char *) {}
 static const struct wl_output_listener output_listener = {
@@ -69,6 +70,47 @@ static bool output_wanted(const WaylandOutput &o)
         if (strcmp(wayland_settings.outputs[i], o.name) == 0)
             return true;
     return false;
+}
+
+// The wallpaper's --output names, against the outputs there at start: a
+// name that matches none is waited for (an output may be plugged in
+// later), and one line says so, naming the outputs there are; where the
+// outputs carry no names (wl_output before version 4) no name can ever
+// match, so that ends it.
+void wayland_check_output_names()
+{
+    if (wayland_settings.mode != WAYLAND_WALLPAPER || wayland_settings.output_count == 0)
+        return;
+    char there[512] = "", missing[512] = "";
+    bool any = false, named = false;
+    for (const WaylandOutput &o : way.outputs) {
+        if (!o.in_use)
+            continue;
+        size_t used = strlen(there);
+        snprintf(there + used, sizeof there - used, "%s%s", any ? ", " : "", o.name);
+        any = true;
+        named = named || o.named;
+    }
+    if (any && !named)
+        wayland_fail("this compositor's outputs carry no names (wl_output before version 4), so "
+                     "--output can match none; leave it out to cover every output");
+    int count = 0;
+    for (int i = 0; i < wayland_settings.output_count; i++) {
+        bool found = false;
+        for (const WaylandOutput &o : way.outputs)
+            found = found || (o.in_use && strcmp(wayland_settings.outputs[i], o.name) == 0);
+        if (found)
+            continue;
+        size_t used = strlen(missing);
+        snprintf(missing + used, sizeof missing - used, "%s%s", count ? ", " : "",
+                 wayland_settings.outputs[i]);
+        count++;
+    }
+    if (count == 0)
+        return;
+    fprintf(stderr, "%s: no output is named %s (%s%s); waiting for %s to appear\n",
+            wayland_settings.command_name, missing, any ? "there are " : "there is none yet", there,
+            count == 1 ? "it" : "them");
 }
 
 // A surface the compositor closed (its output going away, say) is released

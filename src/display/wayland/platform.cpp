@@ -96,6 +96,7 @@ static void open_display()
         wayland_fail(line);
     }
     wayland_bind_globals();
+    wayland_check_output_names();
     open_egl();
     if (wayland_layered()) {
         // Surfaces come with outputs; until the first is drawn the context

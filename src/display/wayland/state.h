@@ -62,6 +62,7 @@ struct WaylandOutput {
     uint32_t global;  // its registry name
     struct wl_output *output;
     char name[64];   // wl_output.name (version 4), else "output-GLOBAL"
+    bool named;      // the compositor gave it that name
     bool described;  // its first done event came
     int scale;       // its buffer scale (2 on a HiDPI output)
     bool refused;    // the compositor closed our surface on it: not made again
@@ -134,6 +135,9 @@ void wayland_output_removed(uint32_t global);
 // Layer surfaces follow the outputs: one on each output announced (and
 // wanted), released with it or when the compositor closes it.
 void wayland_follow_outputs();
+// The wallpaper's --output names that match no output at start: one line
+// (they are waited for); outputs with no names at all: the end.
+void wayland_check_output_names();
 
 // ---- surfaces.cpp ----
 // Starts surface s (a fresh wl_surface, opaque), covering output (null for
