@@ -14,7 +14,7 @@ shellwave_script_test(wayland_sway_saver "wayland;e2e" 300 wayland/sway_saver.sh
   $<TARGET_FILE:shellwave-wayland> ${SHELLWAVE_WAYLAND_PICTURES} $<TARGET_FILE:virtual_pointer>)
 shellwave_script_test(wayland_sway_wallpaper "wayland;e2e" 300 wayland/sway_wallpaper.sh
   $<TARGET_FILE:shellwave-wayland> ${SHELLWAVE_WAYLAND_PICTURES} $<TARGET_FILE:virtual_pointer>)
-foreach(mode idle window)
+foreach(mode idle window outputs)
   shellwave_script_test(wayland_sway_${mode} "wayland;e2e" 300 wayland/sway_${mode}.sh
     $<TARGET_FILE:shellwave-wayland> ${SHELLWAVE_WAYLAND_PICTURES})
 endforeach()

@@ -2,6 +2,7 @@
 // compositor announces, made when its global comes and freed, with the
 // surface that covers it, when the global goes.  In the saver and the
 // wallpaper each output wanted gets a layer surface once it is described.
+#include <stdint.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -31,8 +32,64 @@ static void output_name(void *data, struct wl_output *, const char *name)
     of(data)->named = true;
 }
 static void output_description(void *, struct wl_output *, const char *) {}
+static void output_scale_ignored(void *, struct wl_output *, int32_t) {}
 static const struct wl_output_listener output_listener = {
     output_geometry, output_mode, output_done, output_scale, output_name, output_description};
+
+static bool output_wanted(const char *name)
+{
+    if (wayland_settings.mode != WAYLAND_WALLPAPER || wayland_settings.output_count == 0)
+        return true;
+    for (int i = 0; i < wayland_settings.output_count; i++)
+        if (strcmp(wayland_settings.outputs[i], name) == 0)
+            return true;
+    return false;
+}
+
+// An output beyond the pool is bound only to learn its name for the line
+// that says it is left uncovered, then let go.  Its proxy's user data is its
+// registry name until the line is out, then null.
+static void say_uncovered(struct wl_output *output, const char *name)
+{
+    if (wayland_layered() && output_wanted(name))
+        fprintf(stderr, "%s: %s is left uncovered: at most %d outputs are covered\n",
+                wayland_settings.command_name, name, WAYLAND_MAX_OUTPUTS);
+    wl_output_set_user_data(output, NULL);
+}
+static void let_go(struct wl_output *output)
+{
+    if (wl_output_get_version(output) >= WL_OUTPUT_RELEASE_SINCE_VERSION)
+        wl_output_release(output);
+    else
+        wl_output_destroy(output);
+}
+static void overflow_name(void *data, struct wl_output *output, const char *name)
+{
+    if (data)
+        say_uncovered(output, name);
+}
+static void overflow_done(void *data, struct wl_output *output)
+{
+    if (data) {
+        char name[32];
+        snprintf(name, sizeof name, "output-%u", (unsigned)(uintptr_t)data);
+        say_uncovered(output, name);
+    }
+    let_go(output);
+}
+static const struct wl_output_listener overflow_listener = {output_geometry, output_mode,
+                                                            overflow_done,   output_scale_ignored,
+                                                            overflow_name,   output_description};
+
+static void output_beyond_pool(uint32_t global, uint32_t version)
+{
+    struct wl_output *output = (struct wl_output *)wl_registry_bind(
+        way.registry, global, &wl_output_interface, version < 4 ? version : 4);
+    wl_output_add_listener(output, &overflow_listener, (void *)(uintptr_t)global);
+    // Before version 2 no done event would come.
+    if (version < WL_OUTPUT_DONE_SINCE_VERSION)
+        overflow_done((void *)(uintptr_t)global, output);
+}
 
 void wayland_output_added(uint32_t global, uint32_t version)
 {
@@ -49,6 +106,7 @@ void wayland_output_added(uint32_t global, uint32_t version)
         wl_output_add_listener(o.output, &output_listener, &o);
         return;
     }
+    output_beyond_pool(global, version);
 }
 
 void wayland_output_removed(uint32_t global)
@@ -60,16 +118,6 @@ void wayland_output_removed(uint32_t global)
         wl_output_release(o.output);
         o.in_use = false;
     }
-}
-
-static bool output_wanted(const WaylandOutput &o)
-{
-    if (wayland_settings.mode != WAYLAND_WALLPAPER || wayland_settings.output_count == 0)
-        return true;
-    for (int i = 0; i < wayland_settings.output_count; i++)
-        if (strcmp(wayland_settings.outputs[i], o.name) == 0)
-            return true;
-    return false;
 }
 
 // The wallpaper's --output names, against the outputs there at start: a
@@ -126,7 +174,7 @@ void wayland_follow_outputs()
             wayland_surface_destroy(&o.surface);
             o.refused = true;
         }
-        if (o.described && !o.surface.in_use && !o.refused && output_wanted(o)) {
+        if (o.described && !o.surface.in_use && !o.refused && output_wanted(o.name)) {
             wayland_surface_start(&o.surface, &o);
             wayland_surface_make_layer(&o.surface);
         }

@@ -69,7 +69,8 @@ struct WaylandOutput {
     WaylandSurface surface;
 };
 
-const int WAYLAND_MAX_OUTPUTS = 16;
+// Outputs beyond these are left uncovered, each named in a line.
+const int WAYLAND_MAX_OUTPUTS = 64;
 
 struct WaylandState {
     // The connection and the globals bound from its registry.
