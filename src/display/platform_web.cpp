@@ -314,7 +314,7 @@ static void follow_canvas_size()
 {
     int size[2];
     fit_canvas(WEB_MAX_PIXEL_RATIO, size);
-    webgl_layer_viewport(size[0], size[1]);
+    webgl::layer_viewport(size[0], size[1]);
 }
 
 // The context: no destination alpha (the canvas is opaque), a depth buffer,
@@ -345,7 +345,7 @@ static void open_display()
     // frame even when holding still.
     int size[2];
     fit_canvas(WEB_MAX_PIXEL_RATIO, size);
-    webgl_layer_init(size[0], size[1]);
+    webgl::layer_init(size[0], size[1]);
 }
 
 static bool poll_stop()
@@ -357,7 +357,7 @@ static bool poll_stop()
     if (web_settings.hold_still)
         wait_for_page_change();
     if (take_page_flag("restored"))
-        webgl_layer_restore();
+        webgl::layer_restore();
     if (take_page_flag("resized"))
         follow_canvas_size();
     return web_settings.between_frames != NULL && web_settings.between_frames();
