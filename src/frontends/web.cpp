@@ -42,6 +42,7 @@
 #include "src/common/data_location.h"
 #include "src/common/shellwave.h"
 #include "src/display/platform_web.h"
+#include "src/frontends/web/page_services.h"
 
 // Where the default data lies in the page's in-memory file system (built
 // in), and where data fetched for ?data= goes.
@@ -182,6 +183,7 @@ int main()
     chdir(current_folder);
     for (const char *name : DATA_FILE_NAMES)
         web_read_at_most(name, bytes_read_of(name));
+    web_accept_drops();
     read_page_options();
     web_settings.between_frames = between_frames;
     run_animation(web_platform);
