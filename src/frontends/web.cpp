@@ -72,6 +72,28 @@ static void show(const char *format, const char *what)
     web_show_message(line);
 }
 
+// The most of an option's value a refusal quotes, in bytes: a longer value
+// is cut (at a character's start) and marked with an ellipsis, so that the
+// reason after it always shows.
+const int QUOTED_VALUE_BYTES = 32;
+
+// A refused option: its value, shortened, in format's one %s.
+static void refuse_option(const char *format, const char *value)
+{
+    char quoted[QUOTED_VALUE_BYTES + 4];
+    int length = (int)strlen(value);
+    if (length <= QUOTED_VALUE_BYTES) {
+        snprintf(quoted, sizeof quoted, "%s", value);
+    } else {
+        int cut = QUOTED_VALUE_BYTES;
+        while (cut > 0 && ((unsigned char)value[cut] & 0xC0) == 0x80)
+            cut--;
+        // U+2026, the ellipsis, in UTF-8.
+        snprintf(quoted, sizeof quoted, "%.*s\xE2\x80\xA6", cut, value);
+    }
+    show(format, quoted);
+}
+
 // Makes folder the data folder if its files pass the set-up's checks, else
 // shows why not and goes back to the data on screen.  The checks read the
 // files into the image buffers and the mesh store, so after a refusal the
@@ -125,7 +147,7 @@ static void read_page_options()
             frame_clock = still_clock;
             web_settings.hold_still = true;
         } else {
-            show("?frame=%s is not a clock value: the animation runs", value);
+            refuse_option("?frame=%s is not a clock value: the animation runs", value);
         }
     }
     if (web_page_option("fps", value, sizeof value)) {
@@ -134,7 +156,8 @@ static void read_page_options()
         if (value[0] >= '0' && value[0] <= '9' && *end == 0 && rate >= 1 && rate <= 1000)
             web_settings.frames_per_second = (double)rate;
         else
-            show("?fps=%s is not a frame rate from 1 to 1000: the animation runs uncapped", value);
+            refuse_option("?fps=%s is not a frame rate from 1 to 1000: the animation runs uncapped",
+                          value);
     }
     if (web_page_option("data", value, sizeof value))
         use_data_from_url(value);

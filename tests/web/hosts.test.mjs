@@ -233,6 +233,45 @@ describe('the page under its hosts', () => {
     }
 });
 
+// Calls with what the host never sends: each is ignored, as null is.
+const GARBAGE_CALLS = [
+    "window.wallpaperPropertyListener.applyUserProperties('framerate')",
+    'window.wallpaperPropertyListener.applyUserProperties(42)',
+    'window.wallpaperPropertyListener.applyUserProperties({ framerate: { value: true } })',
+    "window.wallpaperPropertyListener.applyUserProperties({ framerate: { value: '30' } })",
+    'window.wallpaperPropertyListener.applyUserProperties({ framerate: 30 })',
+    "window.wallpaperPropertyListener.applyGeneralProperties('fps')",
+    'window.wallpaperPropertyListener.applyGeneralProperties({ fps: true })',
+    "window.wallpaperPropertyListener.setPaused('false')",
+    'window.wallpaperPropertyListener.setPaused(1)',
+    'window.wallpaperPropertyListener.setPaused({})',
+    "window.livelyPropertyListener('framerate', true)",
+    "window.livelyPropertyListener('framerate', { value: 5 })",
+    'window.livelyWallpaperPlaybackChanged(\'{"IsPaused": "false"}\')',
+    'window.livelyWallpaperPlaybackChanged(\'{"IsPaused": 1}\')',
+    "window.livelyWallpaperPlaybackChanged('not json')",
+    'window.livelyWallpaperPlaybackChanged({ IsPaused: true })',
+    'window.livelyWallpaperPlaybackChanged(null)',
+];
+
+test('a host call with what no host sends: ignored, with nothing on the message line', async () => {
+    const page = await openPage(browser);
+    await load(page, pathToFileURL(PAGE).href, 3);
+    for (const call of GARBAGE_CALLS) {
+        await page.evaluate(call);
+        assert.deepEqual(await page.evaluate(() => [Module.playback.paused(), Module.playback.cap()]), [false, 0], call);
+        assert.equal(await message(page), '', call);
+        assert.deepEqual(page.log.errors, [], call);
+    }
+    // The documented calls still hold after all that.
+    await page.evaluate(() => window.wallpaperPropertyListener.setPaused(true));
+    assert.equal(await page.evaluate(() => Module.playback.paused()), true);
+    await page.evaluate(() => window.wallpaperPropertyListener.setPaused(false));
+    await page.evaluate(() => window.livelyPropertyListener('framerate', 24));
+    assert.equal(await page.evaluate(() => Module.playback.cap()), 24);
+    await page.close();
+});
+
 describe('?fps=N', () => {
     test(`?fps=${CAP} presents at most ${CAP} frames a second`, async () => {
         const page = await openPage(browser);
@@ -244,9 +283,14 @@ describe('?fps=N', () => {
 
     test('a value that is no frame rate: one line, and the animation runs uncapped', async () => {
         const page = await openPage(browser);
-        for (const value of ['abc', '0', '-5', '30.5', '1001', '']) {
-            await load(page, `${pathToFileURL(PAGE).href}?fps=${value}`, 3);
-            assert.equal(await message(page), `?fps=${value} is not a frame rate from 1 to 1000: the animation runs uncapped`);
+        // [value, as the line quotes it]: past 32 bytes a value is cut at a
+        // character's start, with an ellipsis, and the reason still shows.
+        const cases = [['abc'], ['0'], ['-5'], ['30.5'], ['1001'], [''], ['x'.repeat(5000), `${'x'.repeat(32)}…`],
+            ['€'.repeat(20), `${'€'.repeat(10)}…`], [`30${' '.repeat(40)}`, `30${' '.repeat(30)}…`]];
+        for (const [value, quoted = value] of cases) {
+            await load(page, `${pathToFileURL(PAGE).href}?fps=${encodeURIComponent(value)}`, 3);
+            assert.equal(await message(page), `?fps=${quoted} is not a frame rate from 1 to 1000: the animation runs uncapped`);
+            assert.ok(await page.$eval('#message', (e) => e.scrollWidth <= e.clientWidth), `the line is cut for ${quoted}`);
         }
         await page.close();
     });
