@@ -60,17 +60,20 @@ target_link_options(shellwave_web PRIVATE
   "SHELL:--pre-js ${SHELLWAVE_WEB_HOSTS_JS}"
   # The entry's services: options, the message line, fetches, drops.
   "SHELL:--js-library ${SHELLWAVE_WEB_SERVICES_JS}"
-  # Presentation hands the browser its event loop back (platform_web.cpp):
+  # The frame wait hands the browser its event loop back (platform_web.cpp):
   # only the functions on the way to a wait are instrumented.  The waits are
-  # reached through function pointers in one place only, the frame loop's
-  # calls of the platform's poll and present, so only the function holding
-  # that loop has its indirect calls instrumented (the add-list): main, into
+  # reached through function pointers in two places only, so only the two
+  # functions that make those calls have their indirect calls instrumented
+  # (the add-list): the frame loop's call of await_frame, in main, into
   # which the optimiser inlines run_animation, its one caller, at -O2 (an
-  # unoptimised build would have to name run_animation(Platform.const#)).
-  # The page's tests fail when this is wrong.  The waits written in
-  # EM_ASYNC_JS are known to Asyncify by their names; the fetch of the
-  # entry's services is a library function, named here.
-  "SHELL:-s ASYNCIFY=1" "SHELL:-s ASYNCIFY_IGNORE_INDIRECT=1" "SHELL:-s ASYNCIFY_ADD=main"
+  # unoptimised build would have to name run_animation(Platform.const#));
+  # and the page's own await_frame (page_await_frame in web.cpp), which
+  # calls the platform's through its table.  The page's tests fail when this
+  # is wrong.  The waits written in EM_ASYNC_JS are known to Asyncify by
+  # their names; the fetch of the entry's services is a library function,
+  # named here.
+  "SHELL:-s ASYNCIFY=1" "SHELL:-s ASYNCIFY_IGNORE_INDIRECT=1"
+  "SHELL:-s ASYNCIFY_ADD=main,page_await_frame"
   "SHELL:-s ASYNCIFY_IMPORTS=web_fetch_file"
   "SHELL:-s ENVIRONMENT=web"
   "SHELL:-s MIN_WEBGL_VERSION=1" "SHELL:-s MAX_WEBGL_VERSION=1"

@@ -6,26 +6,25 @@
 // message line, fetched and dropped files) are its entry's
 // (src/frontends/web/page_services.js).
 //
-// The frame loop (frame_loop.cpp) is the same as everywhere: presentation
-// hands the browser its event loop back until the next animation frame
-// (Asyncify unwinds the loop's stack and winds it up again), and the browser
-// shows the frame the loop has just composed.  Everything the browser tells
-// the page while the loop waits (resizes, a lost or restored context, a
-// frame asked for) only sets flags in JavaScript; the loop acts on them at
-// its next poll, with the context current, between two frames.
+// The frame loop (frame_loop.cpp) is the same as everywhere: await_frame
+// hands the browser its event loop back until the next frame is due
+// (Asyncify unwinds the loop's stack and winds it up again), and meanwhile
+// the browser shows the frame the loop composed last; present only counts
+// the frame.  Everything the browser tells the page while the loop waits
+// (resizes, a lost or restored context, a frame asked for, a pause, a cap)
+// only sets flags in JavaScript and ends the wait; await_frame acts on them,
+// with the context current, before the next frame.
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "src/display/pacing.h"
+#include "src/display/pacer.h"
 #include "src/display/platform_web.h"
 #include "src/display/webgl/gl11.h"
 
 WebSettings web_settings;
-
-static EMSCRIPTEN_WEBGL_CONTEXT_HANDLE web_context;
 
 // The JavaScript below is kept out of the formatter, which would break it.
 // clang-format off
@@ -35,12 +34,11 @@ static EMSCRIPTEN_WEBGL_CONTEXT_HANDLE web_context;
 //   restored   the context was lost and is back: every GL object is gone
 //   asked      a frame is asked for (redraw()): the entry's data changed
 //   wake       resolves the loop's wait for a change, when it waits
-//   resume     resolves the loop's wait while paused, when it waits
 //   presented  frames presented so far (for the tests and the benchmark)
 // A click, a tap or F asks for full screen (F again leaves it), Escape
 // leaves it; the browser allows full screen only from such a gesture.
 EM_JS(void, install_page_listeners, (), {
-    var page = Module.page = {resized: true, restored: false, asked: false, wake: null, resume: null, presented: 0};
+    var page = Module.page = {resized: true, restored: false, asked: false, wake: null, presented: 0};
     var canvas = Module.canvas;
     function changed() {
         if (page.wake) {
@@ -55,14 +53,8 @@ EM_JS(void, install_page_listeners, (), {
         page.asked = true;
         changed();
     };
-    // A pause ends or a cap changes: the loop's wait ends.
-    Module.playback.changed = function() {
-        if (page.resume) {
-            var resume = page.resume;
-            page.resume = null;
-            resume();
-        }
-    };
+    // A pause begins or ends, or a cap changes: the loop's wait ends.
+    Module.playback.changed = changed;
     function toggleFullScreen() {
         if (document.fullscreenElement)
             document.exitFullscreen();
@@ -130,29 +122,7 @@ EM_JS(void, hide_cursor_in_full_screen, (), {
         style.cursor = cursor;
 });
 
-// The waits: until the browser's next animation frame, and until something
-// that may change the picture has happened.
-EM_ASYNC_JS(void, wait_for_animation_frame, (), {
-    Module.page.presented++;
-    await new Promise(function(resolve) { requestAnimationFrame(function() { resolve(); }); });
-});
-
 EM_JS(int, playback_paused, (), { return Module.playback.paused() ? 1 : 0; });
-
-// While Module.playback says paused, until it says play.
-EM_ASYNC_JS(void, wait_while_paused, (), {
-    var page = Module.page;
-    while (Module.playback.paused())
-        await new Promise(function(resolve) { page.resume = resolve; });
-});
-
-// Until the time due (performance.now() milliseconds).  A pause that comes
-// meanwhile takes hold at the next poll.
-EM_ASYNC_JS(void, wait_until, (double due), {
-    var left = due - performance.now();
-    if (left > 0)
-        await new Promise(function(resolve) { setTimeout(resolve, left); });
-});
 
 EM_JS(double, frame_rate_cap, (), { return Module.playback.cap(); });
 
@@ -160,14 +130,46 @@ EM_JS(void, set_frame_rate_cap, (double frames_per_second), {
     Module.playback.setCap("address", frames_per_second);
 });
 
-EM_ASYNC_JS(void, wait_for_page_change, (), {
+// Whether the picture may have changed since the flags were last taken.
+EM_JS(int, page_changed, (), {
     var page = Module.page;
-    if (!page.resized && !page.restored && !page.asked)
-        await new Promise(function(resolve) { page.wake = resolve; });
+    return page.resized || page.restored || page.asked ? 1 : 0;
+});
+
+EM_JS(void, count_presentation, (), { Module.page.presented++; });
+
+// The waits.  Each gives the browser its event loop back, and with it the
+// browser shows the frame composed last.
+// Until the browser's next animation frame.
+EM_ASYNC_JS(void, wait_for_animation_frame, (), {
     await new Promise(function(resolve) { requestAnimationFrame(function() { resolve(); }); });
 });
 
+// Until the page changes (a resize, a restored context, a frame asked for)
+// or the playback does (a pause begins or ends, a cap changes).
+EM_ASYNC_JS(void, wait_for_change, (), {
+    await new Promise(function(resolve) { Module.page.wake = resolve; });
+});
+
+// Until the time due (performance.now() milliseconds).
+EM_ASYNC_JS(void, wait_until, (double due), {
+    var left = due - performance.now();
+    if (left > 0)
+        await new Promise(function(resolve) { setTimeout(resolve, left); });
+});
+
 // clang-format on
+
+// The platform's state.
+struct WebState {
+    EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context;
+    // The frame-rate cap's pacer, started anew for each cap (frames a
+    // second, 0 for none).
+    Pacer pacer;
+    double cap;
+    unsigned long presented;
+};
+static WebState web;
 
 static void follow_canvas_size()
 {
@@ -192,36 +194,61 @@ static void open_display()
     attributes.preserveDrawingBuffer = EM_FALSE;
     attributes.majorVersion = 1;
     attributes.minorVersion = 0;
-    web_context = emscripten_webgl_create_context("#canvas", &attributes);
-    if (web_context <= 0) {
+    web.context = emscripten_webgl_create_context("#canvas", &attributes);
+    if (web.context <= 0) {
         // The page shows the error stream on its message line.
         fprintf(stderr, "shellwave needs WebGL, and this browser offers none here.\n");
         exit(1);
     }
-    emscripten_webgl_make_context_current(web_context);
+    emscripten_webgl_make_context_current(web.context);
     install_page_listeners();
     set_frame_rate_cap(web_settings.frames_per_second);
-    // The first poll finds the resize flag raised and so composes the first
-    // frame even when holding still.
+    pacer_start(&web.pacer, 0);
     int size[2];
     fit_canvas(WEB_MAX_PIXEL_RATIO, size);
     webgl::layer_init(size[0], size[1]);
 }
 
+// A cap that differs from the pacer's starts the pacer anew: the next frame
+// may come at once, and the timeline starts at its presentation.
+static void follow_cap()
+{
+    double cap = frame_rate_cap();
+    if (cap != web.cap) {
+        web.cap = cap;
+        pacer_start(&web.pacer, pacer_period_of_rate(cap));
+    }
+}
+
+// Paused: no frame is composed or presented, and the clock holds.  Holding
+// still, a frame only when the picture may have changed (and the first).
+// With a cap, not before the pacer's due time.  Then the browser's next
+// animation frame, in which the frame is composed (unless a pause came
+// meanwhile); the flags raised since the last frame are taken in with the
+// context current.  The page's loop never ends of itself.
 static bool await_frame()
 {
-    // Paused: no frame is composed or presented, and the clock holds.  The
-    // wait is entered only when paused, so a playing frame costs no unwind.
-    if (playback_paused())
-        wait_while_paused();
-    if (web_settings.hold_still)
-        wait_for_page_change();
+    for (;;) {
+        follow_cap();
+        bool unchanged = web_settings.hold_still && web.presented > 0 && !page_changed();
+        if (playback_paused() || unchanged) {
+            wait_for_change();
+            continue;
+        }
+        long long now = pacer_now_ns();
+        long long due = pacer_due(&web.pacer, now);
+        if (due > now)
+            wait_until((double)due / 1e6);
+        wait_for_animation_frame();
+        if (!playback_paused())
+            break;
+    }
     take_page_flag("asked");
     if (take_page_flag("restored"))
         webgl::layer_restore();
     if (take_page_flag("resized"))
         follow_canvas_size();
-    return web_settings.between_frames != NULL && web_settings.between_frames();
+    return false;
 }
 
 static void hide_cursor()
@@ -229,22 +256,13 @@ static void hide_cursor()
     hide_cursor_in_full_screen();
 }
 
-// The browser shows the frame once the page gives it its event loop back,
-// which it does until the next animation frame.
-// With a frame-rate cap, the next frame is composed once it is due
-// (pacing_next_due).  Times in microseconds.
-static long long next_due;
-
+// The browser shows the frame when the page next gives it its event loop
+// back, in await_frame.
 static void present()
 {
-    wait_for_animation_frame();
-    double cap = frame_rate_cap();
-    if (cap > 0) {
-        long long now = (long long)(emscripten_get_now() * 1000.0);
-        next_due = pacing_next_due(next_due, now, (long long)(1e6 / cap));
-        if (next_due > now)
-            wait_until(next_due / 1000.0);
-    }
+    count_presentation();
+    web.presented++;
+    pacer_presented(&web.pacer, pacer_now_ns());
 }
 
 const Platform web_platform = {open_display, await_frame, hide_cursor, present};

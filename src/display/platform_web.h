@@ -1,8 +1,8 @@
-// The web platform (platform_web.cpp) and what it offers the page's entry
-// (src/frontends/web.cpp): its settings, with the hook through which the
-// entry runs its own policy between frames.  The page's data services (its
-// options, message line, fetched and dropped files) are the entry's own
-// (src/frontends/web/page_services.h).
+// The web platform (platform_web.cpp) and its settings, for the page's entry
+// (src/frontends/web.cpp).  The page's data services (its options, message
+// line, fetched and dropped files) are the entry's own
+// (src/frontends/web/page_services.h); the entry's work between frames runs
+// in an await_frame of its own, which calls the platform's first.
 #ifndef SHELLWAVE_PLATFORM_WEB_H
 #define SHELLWAVE_PLATFORM_WEB_H
 
@@ -19,12 +19,6 @@ struct WebSettings {
     // hosts' caps hold all the same, src/frontends/web/hosts.js).  Each
     // frame is still one step of the clock.
     double frames_per_second;
-    // The entry's work between two frames, run at each poll with the
-    // context current, after the platform has followed a resize or a
-    // restored context (NULL: none).  True ends the loop.  It is called
-    // through a pointer, so it must not wait on the browser (see the
-    // Asyncify settings of the web build).
-    bool (*between_frames)();
 };
 extern WebSettings web_settings;
 

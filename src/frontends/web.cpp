@@ -175,26 +175,39 @@ static void data_file_names(char *names, int size)
 // screen; the checks have filled the mesh store, and the two textures take
 // the new images.  A drop without any data file is a model: it goes to the
 // importer, and the data it makes come back as a drop.
-static bool between_frames()
+static void take_dropped_data()
 {
     char folder[DATA_FOLDER_SIZE];
-    if (web_take_dropped_folder(folder, sizeof folder)) {
-        char previous[DATA_FOLDER_SIZE];
-        snprintf(previous, sizeof previous, "%s", current_folder);
-        if (!data_folder_has_any(folder)) {
-            web_import_model(folder);
-        } else if (use_data_folder(folder)) {
-            reload_scene_images();
-            web_show_message("");
-            char names[64];
-            data_file_names(names, sizeof names);
-            web_data_in_use(folder, names);
-            if (strcmp(previous, DEFAULT_FOLDER) != 0)
-                web_discard_folder(previous);
-        } else {
-            web_discard_folder(folder);
-        }
+    if (!web_take_dropped_folder(folder, sizeof folder))
+        return;
+    char previous[DATA_FOLDER_SIZE];
+    snprintf(previous, sizeof previous, "%s", current_folder);
+    if (!data_folder_has_any(folder)) {
+        web_import_model(folder);
+    } else if (use_data_folder(folder)) {
+        reload_scene_images();
+        web_show_message("");
+        char names[64];
+        data_file_names(names, sizeof names);
+        web_data_in_use(folder, names);
+        if (strcmp(previous, DEFAULT_FOLDER) != 0)
+            web_discard_folder(previous);
+    } else {
+        web_discard_folder(folder);
     }
+}
+
+// The page's await_frame: the platform's wait (which also follows a resize
+// or a restored context), then the entry's work with the context current.
+// The frame loop reaches it through the page's table, and it reaches the
+// platform's through the platform's table: both calls are indirect, and
+// Asyncify instruments only the indirect calls of the functions it is told
+// of (cmake/web.cmake names this one, hence its C name).
+extern "C" bool page_await_frame()
+{
+    if (web_platform.await_frame())
+        return true;
+    take_dropped_data();
     if (web_settings.hold_still)
         frame_clock = still_clock;
     return false;
@@ -208,7 +221,8 @@ int main()
         web_read_at_most(name, bytes_read_of(name));
     web_accept_drops();
     read_page_options();
-    web_settings.between_frames = between_frames;
-    run_animation(web_platform);
+    const Platform page = {web_platform.open_display, page_await_frame, web_platform.hide_cursor,
+                           web_platform.present};
+    run_animation(page);
     return 0;
 }
