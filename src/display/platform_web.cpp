@@ -146,16 +146,15 @@ EM_ASYNC_JS(void, wait_for_animation_frame, (), {
 });
 
 // Until the page changes (a resize, a restored context, a frame asked for)
-// or the playback does (a pause begins or ends, a cap changes).
-EM_ASYNC_JS(void, wait_for_change, (), {
-    await new Promise(function(resolve) { Module.page.wake = resolve; });
-});
-
-// Until the time due (performance.now() milliseconds).
-EM_ASYNC_JS(void, wait_until, (double due), {
-    var left = due - performance.now();
-    if (left > 0)
-        await new Promise(function(resolve) { setTimeout(resolve, left); });
+// or the playback does (a pause begins or ends, a cap changes), or, when
+// until is not 0, until that time (performance.now() milliseconds),
+// whichever comes first.
+EM_ASYNC_JS(void, wait_for_change, (double until), {
+    var page = Module.page;
+    await new Promise(function(resolve) {
+        var timer = until > 0 ? setTimeout(function() { page.wake = null; resolve(); }, until - performance.now()) : 0;
+        page.wake = function() { clearTimeout(timer); resolve(); };
+    });
 });
 
 // clang-format on
@@ -220,28 +219,37 @@ static void follow_cap()
     }
 }
 
-// Paused: no frame is composed or presented, and the clock holds.  Holding
-// still, a frame only when the picture may have changed (and the first).
-// With a cap, not before the pacer's due time.  Then the browser's next
+// After the first frame (which is composed and shown whatever comes, so
+// that a pause or a still picture never holds a black page): paused, no
+// frame is composed or presented and the clock holds; holding still, a
+// frame only when the picture may have changed.  With a cap, not before the
+// pacer's due time.  Each of those waits ends at any change, so a pause, a
+// cap or a change of either takes hold at once.  Then the browser's next
 // animation frame, in which the frame is composed (unless a pause came
 // meanwhile); the flags raised since the last frame are taken in with the
 // context current.  The page's loop never ends of itself.
+static bool held()
+{
+    if (web.presented == 0)
+        return false;
+    return playback_paused() || (web_settings.hold_still && !page_changed());
+}
+
 static bool await_frame()
 {
     for (;;) {
         follow_cap();
-        bool unchanged = web_settings.hold_still && web.presented > 0 && !page_changed();
-        if (playback_paused() || unchanged) {
-            wait_for_change();
-            continue;
-        }
         long long now = pacer_now_ns();
         long long due = pacer_due(&web.pacer, now);
-        if (due > now)
-            wait_until((double)due / 1e6);
-        wait_for_animation_frame();
-        if (!playback_paused())
-            break;
+        if (held()) {
+            wait_for_change(0);
+        } else if (due > now) {
+            wait_for_change((double)due / 1e6);
+        } else {
+            wait_for_animation_frame();
+            if (!held())
+                break;
+        }
     }
     take_page_flag("asked");
     if (take_page_flag("restored"))

@@ -171,6 +171,8 @@ const HOSTS = [
         name: 'wallpaper-engine',
         url: () => pathToFileURL(path.join(weFolder, 'shellwave.html')).href,
         pause: (on) => window.wallpaperPropertyListener.setPaused(on),
+        // What the host's pause call needs: defined by the page's script.
+        listener: 'wallpaperPropertyListener',
         caps: {
             'its general limit': (fps) => window.wallpaperPropertyListener.applyGeneralProperties({ fps }),
             'the user property': (fps) => window.wallpaperPropertyListener.applyUserProperties({ framerate: { value: fps } }),
@@ -180,6 +182,7 @@ const HOSTS = [
         name: 'lively',
         url: () => `${lively.url}shellwave.html`,
         pause: (on) => window.livelyWallpaperPlaybackChanged(JSON.stringify({ IsPaused: on })),
+        listener: 'livelyWallpaperPlaybackChanged',
         caps: { 'its property': (fps) => window.livelyPropertyListener('framerate', fps) },
     },
 ];
@@ -206,6 +209,44 @@ describe('the page under its hosts', () => {
             await waitPresented(page, held + 20);
             assert.equal(await message(page), '');
             assert.deepEqual(page.log.errors, []);
+            await page.close();
+        });
+
+        test(`${host.name}: paused before the first frame, the first frame shows and holds`, async () => {
+            const page = await openPage(browser);
+            // The host pauses as soon as the page can take it: when the
+            // page's script defines the listener, before the module runs.
+            await page.evaluateOnNewDocument((name, pause) => {
+                Object.defineProperty(window, name, {
+                    configurable: true,
+                    set(value) {
+                        Object.defineProperty(window, name, { value, writable: true, configurable: true });
+                        (0, eval)(`(${pause})(true)`);
+                    },
+                });
+            }, host.listener, String(host.pause));
+            await page.goto(host.url());
+            await waitPresented(page, 1, 10000);
+            assert.equal(await expectHeld(page, `${host.name}-paused-at-start`), 1);
+            await page.evaluate(`(${host.pause})(false)`);
+            await waitPresented(page, 5);
+            assert.deepEqual(page.log.errors, []);
+            await page.close();
+        });
+
+        test(`${host.name}: a cap change ends a wait for a frame already begun`, async () => {
+            const page = await openPage(browser);
+            await load(page, host.url(), 3);
+            for (const [label, call] of Object.entries(host.caps)) {
+                // At 0.01 frames a second the next frame is 100 s away.
+                await page.evaluate(`(${call})(0.01)`);
+                await sleep(500);
+                const at = await presented(page);
+                await page.evaluate(`(${call})(0)`);
+                await waitPresented(page, at + 5, 5000).catch((error) => {
+                    throw new Error(`${host.name}, ${label}: ${error.message}`);
+                });
+            }
             await page.close();
         });
 
