@@ -9,8 +9,8 @@
 //     30 frames a second; a hidden page presents nothing;
 //   - ?fps=N caps the same way;
 //   - served over http, the manifest parses and names the icons there are,
-//     the service worker keeps the page for a reload without a network, and
-//     a tap goes full screen (with the screen kept awake while playing).
+//     and a tap goes full screen (with the screen kept awake while playing);
+//     the service worker has tests of its own (worker.test.mjs).
 //
 // Set by CTest (tests/web/web_tests.cmake):
 //   SHELLWAVE_PAGE         the built shellwave.html, the hosts' packages beside it
@@ -365,29 +365,6 @@ describe('installed from a web server', () => {
         const { errors } = await client.send('Page.getAppManifest');
         assert.deepEqual(errors, []);
         await page.close();
-    });
-
-    test('with its service worker, the page reloads without a network, importer and all', async () => {
-        const own = await serve(site);
-        const page = await openPage(browser);
-        try {
-            await load(page, `${own.url}shellwave.html?fps=40`, 3);
-            await page.evaluate(() => navigator.serviceWorker.ready);
-            // The worker controls the page once it has claimed it.
-            await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 10000 });
-            await own.close();
-            await page.setOfflineMode(true);
-            await page.reload();
-            await waitPresented(page, 5);
-            assert.equal(await message(page), '');
-            assert.ok(meanLevel(await shot(page)) > 20, 'dark offline');
-            if (fs.existsSync(path.join(site, 'shellwave-import.js')))
-                assert.ok(await page.evaluate(async () => (await fetch('shellwave-import.js')).ok), 'the importer offline');
-            assert.deepEqual(page.log.errors.filter((e) => !/ERR_INTERNET_DISCONNECTED|ERR_CONNECTION_REFUSED/.test(e)), []);
-        } finally {
-            await page.setOfflineMode(false);
-            await page.close();
-        }
     });
 
     test('from a file, the page asks for neither manifest nor worker', async () => {
