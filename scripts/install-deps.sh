@@ -34,6 +34,9 @@ libx11-6:i386 libxext6:i386 libxrender1:i386 libxrandr2:i386 libxi6:i386
 libxcursor1:i386 libxinerama1:i386 libxcomposite1:i386 libfreetype6:i386
 zip unzip x11-apps
 libxcomposite-dev"
+# Xephyr, run inside Xvfb with two screens and Xinerama, gives Wine two
+# monitors side by side for the screen saver's several-monitor test.
+WIN_PKGS="$WIN_PKGS xserver-xephyr"
 
 TEST_PKGS="clang libclang-rt-14-dev ffmpeg
 lintian xscreensaver nsis assimp-testmodels"

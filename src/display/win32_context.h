@@ -15,4 +15,9 @@
 // the program with.
 const char *win32_make_context_current(HDC dc);
 
+// The pixel format part alone, for a further window that the same context
+// is to draw into (the screen saver's window on each monitor): the same
+// format on dc, then the x87 precision again.  NULL or the reason, as above.
+const char *win32_set_pixel_format(HDC dc);
+
 #endif
