@@ -188,9 +188,9 @@ static void report_windows(const char *what)
     int length = snprintf(line, sizeof line, "shellwave: %s:", what);
     for (int i = 0; i < saver.window_count; ++i) {
         const RECT &area = saver.windows[i].area;
-        length += snprintf(line + length, sizeof line - length, "%s %ldx%ld at %ld,%ld",
-                           i > 0 ? "," : "", area.right - area.left, area.bottom - area.top,
-                           area.left, area.top);
+        length +=
+            snprintf(line + length, sizeof line - length, "%s %ldx%ld at %ld,%ld", i > 0 ? "," : "",
+                     area.right - area.left, area.bottom - area.top, area.left, area.top);
     }
     snprintf(line + length, sizeof line - length, "\n");
     OutputDebugStringA(line);
@@ -242,8 +242,8 @@ static void add_window(int i, RECT area)
     target.area = area;
     target.stale_viewport = false;
     pacer_start(&target.pacer, pacer_period_of_rate(win32_saver_settings.frames_per_second));
-    const char *failure =
-        i == 0 ? win32_make_context_current(target.dc) : win32_set_pixel_format(target.dc);
+    const char *failure = i == 0 ? win32_make_context_current(target.dc, &saver.context)
+                                 : win32_set_pixel_format(target.dc);
     if (failure != NULL)
         saver_fail(failure);
 }
@@ -378,7 +378,6 @@ static void open_display()
         add_window(0, area);
         saver.window_count = 1;
     }
-    saver.context = wglGetCurrentContext();
     saver.current = 0;
     fpu_set_double_precision();
     ask_swap_interval();

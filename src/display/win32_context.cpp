@@ -49,7 +49,7 @@ const char *win32_set_pixel_format(HDC dc)
     return NULL;
 }
 
-const char *win32_make_context_current(HDC dc)
+const char *win32_make_context_current(HDC dc, HGLRC *made)
 {
     const char *failure = win32_set_pixel_format(dc);
     if (failure != NULL)
@@ -59,6 +59,8 @@ const char *win32_make_context_current(HDC dc)
         return "cannot create an OpenGL rendering context";
     if (!wglMakeCurrent(dc, context))
         return "cannot make the OpenGL rendering context current";
+    if (made != NULL)
+        *made = context;
     fpu_set_double_precision();
     return NULL;
 }
