@@ -5,8 +5,8 @@
 // simplification do what docs/own-models.md says; huge pictures are refused from
 // their header.
 #include "tools/assets/assets.h"
-#include "tools/assets/isolated_import.h"
-#include "tools/assets/model_import.h"
+#include "tools/assets/import/isolated_import.h"
+#include "tools/assets/import/model_import.h"
 #include "tools/assets/picture.h"
 #include "tools/common/png_file.h"
 #include "tests/test_support.h"
