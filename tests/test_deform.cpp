@@ -13,7 +13,7 @@
 #endif
 
 #include "src/common/shellwave.h"
-#include "tests/test_support.h"
+#include "tests/data_fixtures.h"
 
 struct worked_column {
     float clock;

@@ -5,7 +5,7 @@
 // keeps its old bytes with no temporary left beside them.
 #include "tools/assets/assets.h"
 #include "tools/assets/import/isolated_import.h"
-#include "tests/test_support.h"
+#include "tests/file_support.h"
 
 #include <gtest/gtest.h>
 

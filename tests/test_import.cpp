@@ -9,7 +9,7 @@
 #include "tools/assets/import/model_import.h"
 #include "tools/assets/picture.h"
 #include "tools/common/png_file.h"
-#include "tests/test_support.h"
+#include "tests/file_support.h"
 
 #include "src/assets/load_checks.h"
 #include "src/common/shellwave.h"

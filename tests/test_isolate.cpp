@@ -4,7 +4,7 @@
 // are replaced whole or not at all, and no temporary is left behind.
 #include "tools/assets/assets.h"
 #include "tools/assets/import/isolate.h"
-#include "tests/test_support.h"
+#include "tests/file_support.h"
 
 #include <gtest/gtest.h>
 
