@@ -21,6 +21,13 @@ namespace import_tests
 
 namespace fs = std::filesystem;
 
+// The file helpers every import test takes.
+using tool_tests::quoted;
+using tool_tests::run_tool;
+using tool_tests::ToolRun;
+using tool_tests::write_bytes;
+using tool_tests::write_text;
+
 const fs::path MODELS = "/usr/share/assimp/models";  // Debian's assimp-testmodels
 
 #define SKIP_WITHOUT_TEST_MODELS()                                                                 \

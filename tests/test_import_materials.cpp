@@ -26,11 +26,6 @@ namespace
 {
 
 using namespace import_tests;
-using tool_tests::quoted;
-using tool_tests::run_tool;
-using tool_tests::ToolRun;
-using tool_tests::write_bytes;
-using tool_tests::write_text;
 
 // Four quads side by side, each with its own material: two textured (one
 // with texture coordinates two repeats out, which an atlas cell cannot

@@ -21,11 +21,6 @@ namespace
 {
 
 using namespace import_tests;
-using tool_tests::quoted;
-using tool_tests::run_tool;
-using tool_tests::ToolRun;
-using tool_tests::write_bytes;
-using tool_tests::write_text;
 
 // ---- Pictures ---------------------------------------------------------------
 TEST(Pictures, JpegShowsInTheTextureAndAHugeOneIsRefusedFromItsHeader)
