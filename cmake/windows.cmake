@@ -55,10 +55,10 @@ function(shellwave_wine_test name)
   add_executable(${name} ${ARGN})
   target_link_libraries(${name} PRIVATE shellwave_core GTest::gtest GTest::gtest_main)
 endfunction()
-shellwave_wine_test(test_assets tests/test_assets.cpp tests/test_support.cpp)
-shellwave_wine_test(test_deform tests/test_deform.cpp tests/test_support.cpp)
+shellwave_wine_test(test_assets tests/test_assets.cpp tests/file_support.cpp tests/data_fixtures.cpp)
+shellwave_wine_test(test_deform tests/test_deform.cpp tests/file_support.cpp tests/data_fixtures.cpp)
 # The quoting of a child's command line, against Windows' own splitting.
-add_executable(test_child_command tests/wine/test_child_command.cpp src/common/child_command_win32.cpp)
+add_executable(test_child_command tests/wine/test_child_command.cpp src/frontends/scr/child_command.cpp)
 target_link_libraries(test_child_command PRIVATE GTest::gtest GTest::gtest_main shell32)
 
 # The digest of sines, mesh, images and deformation; its Linux twin is the
@@ -122,7 +122,8 @@ add_custom_target(package_zip
 # platform file of its own (src/display/platform_win32_saver.cpp), with its
 # entry in src/frontends/scr.cpp.  A screen saver is a GUI program named .scr.
 add_executable(shellwave_scr WIN32 src/frontends/scr.cpp src/display/platform_win32_saver.cpp
-  ${SHELLWAVE_PACER_SOURCES} src/frontends/scr/settings_dialog.cpp src/common/child_command_win32.cpp
+  ${SHELLWAVE_PACER_SOURCES} src/frontends/scr/settings_dialog.cpp src/frontends/scr/child_command.cpp
+  src/frontends/scr/command_line.cpp
   src/common/data_location_win32.cpp ${SHELLWAVE_WIN32_CONTEXT_SOURCES} ${SHELLWAVE_LOOP_SOURCES})
 set_target_properties(shellwave_scr PROPERTIES OUTPUT_NAME shellwave SUFFIX .scr)
 target_compile_definitions(shellwave_scr PRIVATE SHELLWAVE_VERSION="${PROJECT_VERSION}")
