@@ -35,7 +35,7 @@
 
 static const char SAVER_CLASS[] = "shellwave_saver";
 
-// Monitors covered at most; beyond these, the first ones are.
+// Monitors covered at most (with more, the first 16 that the system lists).
 static const int SAVER_MAX_WINDOWS = 16;
 
 // The run and its policy, as the entry sets them.
