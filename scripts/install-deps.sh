@@ -52,6 +52,8 @@ TEST_PKGS="$TEST_PKGS emscripten nodejs npm chromium"
 TEST_PKGS="$TEST_PKGS sway grim wtype weston"
 # jq, with which the Wayland tests read sway's tree of windows and outputs.
 TEST_PKGS="$TEST_PKGS jq"
+# MATE's screen saver, which the package test runs the installed hack under.
+TEST_PKGS="$TEST_PKGS mate-screensaver"
 
 want="$PKGS"
 if [ "${1:-}" = "--all" ]; then want="$PKGS $WIN_PKGS $TEST_PKGS"; fi
