@@ -11,6 +11,7 @@
 // pixels complete for the other context.
 #include "src/display/platform_qtquick.h"
 
+#include <stdio.h>
 #include <time.h>
 
 #include <condition_variable>
@@ -41,7 +42,9 @@ struct Target {
     unsigned long taken_frames;
     long long due;         // the next frame's due time under the cap
     long long last_drawn;  // when it was last drawn, to pick who waited longest
-    int ready;             // the buffer of the newest frame, -1 if none
+    long long rate_start;  // the rate line's second, and the frames before it
+    unsigned long rate_frames;
+    int ready;  // the buffer of the newest frame, -1 if none
     // The thread's side: buffers of the size they were made at.
     GLuint textures[2], framebuffers[2], depths[2];
     int buffer_width, buffer_height;
@@ -202,6 +205,15 @@ void present()
     long long now = now_ns();
     if (t.max_fps > 0)
         t.due = pacing_next_due(t.frames == 1 ? now : t.due, now, 1000000000LL / t.max_fps);
+    if (t.frames == 1)
+        t.rate_start = now;
+    if (qtquick_settings.show_rate && now - t.rate_start >= 1000000000LL) {
+        fprintf(stderr, "shellwave wallpaper: view %d (%dx%d): %.1f frames a second, %lu frames\n",
+                qq.current, t.width, t.height,
+                (double)(t.frames - t.rate_frames) * 1e9 / (double)(now - t.rate_start), t.frames);
+        t.rate_start = now;
+        t.rate_frames = t.frames;
+    }
     qtquick_settings.request_update(t.item);
 }
 

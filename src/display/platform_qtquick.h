@@ -31,6 +31,9 @@ struct QtQuickSettings {
     // Asks the item (on the GUI thread, later) to have its window draw it
     // again: a frame of it is ready.  Called with the platform's lock held.
     void (*request_update)(void *item);
+    // Once a second per target that draws, on stderr:
+    // "shellwave wallpaper: view N (WxH): F frames a second, T frames".
+    bool show_rate;
 };
 extern QtQuickSettings qtquick_settings;
 

@@ -11,6 +11,7 @@
 #include <dlfcn.h>
 #include <limits.h>
 #include <sched.h>
+#include <stdlib.h>
 #include <stdio.h>
 #include <string.h>
 #include <unistd.h>
@@ -52,7 +53,12 @@ bool data_folder(char *folder, int size)
     if (!slash)
         return false;
     *slash = 0;
-    int written = snprintf(folder, size, "%s/%s", library, SHELLWAVE_DATA_FROM_QMLDIR);
+    char beside[PATH_MAX + 256];
+    snprintf(beside, sizeof beside, "%s/%s", library, SHELLWAVE_DATA_FROM_QMLDIR);
+    // Named plainly in a failure line; as it is if it does not exist.
+    char resolved[PATH_MAX];
+    const char *name = realpath(beside, resolved) ? resolved : beside;
+    int written = snprintf(folder, size, "%s", name);
     return written > 0 && written < size;
 }
 
@@ -162,6 +168,7 @@ void WallpaperRun::start()
         surface->create();
     }
     qtquick_settings.request_update = request_update;
+    qtquick_settings.show_rate = qEnvironmentVariableIsSet("SHELLWAVE_WALLPAPER_RATE");
     qtquick_clear_stop();
     last_failure.clear();
     running = true;
