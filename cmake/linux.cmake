@@ -49,7 +49,7 @@ target_compile_definitions(shellwave_data_location PRIVATE
   SHELLWAVE_HACK_SETTINGS_FROM_BINDIR="${SHELLWAVE_HACK_SETTINGS_FROM_BINDIR}")
 
 # Headless rendering: an EGL pbuffer on Mesa's surfaceless platform.
-add_library(shellwave_headless STATIC src/display/platform_egl.cpp)
+add_library(shellwave_headless STATIC src/display/headless_egl.cpp src/display/egl_context.cpp)
 target_link_libraries(shellwave_headless PUBLIC shellwave_core OpenGL::EGL)
 
 # The Wayland platform, its protocols and shellwave-wayland.
@@ -71,7 +71,7 @@ add_executable(shellwave-launcher src/frontends/launcher.cpp)
 set_target_properties(shellwave-launcher PROPERTIES OUTPUT_NAME shellwave
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/launcher)
 target_link_libraries(shellwave-launcher PRIVATE shellwave_core shellwave_data_location
-  shellwave_xscreensaver_list CLI11::CLI11)
+  shellwave_xscreensaver_list shellwave_wayland_platform CLI11::CLI11)
 
 # Tools.
 add_subdirectory(tools)

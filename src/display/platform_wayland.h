@@ -1,11 +1,9 @@
-// The Wayland platform (platform_wayland.cpp): the program full screen, an
+// The Wayland platform (src/display/wayland/): the program full screen, an
 // ordinary window, the screen saver and the live wallpaper, over
 // libwayland-client, wayland-egl and EGL with desktop OpenGL.  The entry
 // fills wayland_settings before run_animation(wayland_platform).
 #ifndef SHELLWAVE_PLATFORM_WAYLAND_H
 #define SHELLWAVE_PLATFORM_WAYLAND_H
-
-#include <signal.h>
 
 #include "src/display/platform.h"
 
@@ -35,10 +33,12 @@ struct WaylandSettings {
     const char *outputs[WAYLAND_MAX_NAMED_OUTPUTS];
     int output_count;
     // Frames a second per surface at most; 0: only the frame callbacks pace
-    // (the window mode caps at 60 when this is 0).
+    // (the program: not even those).
     int max_fps;
     // Once a second on stderr, per surface: "NAME: F frames a second, N frames".
     bool show_rate;
+    // The saver: pointer motion it forgives, in surface pixels.
+    double motion_slack;
 };
 extern WaylandSettings wayland_settings;
 
@@ -51,11 +51,8 @@ struct wl_display *wayland_connection();
 
 // Reads and dispatches what the compositor sent on that connection, waiting
 // up to timeout_ms (0: not at all, -1: until something comes) for it or for
-// a byte on wake_fd (a pipe a signal handler writes to), which is drained;
-// false once the connection is lost.
-bool wayland_dispatch(int timeout_ms, int wake_fd);
-
-// Ends the loop at its next poll, and wakes a wait; safe in a signal handler.
-void wayland_request_stop();
+// a wake of the stop request's pipe (stop_request.h); false once the
+// connection is lost.
+bool wayland_dispatch(int timeout_ms);
 
 #endif
