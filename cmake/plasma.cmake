@@ -44,7 +44,7 @@ set(SHELLWAVE_INSTALL_PLASMA_PACKAGE ${CMAKE_INSTALL_DATADIR}/plasma/wallpapers/
 # and nothing of it seen outside the plugin (a host's own symbols of the
 # same names stay apart).
 add_library(shellwave_core_pic OBJECT ${SHELLWAVE_CORE_SOURCES} ${SHELLWAVE_LOOP_SOURCES}
-  src/display/pacing.cpp)
+  ${SHELLWAVE_PACER_SOURCES})
 set_target_properties(shellwave_core_pic PROPERTIES POSITION_INDEPENDENT_CODE ON
   CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
 

@@ -9,6 +9,12 @@
 // window that stops drawing (hidden, covered, its output off) stops the
 // target's frames with it.  glFinish before a frame is handed over makes its
 // pixels complete for the other context.
+//
+// The colour textures have no alpha channel: the frame's blending leaves
+// alphas below one where the mesh is, which in the desktop's window would
+// make it translucent there (and a compositor that takes the window's pixels
+// as premultiplied shows them brighter).  The depth buffers have 32 bits, as
+// the program's pixel format asks.
 #include "src/display/platform_qtquick.h"
 
 #include <stdio.h>
@@ -23,7 +29,7 @@
 #include <QOpenGLFunctions>
 
 #include "src/common/shellwave.h"
-#include "src/display/pacing.h"
+#include "src/display/pacer.h"
 
 QtQuickSettings qtquick_settings;
 
@@ -35,16 +41,12 @@ struct Target {
     void *item;  // null: the slot is free (once its buffers are gone)
     int width, height;
     bool visible;
-    int max_fps;
-    bool may_draw;         // the window has shown the newest frame, or there is none
-    bool taken;            // the newest frame was taken; its swap is awaited
-    unsigned long frames;  // presented
+    bool may_draw;  // the window has shown the newest frame, or there is none
+    bool taken;     // the newest frame was taken; its swap is awaited
     unsigned long taken_frames;
-    long long due;         // the next frame's due time under the cap
+    Pacer pacer;           // its cap, its frames and its rate line
     long long last_drawn;  // when it was last drawn, to pick who waited longest
-    long long rate_start;  // the rate line's second, and the frames before it
-    unsigned long rate_frames;
-    int ready;  // the buffer of the newest frame, -1 if none
+    int ready;             // the buffer of the newest frame, -1 if none
     // The thread's side: buffers of the size they were made at.
     GLuint textures[2], framebuffers[2], depths[2];
     int buffer_width, buffer_height;
@@ -65,13 +67,6 @@ struct QtQuickState {
 };
 
 QtQuickState qq;
-
-long long now_ns()
-{
-    struct timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return (long long)now.tv_sec * 1000000000LL + now.tv_nsec;
-}
 
 void free_buffers(Target &t)
 {
@@ -99,10 +94,10 @@ void make_buffers(Target &t)
         glBindTexture(GL_TEXTURE_2D, t.textures[i]);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, t.width, t.height, 0, GL_RGB, GL_UNSIGNED_BYTE,
                      nullptr);
         gl->glBindRenderbuffer(GL_RENDERBUFFER, t.depths[i]);
-        gl->glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, t.width, t.height);
+        gl->glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT32, t.width, t.height);
         gl->glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffers[i]);
         gl->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
                                    t.textures[i], 0);
@@ -129,9 +124,10 @@ int pick_target(long long now, long long *next_due)
         const Target &t = qq.targets[i];
         if (!drawable(t))
             continue;
-        if (t.max_fps > 0 && t.frames > 0 && t.due > now) {
-            if (*next_due == 0 || t.due < *next_due)
-                *next_due = t.due;
+        long long due = pacer_due(&t.pacer, now);
+        if (due > now) {
+            if (*next_due == 0 || due < *next_due)
+                *next_due = due;
             continue;
         }
         if (best < 0 || t.last_drawn < qq.targets[best].last_drawn)
@@ -165,7 +161,7 @@ bool await_frame()
             qq.lost = true;
             return true;
         }
-        long long now = now_ns(), next_due;
+        long long now = pacer_now_ns(), next_due;
         int slot = pick_target(now, &next_due);
         if (slot >= 0) {
             Target &t = qq.targets[slot];
@@ -201,19 +197,13 @@ void present()
     t.ready = t.ready == 0 ? 1 : 0;
     t.may_draw = false;
     t.taken = false;
-    t.frames++;
-    long long now = now_ns();
-    if (t.max_fps > 0)
-        t.due = pacing_next_due(t.frames == 1 ? now : t.due, now, 1000000000LL / t.max_fps);
-    if (t.frames == 1)
-        t.rate_start = now;
-    if (qtquick_settings.show_rate && now - t.rate_start >= 1000000000LL) {
-        fprintf(stderr, "shellwave wallpaper: view %d (%dx%d): %.1f frames a second, %lu frames\n",
-                qq.current, t.width, t.height,
-                (double)(t.frames - t.rate_frames) * 1e9 / (double)(now - t.rate_start), t.frames);
-        t.rate_start = now;
-        t.rate_frames = t.frames;
-    }
+    long long now = pacer_now_ns();
+    pacer_presented(&t.pacer, now);
+    char name[64], line[160];
+    snprintf(name, sizeof name, "shellwave wallpaper: view %d (%dx%d)", qq.current, t.width,
+             t.height);
+    if (pacer_rate_line(&t.pacer, now, name, line, sizeof line) && qtquick_settings.show_rate)
+        fprintf(stderr, "%s\n", line);
     qtquick_settings.request_update(t.item);
 }
 
@@ -311,6 +301,7 @@ int qtquick_attach(void *item)
         t.visible = true;
         t.may_draw = true;
         t.ready = -1;
+        pacer_start(&t.pacer, 0);
         qq.wake.notify_all();
         return i;
     }
@@ -349,7 +340,8 @@ void qtquick_set_visible(int slot, bool visible)
 void qtquick_set_max_fps(int slot, int max_fps)
 {
     std::lock_guard<std::mutex> hold(qq.lock);
-    qq.targets[slot].max_fps = max_fps > 0 ? max_fps : 0;
+    // A new period from the next frame on; the count goes on.
+    qq.targets[slot].pacer.period_ns = pacer_period_of_rate(max_fps);
     qq.wake.notify_all();
 }
 
@@ -368,8 +360,8 @@ unsigned int qtquick_take_frame(int slot, int *width, int *height)
     Target &t = qq.targets[slot];
     if (t.ready < 0 || t.buffer_width == 0)
         return 0;
-    if (t.taken_frames != t.frames) {
-        t.taken_frames = t.frames;
+    if (t.taken_frames != t.pacer.frames) {
+        t.taken_frames = t.pacer.frames;
         t.taken = true;
     }
     *width = t.buffer_width;
@@ -391,5 +383,5 @@ void qtquick_frame_swapped(int slot)
 unsigned long qtquick_frames(int slot)
 {
     std::lock_guard<std::mutex> hold(qq.lock);
-    return qq.targets[slot].frames;
+    return qq.targets[slot].pacer.frames;
 }

@@ -132,6 +132,9 @@ frames_drawn() {
     sed -nE 's/^shellwave wallpaper: view ([0-9]+) .*, ([0-9]+) frames$/\1 \2/p' "$work/plasma.log" |
         awk '{last[$1] = $2} END {for (v in last) sum += last[v]; print sum + 0}'
 }
+# The clock just before the cover, told from a grab matched afterwards.
+workspace_grab "$grabs/before.png" 640,0,640,480 && cp "$grabs/before.png" "$shots/plasma-before-cover.png"
+before_count=$(frames_drawn)
 if cover; then
     pass "both screens covered by full-screen windows"
 else
@@ -143,12 +146,18 @@ sleep 4
 [ "$(frames_drawn)" = "$covered_at" ]
 expect "covered for 4 s: no frame drawn (the views' counts stay at $covered_at in all)"
 uncover
-# The frame shown before the cover stays until the next one comes.
-moved_on() { shows_frame "$shots/plasma-uncovered.png" 1 && [ "$clock" -ge "$covered_at" ]; }
-if LIMIT=10 wait_for moved_on && [ "$clock" -le $((covered_at + 20)) ]; then
-    pass "uncovered: frame $clock, on from clock $covered_at where the cover stopped it"
+before=$("$frame_match" "$shots/plasma-before-cover.png" "$ref" 0 $LAST | cut -d' ' -f1)
+# The frame shown before the cover stays until the next one comes; then the
+# clock has gone on by the frames drawn since the grab before the cover (by
+# the counts, which lag by up to a second of a view's frames), not by the
+# time the cover lasted.
+moved_on() { shows_frame "$shots/plasma-uncovered.png" 1 && [ "$clock" -gt "$before" ]; }
+if LIMIT=10 wait_for moved_on; then
+    drawn=$(( $(frames_drawn) - before_count ))
+    [ "$clock" -le $((before + drawn + 12)) ]
+    expect "uncovered: frame $clock, on from frame $before before the cover, $drawn frames drawn since"
 else
-    fail "uncovered: frame ${clock:-none}, the cover stopped the clock at $covered_at (nearest: $match)"
+    fail "uncovered: no frame after frame $before before the cover (nearest: $match)"
 fi
 
 # --- Processor use, uncapped, visible and covered. ---
