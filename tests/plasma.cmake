@@ -24,3 +24,28 @@ if(NOT SHELLWAVE_SANITIZE)
     ${CMAKE_BINARY_DIR} $<TARGET_FILE:png_sums> $<TARGET_FILE:shellwave-render> $<TARGET_FILE:frame_match>
     $<TARGET_FILE:kwin_shot> $<TARGET_FILE:plain_window> ${SHELLWAVE_PLASMA_SHOTS})
 endif()
+
+# A key press through KWin's fake input protocol, over the code
+# wayland-scanner makes from the file beside KDE's idle protocol.
+get_filename_component(SHELLWAVE_KDE_PROTOCOLS_DIR ${WAYLAND_KDE_IDLE_XML} DIRECTORY)
+set(fake_input_xml ${SHELLWAVE_KDE_PROTOCOLS_DIR}/fake-input.xml)
+set(SHELLWAVE_KDE_TEST_PROTOCOLS_DIR ${CMAKE_CURRENT_BINARY_DIR}/kde-protocols)
+add_custom_command(
+  OUTPUT ${SHELLWAVE_KDE_TEST_PROTOCOLS_DIR}/fake-input-client-protocol.h
+    ${SHELLWAVE_KDE_TEST_PROTOCOLS_DIR}/fake-input-protocol.c
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${SHELLWAVE_KDE_TEST_PROTOCOLS_DIR}
+  COMMAND ${WAYLAND_SCANNER} client-header ${fake_input_xml}
+    ${SHELLWAVE_KDE_TEST_PROTOCOLS_DIR}/fake-input-client-protocol.h
+  COMMAND ${WAYLAND_SCANNER} private-code ${fake_input_xml}
+    ${SHELLWAVE_KDE_TEST_PROTOCOLS_DIR}/fake-input-protocol.c
+  DEPENDS ${fake_input_xml}
+  COMMENT "Generating the org_kde_kwin_fake_input protocol code"
+  VERBATIM)
+add_executable(fake_key plasma/fake_key.cpp ${SHELLWAVE_KDE_TEST_PROTOCOLS_DIR}/fake-input-protocol.c)
+target_include_directories(fake_key PRIVATE ${SHELLWAVE_KDE_TEST_PROTOCOLS_DIR})
+target_link_libraries(fake_key PRIVATE PkgConfig::WAYLAND)
+
+# The saver and the idle daemon under KWin with two outputs.
+shellwave_script_test(kwin_saver "plasma;wayland;e2e" 300 plasma/kwin_saver.sh
+  $<TARGET_FILE:shellwave-wayland> ${SHELLWAVE_DATA_DIR} $<TARGET_FILE:png_sums> $<TARGET_FILE:shellwave-render>
+  $<TARGET_FILE:frame_match> $<TARGET_FILE:kwin_shot> $<TARGET_FILE:fake_key> ${SHELLWAVE_PLASMA_SHOTS})

@@ -16,17 +16,20 @@
 #                             a grab of the whole workspace (or that part)
 #   cpu_percent PID SECONDS   processor use of PID over SECONDS, in per cent
 #                             of one core
+#   press_key                 a key pressed and released (fake_key in $fake_key)
 lib_dir_kde=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$lib_dir_kde/../wayland/lib.sh"
-[ -n "${kwin_shot:-}" ] && kwin_shot=$(realpath -m "$kwin_shot")
+for name in kwin_shot fake_key frame_match; do
+    [ -n "${!name:-}" ] && printf -v "$name" '%s' "$(realpath -m "${!name}")"
+done
 
 # KWin's binary carries file capabilities, which an unprivileged exec (or a
 # sandbox) refuses; a copy has none.
 kwin_copy=$work/kwin_wayland
 cp /usr/bin/kwin_wayland "$kwin_copy" && chmod 0755 "$kwin_copy"
 
-# The session bus, then KWin on it.  No lock screen; screenshots allowed to
-# any client (the grabs below).
+# The session bus, then KWin on it.  No lock screen; screenshots and fake
+# input allowed to any client (the grabs and key presses below).
 start_kwin() {
     local width=$1 height=$2 outputs=$3
     (exec "${session_user[@]}" env -i "${session_env[@]}" dbus-daemon --session --nofork \
@@ -34,7 +37,7 @@ start_kwin() {
     compositor_pids+=("$!")
     wait_for socket_ready bus || { echo "no session bus: $(cat "$work/dbus.log")" >&2; return 1; }
     session_env+=(DBUS_SESSION_BUS_ADDRESS="unix:path=$runtime/bus")
-    (exec "${session_user[@]}" env -i "${session_env[@]}" KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1 \
+    (exec "${session_user[@]}" env -i "${session_env[@]}" KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1 KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 \
         "$kwin_copy" --virtual --no-lockscreen --width "$width" --height "$height" \
         --output-count "$outputs" -s kwin-test >"$work/kwin.log" 2>&1) &
     compositor_pid=$!
@@ -68,6 +71,7 @@ stop_plasma() {
 }
 
 workspace_grab() { as_user "$kwin_shot" "$@"; }
+press_key() { as_user "$fake_key"; }
 
 cpu_percent() {
     local pid=$1 seconds=$2 before after
