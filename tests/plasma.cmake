@@ -49,3 +49,12 @@ target_link_libraries(fake_key PRIVATE PkgConfig::WAYLAND)
 shellwave_script_test(kwin_saver "plasma;wayland;e2e" 300 plasma/kwin_saver.sh
   $<TARGET_FILE:shellwave-wayland> ${SHELLWAVE_DATA_DIR} $<TARGET_FILE:png_sums> $<TARGET_FILE:shellwave-render>
   $<TARGET_FILE:frame_match> $<TARGET_FILE:kwin_shot> $<TARGET_FILE:fake_key> ${SHELLWAVE_PLASMA_SHOTS})
+
+# The package's QML as Plasma 5 and (against stand-ins) Plasma 6 load it.
+add_executable(load_package plasma/load_package.cpp)
+target_link_libraries(load_package PRIVATE ${SHELLWAVE_QT}::Quick ${SHELLWAVE_QT}::Qml ${SHELLWAVE_QT}::Gui)
+add_test(NAME plasma_package_qml COMMAND load_package ${PROJECT_SOURCE_DIR}/src/frontends/plasma/package
+  ${PROJECT_SOURCE_DIR}/src/frontends/plasma/main-plasma5.qml
+  ${PROJECT_SOURCE_DIR}/src/frontends/plasma/main-plasma6.qml ${CMAKE_BINARY_DIR}/qml
+  ${CMAKE_CURRENT_SOURCE_DIR}/plasma/standins)
+set_tests_properties(plasma_package_qml PROPERTIES LABELS "plasma;unit")

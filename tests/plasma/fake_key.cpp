@@ -15,10 +15,12 @@
 
 static org_kde_kwin_fake_input *fake_input;
 
-static void global(void *, wl_registry *registry, uint32_t name, const char *interface, uint32_t version)
+static void global(void *, wl_registry *registry, uint32_t name, const char *interface,
+                   uint32_t version)
 {
     if (strcmp(interface, org_kde_kwin_fake_input_interface.name) == 0 && version >= 4)
-        fake_input = (org_kde_kwin_fake_input *)wl_registry_bind(registry, name, &org_kde_kwin_fake_input_interface, 4);
+        fake_input = (org_kde_kwin_fake_input *)wl_registry_bind(
+            registry, name, &org_kde_kwin_fake_input_interface, 4);
 }
 static void global_remove(void *, wl_registry *, uint32_t) {}
 static const wl_registry_listener registry_listener = {global, global_remove};
@@ -35,7 +37,8 @@ int main(int argc, char **argv)
     wl_registry_add_listener(registry, &registry_listener, nullptr);
     wl_display_roundtrip(display);
     if (!fake_input) {
-        fprintf(stderr, "fake_key: the compositor offers no org_kde_kwin_fake_input of version 4\n");
+        fprintf(stderr,
+                "fake_key: the compositor offers no org_kde_kwin_fake_input of version 4\n");
         return 1;
     }
     org_kde_kwin_fake_input_authenticate(fake_input, "fake_key", "a key press for the tests");

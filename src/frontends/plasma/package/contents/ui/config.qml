@@ -5,6 +5,7 @@
 */
 import QtQuick 2.15
 import QtQuick.Controls 2.15 as QQC2
+import QtQuick.Layouts 1.15
 import org.kde.kirigami 2.5 as Kirigami
 
 Kirigami.FormLayout {
