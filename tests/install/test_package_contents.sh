@@ -68,6 +68,19 @@ for f in usr/share/shellwave/sp_txt1.raw usr/share/shellwave/kar.raw usr/share/s
     grep -q "^-rw-r--r-- root/root .* \./$f\$" "$work/contents"
     expect "$f: 0644 root/root"
 done
+# The Plasma wallpaper, when the build made its plugin.
+if [ -f "$build/qml/org/shellwave/wallpaper/libshellwavewallpaper.so" ]; then
+    for f in usr/lib/x86_64-linux-gnu/qt5/qml/org/shellwave/wallpaper/libshellwavewallpaper.so \
+        usr/lib/x86_64-linux-gnu/qt5/qml/org/shellwave/wallpaper/qmldir \
+        usr/share/plasma/wallpapers/org.shellwave.wallpaper/metadata.json \
+        usr/share/plasma/wallpapers/org.shellwave.wallpaper/contents/ui/main.qml \
+        usr/share/plasma/wallpapers/org.shellwave.wallpaper/contents/ui/ShellwaveView.qml \
+        usr/share/plasma/wallpapers/org.shellwave.wallpaper/contents/ui/config.qml \
+        usr/share/plasma/wallpapers/org.shellwave.wallpaper/contents/config/main.xml; do
+        grep -q "^-rw-r--r-- root/root .* \./$f\$" "$work/contents"
+        expect "$f: 0644 root/root"
+    done
+fi
 ! grep -v ' \./usr/' "$work/contents" | grep -q . && ! grep -v ' root/root ' "$work/contents" | grep -q .
 expect "every path under /usr, owned by root"
 

@@ -17,7 +17,9 @@
 #   visible;
 # - with a data file missing, Plasma's own fallback (a black desktop, the
 #   panel and icons still there), one line in plasmashell's log naming the
-#   file, and plasmashell running and answering.
+#   file, and plasmashell running and answering;
+# - with the plugin removed, Plasma's own line and fallback, and plasmashell
+#   running and answering.
 #   plasma_wallpaper.sh BUILD PNG_SUMS RENDER FRAME_MATCH KWIN_SHOT PLAIN_WINDOW SHOTS_DIR
 set -u
 build=$1 png_sums=$2 render=$3 frame_match=$4 kwin_shot=$5 plain_window=$6 shots=$7
@@ -193,4 +195,18 @@ read -r _ _ lit _ < <("$png_sums" --region "$panel" "$shots/plasma-missing-first
 running "$plasma_pid" && plasma_answers && [ "$lit" -gt 0 ]
 expect "plasmashell runs on, answers its scripting and shows its panel ($lit pixels lit there)"
 mv "$work/kar1.3d" "$prefix/share/shellwave/kar1.3d"
+
+# --- The plugin removed (its package and its module): Plasma's own line and
+# fallback, and plasmashell goes on. ---
+stop_plasma
+rm -rf "$prefix/share/plasma/wallpapers/org.shellwave.wallpaper" "$qml/org/shellwave"
+start_plasma "${plasma_env[@]}" || exit 1
+plasma_said() { grep -q 'Error loading the wallpaper' "$work/plasma.log"; }
+wait_for plasma_said
+expect "the plugin removed: Plasma says '$(grep -m1 'Error loading the wallpaper' "$work/plasma.log")'"
+sleep 1
+workspace_grab "$grabs/removed.png" 640,0,640,480 && cp "$grabs/removed.png" "$shots/plasma-removed.png"
+read -r _ _ lit _ < <("$png_sums" "$shots/plasma-removed.png")
+running "$plasma_pid" && plasma_answers && [ "$lit" = 0 ] && ! grep -q '^shellwave wallpaper: ' "$work/plasma.log"
+expect "... shows its fallback (black, $lit pixels lit), runs on and answers its scripting"
 finish
