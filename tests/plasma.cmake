@@ -58,3 +58,16 @@ add_test(NAME plasma_package_qml COMMAND load_package ${PROJECT_SOURCE_DIR}/src/
   ${PROJECT_SOURCE_DIR}/src/frontends/plasma/main-plasma6.qml ${CMAKE_BINARY_DIR}/qml
   ${CMAKE_CURRENT_SOURCE_DIR}/plasma/standins)
 set_tests_properties(plasma_package_qml PROPERTIES LABELS "plasma;unit")
+
+# The view in a Qt Quick host of the test's own, built from the plugin's
+# sources: a lost context and views going and coming.
+add_executable(view_host plasma/view_host.cpp ${PROJECT_SOURCE_DIR}/src/frontends/plasma/animation_view.cpp
+  ${PROJECT_SOURCE_DIR}/src/frontends/plasma/wallpaper_run.cpp
+  ${PROJECT_SOURCE_DIR}/src/display/platform_qtquick.cpp $<TARGET_OBJECTS:shellwave_core_pic>)
+set_target_properties(view_host PROPERTIES AUTOMOC ON)
+# Its data: the build's, beside the tests folder.
+target_compile_definitions(view_host PRIVATE SHELLWAVE_DATA_FROM_QMLDIR="../data")
+target_link_libraries(view_host PRIVATE ${SHELLWAVE_QT}::Quick ${SHELLWAVE_QT}::Qml ${SHELLWAVE_QT}::Gui
+  OpenGL::GLU OpenGL::GL ${CMAKE_DL_LIBS})
+shellwave_script_test(plasma_view_host "plasma;e2e" 300 plasma/view_host.sh $<TARGET_FILE:view_host>
+  ${SHELLWAVE_DATA_DIR} $<TARGET_FILE:shellwave-render> $<TARGET_FILE:frame_match> ${SHELLWAVE_PLASMA_SHOTS})

@@ -157,7 +157,10 @@ bool await_frame()
         }
         if (qq.stop)
             return true;
-        if (qq.reset_status && qq.reset_status() != GL_NO_ERROR) {
+        bool lost = qtquick_settings.context_lost
+                        ? qtquick_settings.context_lost()
+                        : qq.reset_status && qq.reset_status() != GL_NO_ERROR;
+        if (lost) {
             qq.lost = true;
             return true;
         }

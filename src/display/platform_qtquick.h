@@ -34,6 +34,10 @@ struct QtQuickSettings {
     // Once a second per target that draws, on stderr:
     // "shellwave wallpaper: view N (WxH): F frames a second, T frames".
     bool show_rate;
+    // Whether the context has been lost (a GPU reset), asked before each
+    // frame; null: the context's own reset status, where it tells one.  A
+    // host that learns of a loss another way (and the tests) set it.
+    bool (*context_lost)();
 };
 extern QtQuickSettings qtquick_settings;
 
