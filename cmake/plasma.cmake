@@ -9,7 +9,10 @@
 option(SHELLWAVE_PLASMA "Build the Plasma wallpaper plugin when Qt Quick is found" ON)
 set(SHELLWAVE_PLASMA_VERSION 5 CACHE STRING "The Plasma the wallpaper package is installed for (5 or 6)")
 set(SHELLWAVE_PLASMA_BUILT OFF)
-if(NOT SHELLWAVE_PLASMA)
+# Not in the sanitizer and fuzz build: the plugin runs inside plasmashell,
+# which is no sanitized program, and Qt's and Mesa's own allocations would
+# read as leaks there.
+if(NOT SHELLWAVE_PLASMA OR SHELLWAVE_SANITIZE OR SHELLWAVE_FUZZ)
   return()
 endif()
 if(SHELLWAVE_PLASMA_VERSION STREQUAL 6)

@@ -265,6 +265,10 @@ void qtquick_release()
             t.ready = -1;
             t.may_draw = true;
             t.taken = false;
+            // The item drops the texture it shows at its next sync, before a
+            // later run's set-up may be given the same names for its own.
+            if (t.item)
+                qtquick_settings.request_update(t.item);
         }
         qq.reset_status = nullptr;
         qq.gl = nullptr;
