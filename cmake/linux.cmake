@@ -63,7 +63,8 @@ target_link_libraries(shellwave PRIVATE shellwave_core shellwave_wayland_platfor
 
 # The launcher's editing of the user's XScreenSaver programs list
 # (--add-to-xscreensaver, --remove-from-xscreensaver).
-add_library(shellwave_xscreensaver_list STATIC src/frontends/launcher/xscreensaver_list.cpp)
+add_library(shellwave_xscreensaver_list STATIC src/frontends/launcher/xscreensaver_entry.cpp
+  src/frontends/launcher/xscreensaver_edit.cpp src/frontends/launcher/xscreensaver_file.cpp)
 
 # shellwave: the launcher users start once it is installed.  It checks the
 # data folder and runs the program from it (installed in libexec).
