@@ -89,6 +89,9 @@ add_custom_target(default_data ALL DEPENDS ${SHELLWAVE_DATA_FILES})
 # The web page, built with Emscripten into build/web when it is there.
 include(cmake/web_page.cmake)
 
+# The Plasma wallpaper plugin, when Qt Quick is there.
+include(cmake/plasma.cmake)
+
 # Every Linux test is declared under tests/ (the fuzz targets' too).
 enable_testing()
 add_subdirectory(tests)
