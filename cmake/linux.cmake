@@ -63,7 +63,8 @@ target_link_libraries(shellwave PRIVATE shellwave_core shellwave_wayland_platfor
 
 # The launcher's editing of the user's XScreenSaver programs list
 # (--add-to-xscreensaver, --remove-from-xscreensaver).
-add_library(shellwave_xscreensaver_list STATIC src/frontends/launcher/xscreensaver_list.cpp)
+add_library(shellwave_xscreensaver_list STATIC src/frontends/launcher/xscreensaver_entry.cpp
+  src/frontends/launcher/xscreensaver_edit.cpp src/frontends/launcher/xscreensaver_file.cpp)
 
 # shellwave: the launcher users start once it is installed.  It checks the
 # data folder and runs the program from it (installed in libexec).
@@ -87,6 +88,9 @@ add_custom_target(default_data ALL DEPENDS ${SHELLWAVE_DATA_FILES})
 
 # The web page, built with Emscripten into build/web when it is there.
 include(cmake/web_page.cmake)
+
+# The Plasma wallpaper plugin, when Qt Quick is there.
+include(cmake/plasma.cmake)
 
 # Every Linux test is declared under tests/ (the fuzz targets' too).
 enable_testing()

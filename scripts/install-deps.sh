@@ -34,6 +34,11 @@ libx11-6:i386 libxext6:i386 libxrender1:i386 libxrandr2:i386 libxi6:i386
 libxcursor1:i386 libxinerama1:i386 libxcomposite1:i386 libfreetype6:i386
 zip unzip x11-apps
 libxcomposite-dev"
+# Xephyr, run inside Xvfb with two screens and Xinerama, gives Wine two
+# monitors side by side for the screen saver's several-monitor test; xrandr
+# (x11-xserver-utils) adds the display mode that the saver's test switches
+# Xvfb to while the saver runs.
+WIN_PKGS="$WIN_PKGS xserver-xephyr x11-xserver-utils"
 
 TEST_PKGS="clang libclang-rt-14-dev ffmpeg
 lintian xscreensaver nsis assimp-testmodels"
@@ -52,6 +57,15 @@ TEST_PKGS="$TEST_PKGS emscripten nodejs npm chromium"
 TEST_PKGS="$TEST_PKGS sway grim wtype weston"
 # jq, with which the Wayland tests read sway's tree of windows and outputs.
 TEST_PKGS="$TEST_PKGS jq"
+# MATE's screen saver, which the package test runs the installed hack under.
+TEST_PKGS="$TEST_PKGS mate-screensaver"
+# The Plasma wallpaper plugin, built where Qt Quick's development files are
+# (qtdeclarative5-dev), and what its tests run: KWin's virtual backend,
+# plasmashell with Plasma's desktop (its panel, icons and wallpaper
+# dialog), Qt's Wayland platform, and the QML modules its configuration
+# page uses.
+TEST_PKGS="$TEST_PKGS qtdeclarative5-dev kwin-wayland plasma-workspace plasma-desktop qtwayland5
+qml-module-org-kde-kirigami2 qml-module-qtquick-controls2 qml-module-qtquick-layouts"
 
 want="$PKGS"
 if [ "${1:-}" = "--all" ]; then want="$PKGS $WIN_PKGS $TEST_PKGS"; fi
