@@ -68,6 +68,6 @@ target_link_libraries(shellwave_wayland_platform PUBLIC shellwave_core shellwave
 # shellwave-wayland: the Wayland modes, and the idle daemon that starts the
 # saver when the seat has been idle.
 add_executable(shellwave-wayland src/frontends/wayland.cpp src/frontends/wayland/idle_daemon.cpp
-  ${SHELLWAVE_LOOP_SOURCES})
+  src/frontends/wayland/display_lock.cpp ${SHELLWAVE_LOOP_SOURCES})
 target_link_libraries(shellwave-wayland PRIVATE shellwave_wayland_platform shellwave_data_location
   CLI11::CLI11)

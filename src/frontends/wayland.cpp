@@ -18,6 +18,7 @@
 #include "src/common/version.h"
 #include "src/display/platform_wayland.h"
 #include "src/display/stop_signals.h"
+#include "src/frontends/wayland/display_lock.h"
 #include "src/frontends/wayland/idle_daemon.h"
 
 namespace
@@ -111,6 +112,14 @@ int main(int argc, char **argv)
     if (!data.empty() && chdir(data.c_str()) != 0)
         return fail("cannot use the data folder " + data + ": " + std::strerror(errno));
 
+    // One saver and one idle daemon per seat: a second ends at once.
+    char display[256];
+    if ((saver || idle_seconds) &&
+        !hold_display_lock(saver ? "saver" : "idle", display, sizeof display)) {
+        std::fprintf(stderr, "shellwave-wayland: %s already runs on the Wayland display %s\n",
+                     saver ? "a screen saver" : "an idle daemon", display);
+        return 0;
+    }
     stop_on_signals();
     if (idle_seconds)
         return run_idle_daemon(idle_seconds, max_fps, show_rate);
