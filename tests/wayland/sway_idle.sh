@@ -94,12 +94,9 @@ else
 fi
 
 # --- A second daemon on the same display ends at once (status 0, one line). ---
-start_client second_pid "$work/second.out" "$work/second.err" "$wayland" --data "$data" --idle 1
-ended_within "$second_pid" 3
-said=$(cat "$work/second.err")
-[ "$end_status" = 0 ] && [ "$said" = "shellwave-wayland: an idle daemon already runs on the Wayland display wayland-1" ]
-expect "a second daemon: status ${end_status:-none (still running)} after $ended_after s, '$said'"
-[ -z "$end_status" ] && kill -KILL "$second_pid"
+ends_at_once "a second daemon" \
+    "shellwave-wayland: an idle daemon already runs on the Wayland display wayland-1" \
+    "$wayland" --data "$data" --idle 1
 
 # --- SIGTERM, with the saver showing. ---
 wait_for either_shows

@@ -101,12 +101,9 @@ fi
 # line); one key then clears the screen. ---
 start_saver
 if wait_for shows HEADLESS-1 320x180; then
-    start_client second_pid "$work/second.out" "$work/second.err" "$wayland" --data "$data" --saver
-    ended_within "$second_pid" 3
-    said=$(cat "$work/second.err")
-    [ "$end_status" = 0 ] && [ "$said" = "shellwave-wayland: a screen saver already runs on the Wayland display wayland-1" ]
-    expect "a second saver: status ${end_status:-none (still running)} after $ended_after s, '$said'"
-    [ -z "$end_status" ] && kill -KILL "$second_pid"
+    ends_at_once "a second saver" \
+        "shellwave-wayland: a screen saver already runs on the Wayland display wayland-1" \
+        "$wayland" --data "$data" --saver
     press a
     saver_ended "the first saver, after one key"
     cleared() { ! shows HEADLESS-1 320x180 && ! shows HEADLESS-2 256x192; }
