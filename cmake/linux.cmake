@@ -96,5 +96,8 @@ add_subdirectory(bench)
 # The XScreenSaver hack and its install rules (its tests are in tests/).
 include(cmake/saver.cmake)
 
+# The GNOME Shell extension, both its forms.
+include(cmake/gnome_extension.cmake)
+
 # Install rules and the Debian package.
 include(cmake/install.cmake)
