@@ -69,10 +69,9 @@ foreach(form modules imports)
 endforeach()
 add_custom_target(gnome_extension ALL DEPENDS ${gnome_outputs})
 
+# The form install.cmake installs.
 if(SHELLWAVE_GNOME_SHELL LESS 45)
-  set(gnome_installed_form imports)
+  set(SHELLWAVE_GNOME_INSTALLED ${SHELLWAVE_GNOME_EXTENSION_DIR}/imports/${SHELLWAVE_GNOME_UUID})
 else()
-  set(gnome_installed_form modules)
+  set(SHELLWAVE_GNOME_INSTALLED ${SHELLWAVE_GNOME_EXTENSION_DIR}/modules/${SHELLWAVE_GNOME_UUID})
 endif()
-install(DIRECTORY ${SHELLWAVE_GNOME_EXTENSION_DIR}/${gnome_installed_form}/${SHELLWAVE_GNOME_UUID}
-  DESTINATION ${CMAKE_INSTALL_DATADIR}/gnome-shell/extensions)

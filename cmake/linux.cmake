@@ -88,6 +88,9 @@ add_custom_target(default_data ALL DEPENDS ${SHELLWAVE_DATA_FILES})
 # The web page, built with Emscripten into build/web when it is there.
 include(cmake/web_page.cmake)
 
+# The GNOME Shell extension, both its forms (before tests/, which checks them).
+include(cmake/gnome_extension.cmake)
+
 # Every Linux test is declared under tests/ (the fuzz targets' too).
 enable_testing()
 add_subdirectory(tests)
@@ -95,9 +98,6 @@ add_subdirectory(bench)
 
 # The XScreenSaver hack and its install rules (its tests are in tests/).
 include(cmake/saver.cmake)
-
-# The GNOME Shell extension, both its forms.
-include(cmake/gnome_extension.cmake)
 
 # Install rules and the Debian package.
 include(cmake/install.cmake)

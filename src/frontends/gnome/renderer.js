@@ -25,12 +25,8 @@ function spawnWaylandClient(launcher, argv) {
         const client = Meta.WaylandClient.new_subprocess(global.context, launcher, argv);
         return [client, client.get_subprocess()];
     }
-    let client;
-    try {
-        client = Meta.WaylandClient.new(global.context, launcher);
-    } catch (e) {
-        client = Meta.WaylandClient.new(launcher);
-    }
+    const client = Meta.WaylandClient.new.length >= 2
+        ? Meta.WaylandClient.new(global.context, launcher) : Meta.WaylandClient.new(launcher);
     return [client, client.spawnv(global.display, argv)];
 }
 
