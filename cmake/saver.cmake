@@ -8,7 +8,7 @@ find_package(X11 REQUIRED)
 find_package(OpenGL REQUIRED COMPONENTS GLX)
 
 add_executable(shellwave-saver src/frontends/xscreensaver.cpp src/display/platform_xlib.cpp
-  src/display/pacing.cpp ${SHELLWAVE_LOOP_SOURCES})
+  ${SHELLWAVE_PACER_SOURCES} ${SHELLWAVE_LOOP_SOURCES})
 target_link_libraries(shellwave-saver PRIVATE shellwave_core shellwave_data_location
   X11::X11 OpenGL::GLX OpenGL::GL)
 # Beside the program in the build folder, so that run from there it finds

@@ -59,7 +59,7 @@ target_compile_options(shellwave_wayland_protocols PRIVATE -w)
 
 # The Wayland platform (full-screen program, window, saver, wallpaper).
 add_library(shellwave_wayland_platform STATIC src/display/platform_wayland.cpp
-  src/display/pacing.cpp)
+  ${SHELLWAVE_PACER_SOURCES})
 target_link_libraries(shellwave_wayland_platform PUBLIC shellwave_core shellwave_wayland_protocols
   PkgConfig::XKBCOMMON OpenGL::EGL)
 

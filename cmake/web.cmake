@@ -40,7 +40,7 @@ target_include_directories(shellwave_core BEFORE PUBLIC ${SHELLWAVE_WEBGL_GL_INC
 set(SHELLWAVE_WEB_SHELL ${PROJECT_SOURCE_DIR}/src/frontends/web/shell.html)
 set(SHELLWAVE_WEB_IMPORT_JS ${PROJECT_SOURCE_DIR}/src/frontends/web/import.js)
 set(SHELLWAVE_WEB_HOSTS_JS ${PROJECT_SOURCE_DIR}/src/frontends/web/hosts.js)
-add_executable(shellwave_web src/frontends/web.cpp src/display/platform_web.cpp src/display/pacing.cpp
+add_executable(shellwave_web src/frontends/web.cpp src/display/platform_web.cpp ${SHELLWAVE_PACER_SOURCES}
   ${SHELLWAVE_LOOP_SOURCES} ${SHELLWAVE_WEBGL_LAYER_SOURCES})
 target_link_libraries(shellwave_web PRIVATE shellwave_core)
 set_target_properties(shellwave_web PROPERTIES OUTPUT_NAME shellwave SUFFIX .html

@@ -28,7 +28,7 @@ glfw_platform_test(600x1000 --screen 600x1000x24)
 
 # The program's choice of platform (SHELLWAVE_PLATFORM), with no display.
 shellwave_script_test(program_platform_choice unit 60 e2e/platform_choice.sh
-  $<TARGET_FILE:shellwave>)
+  $<TARGET_FILE:shellwave> ${SHELLWAVE_DATA_DIR})
 
 # The real program as a user runs it.
 add_executable(x11_tool e2e/x11_tool.cpp)

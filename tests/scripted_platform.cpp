@@ -107,7 +107,7 @@ static void apply_key_events(int poll)
     }
 }
 
-static bool poll_stop()
+static bool await_frame()
 {
     if (polls == MAX_PASSES) {
         fprintf(stderr, "scripted platform: the loop did not end\n");
@@ -147,7 +147,7 @@ static void present()
     report_drawing("present", presents++);
 }
 
-static const Platform scripted_platform = {open_display, poll_stop, hide_cursor, present};
+static const Platform scripted_platform = {open_display, await_frame, hide_cursor, present};
 
 // The program's main runs over this platform.
 const Platform &program_platform()

@@ -45,7 +45,7 @@ static void open_display()
     std::printf("platform_open_display\n");
 }
 
-static bool poll_stop()
+static bool await_frame()
 {
     flush_calls();
     if (polls == 0) {
@@ -73,7 +73,7 @@ static void present()
     std::printf("platform_present\n");
 }
 
-static const Platform recording_platform = {open_display, poll_stop, hide_cursor, present};
+static const Platform recording_platform = {open_display, await_frame, hide_cursor, present};
 
 // The program's own main (it takes no arguments) runs under this one, over
 // this platform.

@@ -113,7 +113,7 @@ static void open_display()
 // the events itself: a close request only raises a flag, which is lowered
 // again and never read, and since no callback is installed nothing else
 // reacts to anything.
-static bool poll_stop()
+static bool await_frame()
 {
     glfwPollEvents();
     glfwSetWindowShouldClose(display_window, GLFW_FALSE);
@@ -133,4 +133,4 @@ static void present()
     glfwSwapBuffers(display_window);
 }
 
-const Platform glfw_platform = {open_display, poll_stop, hide_cursor, present};
+const Platform glfw_platform = {open_display, await_frame, hide_cursor, present};

@@ -16,7 +16,7 @@
 // the clock values an output shows never go back.  An output the compositor
 // does not show (covered by a full-screen window) sends no frame callbacks,
 // so it costs nothing; when no output is due, the loop waits inside
-// poll_stop on the connection.
+// await_frame on the connection.
 //
 // The colour config is 8-8-8-8, chosen by its sizes: Mesa lists 10-bit
 // configs first, and some compositors show those black.
@@ -40,9 +40,9 @@
 #include <wayland-egl.h>
 #include <xkbcommon/xkbcommon.h>
 
-#include "src/assets/load_checks.h"
 #include "src/common/shellwave.h"
-#include "src/display/pacing.h"
+#include "src/display/pacer.h"
+#include "src/display/stop_request.h"
 // The generated layer-shell header names a parameter "namespace", a C++
 // keyword.
 #define namespace layer_namespace
@@ -50,13 +50,10 @@
 #undef namespace
 #include "xdg-shell-client-protocol.h"
 
-WaylandSettings wayland_settings = {WAYLAND_PROGRAM, "shellwave", {}, 0, 0, false};
+WaylandSettings wayland_settings = {WAYLAND_PROGRAM, "shellwave", {}, 0, 0, false, 0.0};
 
-// Pointer motion the saver forgives, in surface pixels.
-static const double SAVER_MOTION_SLACK = 8.0;
-// The window's size until the compositor picks one, and its pace.
-static const int WINDOW_WIDTH = 1280, WINDOW_HEIGHT = 720, WINDOW_FPS = 60;
-static const long long SECOND_NS = 1000000000LL;
+// The window's size until the compositor picks one.
+static const int WINDOW_WIDTH = 1280, WINDOW_HEIGHT = 720;
 
 // ---- State ----
 
@@ -118,10 +115,8 @@ struct Target {
     bool configured;                      // a configure has been acknowledged
     bool closed;                          // the compositor closed it
     struct wl_callback *frame;            // the frame callback awaited, or null
-    long long due;                        // ns: the cap's next due time
+    Pacer pacer;                          // the frame-rate cap, the frames, the rate line
     long long last_drawn;                 // ns: when it was last picked
-    unsigned long frames;                 // frames presented
-    unsigned long frames_at_report;
     char entered_output[64];              // the toplevel's output, for the rate line
 };
 static Target targets[MAX_TARGETS];
@@ -130,11 +125,8 @@ static int viewport_target = -1;  // the target whose size the viewport has
 static int viewport_width, viewport_height;
 
 static bool escape_pressed, q_pressed, any_input, close_requested;
-static volatile sig_atomic_t stop_requested;
-static int wake_pipe[2] = {-1, -1};
 static double pointer_origin_x, pointer_origin_y;
 static bool pointer_origin_set;
-static long long report_start;
 
 // ---- Helpers ----
 
@@ -156,24 +148,10 @@ static void lost_connection()
     fail("lost the Wayland connection");
 }
 
-static long long now_ns()
-{
-    struct timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return (long long)now.tv_sec * SECOND_NS + now.tv_nsec;
-}
 
 static bool layered()
 {
     return wayland_settings.mode == WAYLAND_SAVER || wayland_settings.mode == WAYLAND_WALLPAPER;
-}
-
-// The cap in frames a second, 0 for none.
-static int frame_cap()
-{
-    if (wayland_settings.max_fps > 0)
-        return wayland_settings.max_fps;
-    return wayland_settings.mode == WAYLAND_WINDOW ? WINDOW_FPS : 0;
 }
 
 // The program draws unpaced, as on every platform; the other modes draw a
@@ -181,16 +159,6 @@ static int frame_cap()
 static bool paced_by_frame_callbacks()
 {
     return wayland_settings.mode != WAYLAND_PROGRAM;
-}
-
-void wayland_request_stop()
-{
-    stop_requested = 1;
-    if (wake_pipe[1] >= 0) {
-        char byte = 0;
-        ssize_t ignored = write(wake_pipe[1], &byte, 1);
-        (void)ignored;
-    }
 }
 
 // ---- Input ----
@@ -279,7 +247,7 @@ static void pointer_motion(void *, struct wl_pointer *, uint32_t, wl_fixed_t x, 
         pointer_origin_x = wl_fixed_to_double(x);
         pointer_origin_y = wl_fixed_to_double(y);
         pointer_origin_set = true;
-    } else if (sqrt(dx * dx + dy * dy) > SAVER_MOTION_SLACK) {
+    } else if (sqrt(dx * dx + dy * dy) > wayland_settings.motion_slack) {
         saver_input();
     }
 }
@@ -521,6 +489,7 @@ static int new_target(int output)
         memset(&t, 0, sizeof t);
         t.used = true;
         t.output = output;
+        pacer_start(&t.pacer, pacer_period_of_rate(wayland_settings.max_fps));
         t.egl_surface = EGL_NO_SURFACE;
         t.surface = wl_compositor_create_surface(compositor);
         wl_surface_add_listener(t.surface, &surface_listener, (void *)(long)i);
@@ -758,7 +727,7 @@ bool wayland_dispatch(int timeout_ms, int wake_fd)
 // is lost.
 static void dispatch(int timeout_ms)
 {
-    if (!wayland_dispatch(stop_requested ? 0 : timeout_ms, wake_pipe[0]))
+    if (!wayland_dispatch(stop_requested() ? 0 : timeout_ms, stop_wake_fd()))
         lost_connection();
 }
 
@@ -836,7 +805,7 @@ static void make_current(int i)
     if (current != i) {
         if (!eglMakeCurrent(egl_display, t.egl_surface, t.egl_surface, egl_context))
             fail_egl("cannot make the OpenGL context current");
-        if (t.frames == 0)
+        if (t.pacer.frames == 0)
             eglSwapInterval(egl_display, 0);
         current = i;
     }
@@ -858,12 +827,6 @@ static void wayland_open_display()
 {
     if (!wayland_connect())
         fail("cannot connect to a Wayland compositor (WAYLAND_DISPLAY, XDG_RUNTIME_DIR)");
-    // The data files before anything is made, so that a missing one ends
-    // the run before any surface exists.
-    if (!try_load_data_files())
-        fail(load_failure);
-    if (pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
-        fail("cannot make a pipe");
     registry = wl_display_get_registry(display);
     wl_registry_add_listener(registry, &registry_listener, NULL);
     roundtrip();
@@ -890,29 +853,36 @@ static void wayland_open_display()
         apply_size(targets[0]);
         make_current(0);
     }
-    report_start = now_ns();
 }
 
-static void report_rates(long long now)
+static const char *target_name(const Target &t)
 {
-    double seconds = (double)(now - report_start) / 1e9;
+    return t.output >= 0 ? outputs[t.output].name : t.entered_output[0] ? t.entered_output : "window";
+}
+
+// The rate lines due at now, one for each surface whose second is up; the
+// time the next is due (-1: none).
+static long long report_rates(long long now)
+{
+    long long next = -1;
     for (int i = 0; i < MAX_TARGETS; i++) {
         Target &t = targets[i];
-        if (!t.used)
+        if (!t.used || t.pacer.frames == 0)
             continue;
-        const char *name = t.output >= 0       ? outputs[t.output].name
-                           : t.entered_output[0] ? t.entered_output
-                                                 : "window";
-        fprintf(stderr, "shellwave-wayland: %s: %.1f frames a second, %lu frames\n", name,
-                (double)(t.frames - t.frames_at_report) / seconds, t.frames);
-        t.frames_at_report = t.frames;
+        char name[96], line[160];
+        snprintf(name, sizeof name, "shellwave-wayland: %s", target_name(t));
+        if (pacer_rate_line(&t.pacer, now, name, line, sizeof line))
+            fprintf(stderr, "%s\n", line);
+        long long due = t.pacer.rate_start_ns + PACER_SECOND_NS;
+        if (next < 0 || due < next)
+            next = due;
     }
-    report_start = now;
+    return next;
 }
 
 static bool stop_wanted()
 {
-    if (stop_requested || any_input)
+    if (stop_requested() || any_input)
         return true;
     switch (wayland_settings.mode) {
     case WAYLAND_PROGRAM:
@@ -928,25 +898,24 @@ static bool stop_wanted()
 
 // Waits until a surface is due, then makes it current: the frame of this
 // pass goes to it.  Ends the loop when a stop condition holds.
-static bool wayland_poll_stop()
+static bool wayland_await_frame()
 {
     dispatch(0);
     for (;;) {
         if (stop_wanted())
             return true;
         follow_outputs();
-        long long now = now_ns();
-        if (wayland_settings.show_rate && now - report_start >= SECOND_NS)
-            report_rates(now);
+        long long now = pacer_now_ns();
+        long long wake = wayland_settings.show_rate ? report_rates(now) : -1;
         int pick = -1;
-        long long wake = wayland_settings.show_rate ? report_start + SECOND_NS : -1;
         for (int i = 0; i < MAX_TARGETS; i++) {
             Target &t = targets[i];
             if (!t.used || t.closed || (!t.configured && !t.configure_pending) || t.frame)
                 continue;
-            if (frame_cap() > 0 && t.frames > 0 && t.due > now) {
-                if (wake < 0 || t.due < wake)
-                    wake = t.due;
+            long long due = pacer_due(&t.pacer, now);
+            if (due > now) {
+                if (wake < 0 || due < wake)
+                    wake = due;
                 continue;
             }
             if (pick < 0 || t.last_drawn < targets[pick].last_drawn)
@@ -994,12 +963,8 @@ static void wayland_present()
     }
     if (!eglSwapBuffers(egl_display, t.egl_surface) && wl_display_get_error(display) != 0)
         lost_connection();
-    long long now = now_ns();
-    int cap = frame_cap();
-    if (cap > 0)
-        t.due = pacing_next_due(t.frames == 0 ? now : t.due, now, SECOND_NS / cap);
-    t.frames++;
+    pacer_presented(&t.pacer, pacer_now_ns());
 }
 
-const Platform wayland_platform = {wayland_open_display, wayland_poll_stop, wayland_hide_cursor,
+const Platform wayland_platform = {wayland_open_display, wayland_await_frame, wayland_hide_cursor,
                                    wayland_present};

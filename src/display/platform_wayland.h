@@ -5,8 +5,6 @@
 #ifndef SHELLWAVE_PLATFORM_WAYLAND_H
 #define SHELLWAVE_PLATFORM_WAYLAND_H
 
-#include <signal.h>
-
 #include "src/display/platform.h"
 
 extern const Platform wayland_platform;
@@ -35,10 +33,12 @@ struct WaylandSettings {
     const char *outputs[WAYLAND_MAX_NAMED_OUTPUTS];
     int output_count;
     // Frames a second per surface at most; 0: only the frame callbacks pace
-    // (the window mode caps at 60 when this is 0).
+    // (the program: not even those).
     int max_fps;
     // Once a second on stderr, per surface: "NAME: F frames a second, N frames".
     bool show_rate;
+    // The saver: pointer motion it forgives, in surface pixels.
+    double motion_slack;
 };
 extern WaylandSettings wayland_settings;
 
@@ -51,11 +51,8 @@ struct wl_display *wayland_connection();
 
 // Reads and dispatches what the compositor sent on that connection, waiting
 // up to timeout_ms (0: not at all, -1: until something comes) for it or for
-// a byte on wake_fd (a pipe a signal handler writes to), which is drained;
-// false once the connection is lost.
+// a byte on wake_fd (the stop request's pipe, stop_request.h), which is
+// drained; false once the connection is lost.
 bool wayland_dispatch(int timeout_ms, int wake_fd);
-
-// Ends the loop at its next poll, and wakes a wait; safe in a signal handler.
-void wayland_request_stop();
 
 #endif

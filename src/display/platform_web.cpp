@@ -348,7 +348,7 @@ static void open_display()
     webgl_layer_init(size[0], size[1]);
 }
 
-static bool poll_stop()
+static bool await_frame()
 {
     // Paused: no frame is composed or presented, and the clock holds.  The
     // wait is entered only when paused, so a playing frame costs no unwind.
@@ -386,7 +386,7 @@ static void present()
     }
 }
 
-const Platform web_platform = {open_display, poll_stop, hide_cursor, present};
+const Platform web_platform = {open_display, await_frame, hide_cursor, present};
 
 bool web_page_option(const char *name, char *value, int size)
 {

@@ -47,7 +47,7 @@ static void open_display()
 // acted on.  (Messages that another thread sends, rather than posts, are
 // delivered by the system during any PeekMessage; nothing here depends on
 // them.)  There is no GetMessage and no DispatchMessage anywhere.
-static bool poll_stop()
+static bool await_frame()
 {
     MSG message;
     PeekMessageA(&message, NULL, 0, 0, PM_NOREMOVE);
@@ -66,4 +66,4 @@ static void present()
     fpu_set_double_precision();
 }
 
-const Platform win32_platform = {open_display, poll_stop, hide_cursor, present};
+const Platform win32_platform = {open_display, await_frame, hide_cursor, present};

@@ -15,8 +15,9 @@
 #include <string.h>
 
 #include "src/display/fpu_win32.h"
-#include "src/display/pacing.h"
+#include "src/display/pacer.h"
 #include "src/display/platform_win32_saver.h"
+#include "src/display/stop_request.h"
 #include "src/display/win32_context.h"
 
 static const char SAVER_CLASS[] = "shellwave_saver";
@@ -24,17 +25,14 @@ static const char SAVER_CLASS[] = "shellwave_saver";
 // The run and its policy, as the entry sets them.
 Win32SaverSettings win32_saver_settings;
 
-static HWND saver_window;
-static HDC saver_dc;
-static POINT cursor_at_start;
-static bool stop_requested;
-
-// Pacing: the performance counter's ticks per second and per frame, and the
-// tick at which the frame presented last was due.
-static LONGLONG ticks_per_second;
-static LONGLONG ticks_per_frame;
-static LONGLONG previous_due;
-static unsigned long frames_presented;
+// The saver's window and device context, where the cursor was at the start,
+// and the pacer.
+static struct {
+    HWND window;
+    HDC dc;
+    POINT cursor_at_start;
+    Pacer pacer;
+} saver;
 
 void saver_fail(const char *what)
 {
@@ -50,9 +48,9 @@ void saver_fail(const char *what)
 // was when the saver started.
 static void check_mouse(POINT at)
 {
-    if (abs(at.x - cursor_at_start.x) > win32_saver_settings.mouse_slack ||
-        abs(at.y - cursor_at_start.y) > win32_saver_settings.mouse_slack)
-        stop_requested = true;
+    if (abs(at.x - saver.cursor_at_start.x) > win32_saver_settings.mouse_slack ||
+        abs(at.y - saver.cursor_at_start.y) > win32_saver_settings.mouse_slack)
+        request_stop();
 }
 
 static LRESULT CALLBACK saver_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
@@ -66,7 +64,7 @@ static LRESULT CALLBACK saver_procedure(HWND window, UINT message, WPARAM wparam
     case WM_XBUTTONDOWN:
     case WM_MOUSEWHEEL:
         if (win32_saver_settings.full_screen)
-            stop_requested = true;
+            request_stop();
         break;
     case WM_MOUSEMOVE:
         if (win32_saver_settings.full_screen) {
@@ -78,7 +76,7 @@ static LRESULT CALLBACK saver_procedure(HWND window, UINT message, WPARAM wparam
     case WM_ACTIVATEAPP:
         // Another program taking over ends a full-screen saver.
         if (win32_saver_settings.full_screen && !wparam)
-            stop_requested = true;
+            request_stop();
         break;
     case WM_SETCURSOR:
         if (win32_saver_settings.full_screen) {
@@ -98,11 +96,11 @@ static LRESULT CALLBACK saver_procedure(HWND window, UINT message, WPARAM wparam
         ValidateRect(window, NULL);
         return 0;
     case WM_CLOSE:
-        stop_requested = true;
+        request_stop();
         return 0;
     case WM_DESTROY:
-        stop_requested = true;
-        saver_window = NULL;
+        request_stop();
+        saver.window = NULL;
         return 0;
     }
     return DefWindowProcA(window, message, wparam, lparam);
@@ -125,22 +123,22 @@ static void create_saver_window()
         int y = GetSystemMetrics(SM_YVIRTUALSCREEN);
         int width = GetSystemMetrics(SM_CXVIRTUALSCREEN);
         int height = GetSystemMetrics(SM_CYVIRTUALSCREEN);
-        GetCursorPos(&cursor_at_start);
-        saver_window =
+        GetCursorPos(&saver.cursor_at_start);
+        saver.window =
             CreateWindowExA(WS_EX_TOPMOST, SAVER_CLASS, SAVER_TITLE, WS_POPUP | WS_VISIBLE, x, y,
                             width, height, NULL, NULL, instance, NULL);
     } else {
         RECT area;
         if (!GetClientRect(win32_saver_settings.preview_parent, &area))
             saver_fail("the preview window has gone");
-        saver_window = CreateWindowExA(0, SAVER_CLASS, SAVER_TITLE, WS_CHILD | WS_VISIBLE, 0, 0,
+        saver.window = CreateWindowExA(0, SAVER_CLASS, SAVER_TITLE, WS_CHILD | WS_VISIBLE, 0, 0,
                                        area.right - area.left, area.bottom - area.top,
                                        win32_saver_settings.preview_parent, NULL, instance, NULL);
     }
-    if (saver_window == NULL)
+    if (saver.window == NULL)
         saver_fail("cannot create the display window");
     if (win32_saver_settings.full_screen) {
-        SetForegroundWindow(saver_window);
+        SetForegroundWindow(saver.window);
         ShowCursor(FALSE);
     }
 }
@@ -158,14 +156,7 @@ static void start_pacing()
     // refreshes faster than 60 times a second, or a driver that accepts the
     // interval and ignores it, must not make the saver faster.
     timeBeginPeriod(1);
-    LARGE_INTEGER frequency, now;
-    QueryPerformanceFrequency(&frequency);
-    QueryPerformanceCounter(&now);
-    ticks_per_second = frequency.QuadPart;
-    int rate = win32_saver_settings.frames_per_second;
-    ticks_per_frame = (ticks_per_second + rate - 1) / rate;
-    // The timeline starts now: the first frame is due one period from here.
-    previous_due = now.QuadPart;
+    pacer_start(&saver.pacer, pacer_period_of_rate(win32_saver_settings.frames_per_second));
 }
 
 // ---------------------------------------------------------------- platform calls
@@ -173,8 +164,8 @@ static void start_pacing()
 static void open_display()
 {
     create_saver_window();
-    saver_dc = GetDC(saver_window);
-    const char *failure = win32_make_context_current(saver_dc);
+    saver.dc = GetDC(saver.window);
+    const char *failure = win32_make_context_current(saver.dc);
     if (failure != NULL)
         saver_fail(failure);
     start_pacing();
@@ -183,12 +174,12 @@ static void open_display()
 // Dispatches every waiting message, then says whether the saver is to end:
 // on input or a close request (full screen), or when the preview's parent
 // or the saver's own window has gone.
-static bool poll_stop()
+static bool take_messages()
 {
     MSG message;
     while (PeekMessageA(&message, NULL, 0, 0, PM_REMOVE)) {
         if (message.message == WM_QUIT)
-            stop_requested = true;
+            request_stop();
         TranslateMessage(&message);
         DispatchMessageA(&message);
     }
@@ -197,11 +188,35 @@ static bool poll_stop()
         if (GetCursorPos(&at))
             check_mouse(at);
     } else if (!IsWindow(win32_saver_settings.preview_parent)) {
-        stop_requested = true;
+        request_stop();
     }
-    if (saver_window == NULL)
-        stop_requested = true;
-    return stop_requested;
+    if (saver.window == NULL)
+        request_stop();
+    return stop_requested();
+}
+
+// Waits for the next frame's due time (the pacer's: due times lie 1/60 s
+// apart, so however fast frames could come, no more than 60 a second, plus
+// the slack below once, are presented).  The wait ends a quarter period
+// before the due time, so that a display refreshing at 60 Hz under a swap
+// interval paces the saver without the two clocks fighting.
+static void wait_until_due()
+{
+    long long now = pacer_now_ns();
+    long long start_by = pacer_due(&saver.pacer, now) - saver.pacer.period_ns / 4;
+    if (now >= start_by)
+        return;
+    DWORD wait_ms = (DWORD)((start_by - now) / 1000000);
+    if (wait_ms > 0)
+        Sleep(wait_ms);
+    while (pacer_now_ns() < start_by)
+        Sleep(0);
+}
+
+static bool await_frame()
+{
+    wait_until_due();
+    return take_messages();
 }
 
 static void hide_cursor()
@@ -210,42 +225,19 @@ static void hide_cursor()
         SetCursor(NULL);
 }
 
-// Presents the frame, then waits for the next frame's due time
-// (pacing_next_due): due times lie 1/60 s apart, so however fast frames
-// could come, no more than 60 a second (plus the slack below, once) are
-// presented.  The wait ends a quarter period before the due time, so that a
-// display refreshing at 60 Hz under a swap interval paces the saver without
-// the two clocks fighting.  A frame that comes late keeps the schedule
-// unless it is more than a period late; later than that, the schedule
-// starts again from now, so the frames after a stall do not catch up faster
-// than 60 a second.  Every 60th frame is announced on the debug output
-// (DebugView, or Wine's debugstr channel), which is how the frame rate can
-// be watched from outside.
+// Presents the frame and counts it.  Every 60th frame is announced on the
+// debug output (DebugView, or Wine's debugstr channel), which is how the
+// frame rate can be watched from outside.
 static void present()
 {
-    SwapBuffers(saver_dc);
+    SwapBuffers(saver.dc);
     fpu_set_double_precision();
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    LONGLONG due = pacing_next_due(previous_due, now.QuadPart, ticks_per_frame);
-    previous_due = due;
-    LONGLONG start_by = due - ticks_per_frame / 4;
-    if (now.QuadPart < start_by) {
-        DWORD wait_ms = (DWORD)((start_by - now.QuadPart) * 1000 / ticks_per_second);
-        if (wait_ms > 0)
-            Sleep(wait_ms);
-        do {
-            QueryPerformanceCounter(&now);
-            if (now.QuadPart < start_by)
-                Sleep(0);
-        } while (now.QuadPart < start_by);
-    }
-    ++frames_presented;
-    if (frames_presented % win32_saver_settings.frames_per_second == 0) {
+    pacer_presented(&saver.pacer, pacer_now_ns());
+    if (saver.pacer.frames % win32_saver_settings.frames_per_second == 0) {
         char line[64];
-        snprintf(line, sizeof line, "shellwave: %lu frames presented\n", frames_presented);
+        snprintf(line, sizeof line, "shellwave: %lu frames presented\n", saver.pacer.frames);
         OutputDebugStringA(line);
     }
 }
 
-const Platform win32_saver_platform = {open_display, poll_stop, hide_cursor, present};
+const Platform win32_saver_platform = {open_display, await_frame, hide_cursor, present};

@@ -30,26 +30,30 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "src/display/pacer.h"
 #include "src/display/platform_xlib.h"
+#include "src/display/stop_request.h"
 
 // The front-end's choices (platform_xlib.h).
 XlibSettings xlib_settings;
 
-// The display and the drawing target.
-static Display *x_display;
-static Window target_window;
-static bool own_window;
-static int target_width, target_height;
-static Atom wm_protocols, wm_delete_window;
-static int glx_error_base;
+// The platform's state: the display, the drawing target, why the loop is to
+// end besides a stop request (set by the X error handler and the event
+// processing), and the pacer.
+static struct {
+    Display *display;
+    Window target;
+    bool own_window;
+    int width, height;
+    Atom wm_protocols, wm_delete_window;
+    int glx_error_base;
+    bool window_gone;
+    bool close_requested;
+    Pacer pacer;
+} xs;
 // GLX's protocol error numbers for a drawable or window that is no more.
 static const int GLX_BAD_DRAWABLE_ERROR = 2;
 static const int GLX_BAD_WINDOW_ERROR = 12;
-
-// Why the loop is to end, besides the front-end's request: set by the X
-// error handler and the event processing.
-static bool window_gone;
-static bool close_requested;
 
 static void fail(const char *what)
 {
@@ -76,11 +80,11 @@ static int on_io_error(Display *)
 static int on_x_error(Display *display, XErrorEvent *error)
 {
     int code = error->error_code;
-    if (target_window != 0 && error->resourceid == target_window &&
+    if (xs.target != 0 && error->resourceid == xs.target &&
         (code == BadWindow || code == BadDrawable ||
-         code == glx_error_base + GLX_BAD_DRAWABLE_ERROR ||
-         code == glx_error_base + GLX_BAD_WINDOW_ERROR)) {
-        window_gone = true;
+         code == xs.glx_error_base + GLX_BAD_DRAWABLE_ERROR ||
+         code == xs.glx_error_base + GLX_BAD_WINDOW_ERROR)) {
+        xs.window_gone = true;
         return 0;
     }
     char text[128];
@@ -111,19 +115,19 @@ static bool parse_window_id(const char *text, Window *window)
 // the screen a hack is to cover is that window.  Without one it is the root.
 static Window virtual_root()
 {
-    Window root = DefaultRootWindow(x_display);
-    Atom vroot = XInternAtom(x_display, "__SWM_VROOT", False);
+    Window root = DefaultRootWindow(xs.display);
+    Atom vroot = XInternAtom(xs.display, "__SWM_VROOT", False);
     Window found = root;
     Window root_return, parent_return;
     Window *children = NULL;
     unsigned int child_count = 0;
-    if (XQueryTree(x_display, root, &root_return, &parent_return, &children, &child_count)) {
+    if (XQueryTree(xs.display, root, &root_return, &parent_return, &children, &child_count)) {
         for (unsigned int i = 0; i < child_count && found == root; i++) {
             Atom type = None;
             int format = 0;
             unsigned long items = 0, after = 0;
             unsigned char *value = NULL;
-            if (XGetWindowProperty(x_display, children[i], vroot, 0, 1, False, XA_WINDOW, &type,
+            if (XGetWindowProperty(xs.display, children[i], vroot, 0, 1, False, XA_WINDOW, &type,
                                    &format, &items, &after, &value) == Success &&
                 type == XA_WINDOW && format == 32 && items == 1 && value != NULL)
                 found = *(Window *)value;
@@ -139,7 +143,7 @@ static Window virtual_root()
 static int config_attribute(GLXFBConfig config, int attribute)
 {
     int value = 0;
-    glXGetFBConfigAttrib(x_display, config, attribute, &value);
+    glXGetFBConfigAttrib(xs.display, config, attribute, &value);
     return value;
 }
 
@@ -150,7 +154,7 @@ static int config_attribute(GLXFBConfig config, int attribute)
 static bool choose_config(VisualID visual, GLXFBConfig *chosen)
 {
     int count = 0;
-    GLXFBConfig *configs = glXGetFBConfigs(x_display, DefaultScreen(x_display), &count);
+    GLXFBConfig *configs = glXGetFBConfigs(xs.display, DefaultScreen(xs.display), &count);
     long best_score = -1;
     for (int i = 0; i < count; i++) {
         GLXFBConfig config = configs[i];
@@ -169,9 +173,9 @@ static bool choose_config(VisualID visual, GLXFBConfig *chosen)
         if (visual == 0) {
             // A window of our own: an opaque visual of the screen's depth.
             score |= (config_attribute(config, GLX_ALPHA_SIZE) == 0) << 10;
-            XVisualInfo *info = glXGetVisualFromFBConfig(x_display, config);
+            XVisualInfo *info = glXGetVisualFromFBConfig(xs.display, config);
             if (info != NULL) {
-                score |= (info->depth == DefaultDepth(x_display, DefaultScreen(x_display))) << 11;
+                score |= (info->depth == DefaultDepth(xs.display, DefaultScreen(xs.display))) << 11;
                 XFree(info);
             }
         }
@@ -187,34 +191,34 @@ static bool choose_config(VisualID visual, GLXFBConfig *chosen)
 
 static void open_own_window(GLXFBConfig config)
 {
-    XVisualInfo *info = glXGetVisualFromFBConfig(x_display, config);
+    XVisualInfo *info = glXGetVisualFromFBConfig(xs.display, config);
     if (info == NULL)
         fail("no visual for the OpenGL configuration");
-    int screen = DefaultScreen(x_display);
-    Window root = RootWindow(x_display, screen);
+    int screen = DefaultScreen(xs.display);
+    Window root = RootWindow(xs.display, screen);
     const XlibGeometry &geometry = xlib_settings.geometry;
     int x = geometry.x, y = geometry.y;
     unsigned int width = geometry.width, height = geometry.height;
     int flags = geometry.flags;
     // The default size, on a screen smaller than that, is the screen's.
-    if (!(flags & WidthValue) && width > (unsigned int)DisplayWidth(x_display, screen))
-        width = (unsigned int)DisplayWidth(x_display, screen);
-    if (!(flags & HeightValue) && height > (unsigned int)DisplayHeight(x_display, screen))
-        height = (unsigned int)DisplayHeight(x_display, screen);
+    if (!(flags & WidthValue) && width > (unsigned int)DisplayWidth(xs.display, screen))
+        width = (unsigned int)DisplayWidth(xs.display, screen);
+    if (!(flags & HeightValue) && height > (unsigned int)DisplayHeight(xs.display, screen))
+        height = (unsigned int)DisplayHeight(xs.display, screen);
     if (flags & XNegative)
-        x += DisplayWidth(x_display, screen) - (int)width;
+        x += DisplayWidth(xs.display, screen) - (int)width;
     if (flags & YNegative)
-        y += DisplayHeight(x_display, screen) - (int)height;
+        y += DisplayHeight(xs.display, screen) - (int)height;
 
     XSetWindowAttributes attributes;
     memset(&attributes, 0, sizeof attributes);
-    attributes.colormap = XCreateColormap(x_display, root, info->visual, AllocNone);
-    attributes.background_pixel = BlackPixel(x_display, screen);
+    attributes.colormap = XCreateColormap(xs.display, root, info->visual, AllocNone);
+    attributes.background_pixel = BlackPixel(xs.display, screen);
     attributes.border_pixel = 0;
     attributes.event_mask = StructureNotifyMask | KeyPressMask;
-    target_window = XCreateWindow(
-        x_display, root, x, y, width, height, 0, info->depth, InputOutput, info->visual,
-        CWColormap | CWBackPixel | CWBorderPixel | CWEventMask, &attributes);
+    xs.target = XCreateWindow(xs.display, root, x, y, width, height, 0, info->depth, InputOutput,
+                              info->visual, CWColormap | CWBackPixel | CWBorderPixel | CWEventMask,
+                              &attributes);
     XFree(info);
 
     XSizeHints hints;
@@ -229,42 +233,42 @@ static void open_own_window(GLXFBConfig config)
     char class_name[] = "Shellwave-saver";
     char instance[] = "shellwave-saver";
     XClassHint class_hint = {instance, class_name};
-    XStoreName(x_display, target_window, name);
-    XSetWMNormalHints(x_display, target_window, &hints);
-    XSetClassHint(x_display, target_window, &class_hint);
-    wm_protocols = XInternAtom(x_display, "WM_PROTOCOLS", False);
-    wm_delete_window = XInternAtom(x_display, "WM_DELETE_WINDOW", False);
-    XSetWMProtocols(x_display, target_window, &wm_delete_window, 1);
-    XMapWindow(x_display, target_window);
-    own_window = true;
+    XStoreName(xs.display, xs.target, name);
+    XSetWMNormalHints(xs.display, xs.target, &hints);
+    XSetClassHint(xs.display, xs.target, &class_hint);
+    xs.wm_protocols = XInternAtom(xs.display, "WM_PROTOCOLS", False);
+    xs.wm_delete_window = XInternAtom(xs.display, "WM_DELETE_WINDOW", False);
+    XSetWMProtocols(xs.display, xs.target, &xs.wm_delete_window, 1);
+    XMapWindow(xs.display, xs.target);
+    xs.own_window = true;
 }
 
 static void open_display()
 {
-    x_display = XOpenDisplay(xlib_settings.display_name);
-    if (x_display == NULL)
+    xs.display = XOpenDisplay(xlib_settings.display_name);
+    if (xs.display == NULL)
         fail("cannot open the display");
     XSetIOErrorHandler(on_io_error);
     XSetErrorHandler(on_x_error);
     int event_base = 0;
-    if (!glXQueryExtension(x_display, &glx_error_base, &event_base))
+    if (!glXQueryExtension(xs.display, &xs.glx_error_base, &event_base))
         fail("the display has no GLX extension");
 
     // XScreenSaver's window first, as its own hacks take it.
     const char *saver_window = getenv("XSCREENSAVER_WINDOW");
     if (saver_window != NULL && *saver_window != 0) {
-        if (!parse_window_id(saver_window, &target_window))
+        if (!parse_window_id(saver_window, &xs.target))
             fail("XSCREENSAVER_WINDOW does not hold a window id");
     } else if (xlib_settings.window_id != 0) {
-        target_window = (Window)xlib_settings.window_id;
+        xs.target = (Window)xlib_settings.window_id;
     } else if (xlib_settings.use_root) {
-        target_window = virtual_root();
+        xs.target = virtual_root();
     }
 
     GLXFBConfig config = NULL;
-    if (target_window != 0) {
+    if (xs.target != 0) {
         XWindowAttributes attributes;
-        if (!XGetWindowAttributes(x_display, target_window, &attributes) || window_gone)
+        if (!XGetWindowAttributes(xs.display, xs.target, &attributes) || xs.window_gone)
             fail("the window to draw into does not exist");
         // An input-only window has no pixels: every swap would fail, frame
         // after frame.
@@ -274,61 +278,61 @@ static void open_display()
             fail("the window's visual offers no OpenGL configuration");
         // Only structure events: a window of someone else's keeps its own
         // event mask, and this adds ours (destruction, size) beside theirs.
-        XSelectInput(x_display, target_window, StructureNotifyMask);
-        target_width = attributes.width;
-        target_height = attributes.height;
+        XSelectInput(xs.display, xs.target, StructureNotifyMask);
+        xs.width = attributes.width;
+        xs.height = attributes.height;
     } else {
         if (!choose_config(0, &config))
             fail("no OpenGL configuration for a window");
         open_own_window(config);
         XWindowAttributes attributes;
-        XGetWindowAttributes(x_display, target_window, &attributes);
-        target_width = attributes.width;
-        target_height = attributes.height;
+        XGetWindowAttributes(xs.display, xs.target, &attributes);
+        xs.width = attributes.width;
+        xs.height = attributes.height;
     }
 
-    GLXContext context = glXCreateNewContext(x_display, config, GLX_RGBA_TYPE, NULL, True);
+    GLXContext context = glXCreateNewContext(xs.display, config, GLX_RGBA_TYPE, NULL, True);
     if (context == NULL)
         fail("cannot create an OpenGL context");
-    if (!glXMakeCurrent(x_display, target_window, context) || window_gone)
+    if (!glXMakeCurrent(xs.display, xs.target, context) || xs.window_gone)
         fail("cannot make the OpenGL context current on the window");
-    glViewport(0, 0, target_width, target_height);
+    glViewport(0, 0, xs.width, xs.height);
+    pacer_start(&xs.pacer, xlib_settings.frame_period_ns);
 }
 
 // ---- Events, stop conditions and waits ----
 
 static void process_events()
 {
-    while (XPending(x_display) > 0) {
+    while (XPending(xs.display) > 0) {
         XEvent event;
-        XNextEvent(x_display, &event);
+        XNextEvent(xs.display, &event);
         switch (event.type) {
         case DestroyNotify:
-            if (event.xdestroywindow.window == target_window)
-                window_gone = true;
+            if (event.xdestroywindow.window == xs.target)
+                xs.window_gone = true;
             break;
         case ConfigureNotify:
-            if (event.xconfigure.window == target_window &&
-                (event.xconfigure.width != target_width ||
-                 event.xconfigure.height != target_height)) {
-                target_width = event.xconfigure.width;
-                target_height = event.xconfigure.height;
-                glViewport(0, 0, target_width, target_height);
+            if (event.xconfigure.window == xs.target &&
+                (event.xconfigure.width != xs.width || event.xconfigure.height != xs.height)) {
+                xs.width = event.xconfigure.width;
+                xs.height = event.xconfigure.height;
+                glViewport(0, 0, xs.width, xs.height);
             }
             break;
         case ClientMessage:
-            if (own_window && event.xclient.message_type == wm_protocols &&
-                (Atom)event.xclient.data.l[0] == wm_delete_window)
-                close_requested = true;
+            if (xs.own_window && event.xclient.message_type == xs.wm_protocols &&
+                (Atom)event.xclient.data.l[0] == xs.wm_delete_window)
+                xs.close_requested = true;
             break;
         case KeyPress:
-            if (own_window) {
+            if (xs.own_window) {
                 char text[8];
                 KeySym key = NoSymbol;
                 int length = XLookupString(&event.xkey, text, sizeof text, &key, NULL);
                 if (key == XK_Escape ||
                     (length == 1 && (text[0] == 'q' || text[0] == 'Q' || text[0] == 3)))
-                    close_requested = true;
+                    xs.close_requested = true;
             }
             break;
         default:
@@ -337,70 +341,61 @@ static void process_events()
     }
 }
 
-bool xlib_stop_wanted()
+static bool stop_wanted()
 {
-    return xlib_settings.stop_requested || window_gone || close_requested;
+    return stop_requested() || xs.window_gone || xs.close_requested;
 }
 
-static bool poll_stop()
+// Waits on the X connection until the next frame is due, handling its
+// events as they come (a destroyed window, a lost connection); a stop
+// request ends the wait at once, through the stop pipe.
+static void wait_until_due()
 {
-    process_events();
-    return xlib_stop_wanted();
+    for (;;) {
+        process_events();
+        if (stop_wanted())
+            return;
+        long long now = pacer_now_ns();
+        long long remaining = pacer_due(&xs.pacer, now) - now;
+        if (remaining <= 0)
+            return;
+        struct pollfd fds[2] = {{ConnectionNumber(xs.display), POLLIN, 0},
+                                {stop_wake_fd(), POLLIN, 0}};
+        struct timespec wait;
+        wait.tv_sec = (time_t)(remaining / PACER_SECOND_NS);
+        wait.tv_nsec = (long)(remaining % PACER_SECOND_NS);
+        if (ppoll(fds, fds[1].fd >= 0 ? 2 : 1, &wait, NULL) > 0 && (fds[1].revents & POLLIN))
+            drain_wake();
+    }
+}
+
+static bool await_frame()
+{
+    wait_until_due();
+    return stop_wanted();
 }
 
 // XScreenSaver owns the cursor over its own windows; a window of our own
 // keeps the ordinary cursor.
 static void hide_cursor() {}
 
-static long long nanoseconds(const struct timespec &t)
-{
-    return (long long)t.tv_sec * 1000000000LL + t.tv_nsec;
-}
-
-static struct timespec from_nanoseconds(long long ns)
-{
-    struct timespec t;
-    t.tv_sec = (time_t)(ns / 1000000000LL);
-    t.tv_nsec = (long)(ns % 1000000000LL);
-    return t;
-}
-
-static long long now_ns()
-{
-    struct timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return nanoseconds(now);
-}
-
-// Waits until the deadline, in slices of at most 100 ms, on the X
-// connection: events (a destroyed window, a lost connection) are handled as
-// they come, and a stop request ends the wait.  A signal taken by another
-// thread (the rasteriser's) does not interrupt this one, hence the slices.
-void xlib_wait_until(long long deadline)
-{
-    for (;;) {
-        process_events();
-        if (xlib_stop_wanted())
-            return;
-        long long remaining = deadline - now_ns();
-        if (remaining <= 0)
-            return;
-        if (remaining > 100000000LL)
-            remaining = 100000000LL;
-        struct pollfd connection = {ConnectionNumber(x_display), POLLIN, 0};
-        struct timespec slice = from_nanoseconds(remaining);
-        ppoll(&connection, 1, &slice, NULL);
-    }
-}
-
 static void present()
 {
-    glXSwapBuffers(x_display, target_window);
-    if (xlib_settings.after_present != NULL)
-        xlib_settings.after_present();
+    glXSwapBuffers(xs.display, xs.target);
+    long long now = pacer_now_ns();
+    pacer_presented(&xs.pacer, now);
+    char line[128];
+    if (xlib_settings.show_rate &&
+        pacer_rate_line(&xs.pacer, now, "shellwave-saver", line, sizeof line))
+        fprintf(stderr, "%s\n", line);
 }
 
-const Platform xlib_platform = {open_display, poll_stop, hide_cursor, present};
+unsigned long xlib_frames_presented()
+{
+    return xs.pacer.frames;
+}
+
+const Platform xlib_platform = {open_display, await_frame, hide_cursor, present};
 
 // ---- Reading the front-end's settings ----
 

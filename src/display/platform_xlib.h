@@ -1,11 +1,8 @@
-// The XScreenSaver hack's platform (platform_xlib.cpp): its drawing target,
-// set by the hack's entry (src/frontends/xscreensaver.cpp) in xlib_settings
-// before run_animation, and what the entry's pacing needs from the X
-// connection.
+// The XScreenSaver hack's platform (platform_xlib.cpp): its drawing target
+// and its frame rate, set by the hack's entry (src/frontends/xscreensaver.cpp)
+// in xlib_settings before run_animation.
 #ifndef SHELLWAVE_PLATFORM_XLIB_H
 #define SHELLWAVE_PLATFORM_XLIB_H
-
-#include <signal.h>
 
 #include "src/display/platform.h"
 
@@ -26,13 +23,14 @@ struct XlibSettings {
     unsigned long window_id;
     bool use_root;
     XlibGeometry geometry = {0, 0, 0, 1280, 720};
-    // Set (from a signal handler, say) when the loop is to end; the
-    // platform's own stop conditions are its target window going away and,
-    // on a window of its own, a close request, Escape or q.
-    volatile sig_atomic_t stop_requested;
-    // Called by present after each swap: the front-end's pacing (NULL: none).
-    void (*after_present)();
+    // From one frame to the next, in nanoseconds (0: unpaced).
+    long long frame_period_ns;
+    // Once a second on stderr: "shellwave-saver: F frames a second, N frames".
+    bool show_rate;
 };
+// Besides a stop request (stop_request.h), the loop ends when the target
+// window goes away and, on a window of its own, on a close request, Escape
+// or q.
 extern XlibSettings xlib_settings;
 
 extern const Platform xlib_platform;
@@ -44,10 +42,7 @@ bool xlib_parse_window_id(const char *text, unsigned long *id);
 // text is none of them.
 bool xlib_parse_geometry(const char *text, XlibGeometry *geometry);
 
-// True once any stop condition holds.
-bool xlib_stop_wanted();
-// Waits until deadline (CLOCK_MONOTONIC, in nanoseconds) on the X
-// connection, handling its events; returns at once when a stop is wanted.
-void xlib_wait_until(long long deadline);
+// The frames presented so far.
+unsigned long xlib_frames_presented();
 
 #endif

@@ -6,8 +6,6 @@
 // program's, from the same frame loop (run_animation).
 #include <CLI/CLI.hpp>
 
-#include <signal.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,6 +17,7 @@
 #include "src/common/data_location.h"
 #include "src/common/version.h"
 #include "src/display/platform_wayland.h"
+#include "src/display/stop_signals.h"
 #include "src/frontends/wayland/idle_daemon.h"
 
 namespace
@@ -30,37 +29,11 @@ int fail(const std::string &message)
     return 1;
 }
 
-// A signal ends the loop at its next pass; should a frame or the
-// compositor hold it longer, the watchdog ends the process anyway, within a
-// second of the signal.
-const long STOP_WATCHDOG_USECS = 700000;
-
-void on_watchdog(int)
-{
-    _exit(0);
-}
-
-void on_stop_signal(int)
-{
-    wayland_request_stop();
-    struct itimerval once;
-    std::memset(&once, 0, sizeof once);
-    once.it_value.tv_usec = STOP_WATCHDOG_USECS;
-    setitimer(ITIMER_REAL, &once, nullptr);
-}
-
-void install_signal_handlers()
-{
-    struct sigaction action;
-    std::memset(&action, 0, sizeof action);
-    action.sa_handler = on_stop_signal;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGHUP, &action, nullptr);
-    action.sa_handler = on_watchdog;
-    sigaction(SIGALRM, &action, nullptr);
-}
+// The saver forgives pointer motion of up to this many surface pixels (a
+// desk knocked, a mouse settling), and the window is paced to this many
+// frames a second unless --max-fps says otherwise.
+const double SAVER_MOTION_SLACK = 8.0;
+const int WINDOW_FPS = 60;
 
 }  // namespace
 
@@ -118,14 +91,16 @@ int main(int argc, char **argv)
     if (!data.empty() && chdir(data.c_str()) != 0)
         return fail("cannot use the data folder " + data + ": " + std::strerror(errno));
 
-    install_signal_handlers();
+    stop_on_signals();
     if (idle_seconds)
         return run_idle_daemon(idle_seconds, max_fps, show_rate);
 
+    refuse_unreadable_data("shellwave-wayland");
     wayland_settings.command_name = "shellwave-wayland";
     wayland_settings.mode = window ? WAYLAND_WINDOW : saver ? WAYLAND_SAVER : WAYLAND_WALLPAPER;
-    wayland_settings.max_fps = max_fps;
+    wayland_settings.max_fps = max_fps == 0 && window ? WINDOW_FPS : max_fps;
     wayland_settings.show_rate = show_rate;
+    wayland_settings.motion_slack = SAVER_MOTION_SLACK;
     for (const std::string &name : output_names)
         wayland_settings.outputs[wayland_settings.output_count++] = name.c_str();
     run_animation(wayland_platform);

@@ -1,30 +1,26 @@
 // shellwave-saver: the animation as an XScreenSaver hack.  This entry holds
 // its options, the choice of its data folder, its stop and pacing policy and
-// its signals; the window, the GLX context, the events and the swap are the
-// Xlib platform's (src/display/platform_xlib.cpp).
+// its frame rate; the window, the GLX context, the events, the pacing and
+// the swap are the Xlib platform's (src/display/platform_xlib.cpp).
 //
 // The frames are the program's: the same set-up, the same render_frame and
 // the same frame loop (run_animation), with the clock advancing by one per
-// presented frame from 0.  The loop ends on SIGTERM or SIGINT, besides the
+// presented frame from 0.  The loop ends on SIGTERM, SIGINT or SIGHUP, besides the
 // platform's own stop conditions (the target window destroyed, the X
 // connection lost, and on a window of its own a close request, Escape or q).
 // Presentation is paced to one frame every -delay microseconds (60 a second
 // by default; -delay 0 runs unpaced).  With -fps the measured rate is
 // printed on stderr once a second, and the frame count once more at the end.
 #include <errno.h>
-#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/time.h>
-#include <time.h>
 #include <unistd.h>
 
-#include "src/assets/load_checks.h"
 #include "src/common/data_location.h"
 #include "src/common/version.h"
-#include "src/display/pacing.h"
 #include "src/display/platform_xlib.h"
+#include "src/display/stop_signals.h"
 
 static const char *const USAGE =
     "usage: shellwave-saver [-root | -window | -window-id ID] [-delay USECS] [-fps]\n"
@@ -41,88 +37,10 @@ static long delay_usecs = 16667;
 static bool fps_option;
 static char data_folder[DATA_FOLDER_SIZE];
 
-// Pacing and the frame rate report, in CLOCK_MONOTONIC nanoseconds.
-static long long previous_due;
-static unsigned long frames_presented;
-static long long rate_start;
-static unsigned long rate_start_frames;
-
 static void fail(const char *what)
 {
     fprintf(stderr, "shellwave-saver: %s\n", what);
     exit(1);
-}
-
-// The loop sees the request between frames and ends at once.  When it
-// cannot (an X server that stopped answering holds it inside Xlib, which
-// restarts its interrupted calls; a huge frame still being drawn), the
-// watchdog the handler starts ends the hack anyway, within a second of the
-// signal.
-static const long STOP_WATCHDOG_USECS = 700000;
-
-static void on_watchdog(int)
-{
-    _exit(0);
-}
-
-static void on_stop_signal(int)
-{
-    xlib_settings.stop_requested = 1;
-    struct itimerval once;
-    memset(&once, 0, sizeof once);
-    once.it_value.tv_usec = STOP_WATCHDOG_USECS;
-    setitimer(ITIMER_REAL, &once, NULL);
-}
-
-static void install_signal_handlers()
-{
-    struct sigaction action;
-    memset(&action, 0, sizeof action);
-    action.sa_handler = on_stop_signal;
-    sigemptyset(&action.sa_mask);
-    // No SA_RESTART: a signal cuts a wait short.
-    sigaction(SIGTERM, &action, NULL);
-    sigaction(SIGINT, &action, NULL);
-    action.sa_handler = on_watchdog;
-    sigaction(SIGALRM, &action, NULL);
-}
-
-// ---- Pacing ----
-
-static long long now_ns()
-{
-    struct timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return (long long)now.tv_sec * 1000000000LL + now.tv_nsec;
-}
-
-static void report_rate(long long now)
-{
-    double seconds = (double)(now - rate_start) / 1e9;
-    fprintf(stderr, "shellwave-saver: %.1f frames a second, %lu frames\n",
-            (double)(frames_presented - rate_start_frames) / seconds, frames_presented);
-    rate_start = now;
-    rate_start_frames = frames_presented;
-}
-
-// After each swap: waits until the next frame is due (pacing_next_due, the
-// period being the delay).
-static void pace_after_present()
-{
-    frames_presented++;
-    long long now = now_ns();
-    if (frames_presented == 1) {
-        // The first presentation starts the timeline.
-        previous_due = now;
-        rate_start = now;
-        rate_start_frames = frames_presented;
-    }
-    if (fps_option && now - rate_start >= 1000000000LL)
-        report_rate(now);
-    if (delay_usecs <= 0)
-        return;
-    previous_due = pacing_next_due(previous_due, now, (long long)delay_usecs * 1000LL);
-    xlib_wait_until(previous_due);
 }
 
 // ---- The command line and the data ----
@@ -234,15 +152,13 @@ int main(int argc, char **argv)
                 strerror(errno));
         return 1;
     }
-    if (!try_load_data_files()) {
-        fprintf(stderr, "shellwave-saver: %s\n", load_failure);
-        return 1;
-    }
-    install_signal_handlers();
-    xlib_settings.after_present = pace_after_present;
+    refuse_unreadable_data("shellwave-saver");
+    stop_on_signals();
+    xlib_settings.frame_period_ns = (long long)delay_usecs * 1000LL;
+    xlib_settings.show_rate = fps_option;
     run_animation(xlib_platform);
     if (fps_option)
-        fprintf(stderr, "shellwave-saver: %lu frames\n", frames_presented);
+        fprintf(stderr, "shellwave-saver: %lu frames\n", xlib_frames_presented());
     // Asked to stop, a saver goes at once, without the graphics library's
     // tear-down at exit (its rasteriser threads, its hold on the window):
     // the X server frees what the connection held.

@@ -61,8 +61,8 @@ class GlfwPlatform : public ::testing::Test
     void SetUp() override
     {
         for (int i = 0; i < 3; i++)
-            glfw_platform.poll_stop();
-        ASSERT_FALSE(glfw_platform.poll_stop());
+            glfw_platform.await_frame();
+        ASSERT_FALSE(glfw_platform.await_frame());
     }
 };
 
@@ -126,15 +126,15 @@ TEST_F(GlfwPlatform, FramebufferHasRgb8AndThirtyTwoDepthBits)
 TEST_F(GlfwPlatform, TapBetweenTwoPollsIsSeenOnce)
 {
     xdotool("key Escape");
-    EXPECT_TRUE(glfw_platform.poll_stop());
-    EXPECT_FALSE(glfw_platform.poll_stop());
+    EXPECT_TRUE(glfw_platform.await_frame());
+    EXPECT_FALSE(glfw_platform.await_frame());
 }
 
 TEST_F(GlfwPlatform, HeldKeyIsSeenAtEveryPoll)
 {
     xdotool("keydown Escape");
-    EXPECT_TRUE(glfw_platform.poll_stop());
-    EXPECT_TRUE(glfw_platform.poll_stop());
+    EXPECT_TRUE(glfw_platform.await_frame());
+    EXPECT_TRUE(glfw_platform.await_frame());
     xdotool("keyup Escape");
 }
 
@@ -142,7 +142,7 @@ TEST_F(GlfwPlatform, OtherKeysAndCloseRequestsDoNotEndTheLoop)
 {
     xdotool("key space q Return");
     send_close_request();
-    EXPECT_FALSE(glfw_platform.poll_stop());
+    EXPECT_FALSE(glfw_platform.await_frame());
     EXPECT_FALSE(glfwWindowShouldClose(glfw_display_window()));
     XWindowAttributes attributes;
     ASSERT_TRUE(XGetWindowAttributes(glfwGetX11Display(), glfwGetX11Window(glfw_display_window()),

@@ -19,7 +19,8 @@ if ! DESTDIR="$work/dest" cmake --install "$build" --prefix /opt/shellwave >"$wo
 fi
 launcher=$work/dest/opt/shellwave/bin/shellwave
 data=$work/dest/opt/shellwave/share/shellwave
-FPS=10 LAST=299
+# The program draws unpaced: LAST covers some seconds of it.
+FPS=10 LAST=999
 references $LAST 320x180 256x192 || exit 1
 start_sway 320x180 256x192 || exit 1
 

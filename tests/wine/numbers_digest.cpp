@@ -284,14 +284,14 @@ void digest_extreme_mesh()
 }
 
 // The frames: a platform of the digest's own under the one frame loop.
-// poll_stop ends the run after frames_left frames; each present
+// await_frame ends the run after frames_left frames; each present
 // prints the clock, the hash and count of the frame's GL calls, the camera
 // and the rotation angles.
 int frames_left;
 
 void open_display() {}
 
-bool poll_stop()
+bool await_frame()
 {
     if (frames_left == 0)
         return true;
@@ -320,7 +320,7 @@ void present()
     reset_gl_digest();
 }
 
-const Platform digest_platform = {open_display, poll_stop, hide_cursor, present};
+const Platform digest_platform = {open_display, await_frame, hide_cursor, present};
 
 void run_frames(std::uint32_t start_bits, int frames)
 {

@@ -21,8 +21,9 @@
 
 #include <wayland-client.h>
 
-#include "src/assets/load_checks.h"
 #include "src/display/platform_wayland.h"
+#include "src/display/stop_request.h"
+#include "src/display/stop_signals.h"
 #include "ext-idle-notify-v1-client-protocol.h"
 #include "kde-idle-client-protocol.h"
 // The generated layer-shell header names a parameter "namespace", a C++
@@ -39,20 +40,13 @@ static struct ext_idle_notifier_v1 *notifier;
 static struct org_kde_kwin_idle *kde_idle;
 static bool has_layer_shell;
 
-static int signal_pipe[2] = {-1, -1};
-static volatile sig_atomic_t stop_requested;
 static bool idle_now;
 static pid_t saver_pid;
 
-static void on_signal(int number)
+// A saver that ends wakes the daemon's wait, so it is reaped at once.
+static void on_child(int)
 {
-    if (number != SIGCHLD)
-        stop_requested = 1;
-    int saved = errno;
-    char byte = 0;
-    ssize_t ignored = write(signal_pipe[1], &byte, 1);
-    (void)ignored;
-    errno = saved;
+    wake_waits();
 }
 
 static void registry_global(void *, struct wl_registry *r, uint32_t name, const char *interface,
@@ -115,6 +109,7 @@ static int stop_saver()
     kill(saver_pid, SIGTERM);
     waitpid(saver_pid, &status, 0);
     saver_pid = 0;
+    stop_signals_forward_to(0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 0;
 }
 
@@ -122,7 +117,8 @@ static int stop_saver()
 static void start_saver(int max_fps, bool show_rate)
 {
     char self[] = "/proc/self/exe";
-    char name[] = "shellwave-wayland", saver[] = "--saver", fps[] = "--max-fps", rate[] = "--show-rate";
+    char name[] = "shellwave-wayland", saver[] = "--saver", fps[] = "--max-fps",
+         rate[] = "--show-rate";
     char fps_value[16];
     snprintf(fps_value, sizeof fps_value, "%d", max_fps);
     char *arguments[6] = {name, saver, NULL, NULL, NULL, NULL};
@@ -134,33 +130,31 @@ static void start_saver(int max_fps, bool show_rate)
     if (show_rate)
         arguments[n++] = rate;
     pid_t pid = 0;
-    if (posix_spawn(&pid, self, NULL, NULL, arguments, environ) == 0)
+    if (posix_spawn(&pid, self, NULL, NULL, arguments, environ) == 0) {
         saver_pid = pid;
-    else
+        stop_signals_forward_to(pid);
+    } else
         fprintf(stderr, "shellwave-wayland: cannot start the saver: %s\n", strerror(errno));
 }
 
 static void reap_saver()
 {
-    if (saver_pid > 0 && waitpid(saver_pid, NULL, WNOHANG) == saver_pid)
+    if (saver_pid > 0 && waitpid(saver_pid, NULL, WNOHANG) == saver_pid) {
         saver_pid = 0;
+        stop_signals_forward_to(0);
+    }
 }
 
 int run_idle_daemon(int seconds, int max_fps, bool show_rate)
 {
     // The saver would refuse a data folder at each idle stretch; the
-    // daemon refuses it once, at start.
-    if (!try_load_data_files())
-        return fail(load_failure);
-    if (pipe2(signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
-        return fail("cannot make a pipe");
+    // daemon refuses it once, at start.  The entry has made signals stop it
+    // (stop_signals.h), with the watchdog.
+    refuse_unreadable_data("shellwave-wayland");
     struct sigaction action;
     memset(&action, 0, sizeof action);
-    action.sa_handler = on_signal;
+    action.sa_handler = on_child;
     sigemptyset(&action.sa_mask);
-    sigaction(SIGTERM, &action, NULL);
-    sigaction(SIGINT, &action, NULL);
-    sigaction(SIGHUP, &action, NULL);
     sigaction(SIGCHLD, &action, NULL);
 
     display = wayland_connect() ? wayland_connection() : NULL;
@@ -191,7 +185,7 @@ int run_idle_daemon(int seconds, int max_fps, bool show_rate)
 
     bool was_idle = false;
     for (;;) {
-        if (!wayland_dispatch(stop_requested ? 0 : -1, signal_pipe[0])) {
+        if (!wayland_dispatch(stop_requested() ? 0 : -1, stop_wake_fd())) {
             // A saver that saw the compositor go has said so already: one
             // line for the two processes.
             if (stop_saver() == 1)
@@ -199,7 +193,7 @@ int run_idle_daemon(int seconds, int max_fps, bool show_rate)
             return fail("lost the Wayland connection");
         }
         reap_saver();
-        if (stop_requested) {
+        if (stop_requested()) {
             stop_saver();
             return 0;
         }
