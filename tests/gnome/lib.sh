@@ -82,16 +82,46 @@ gnome_ready() {
     fi
     overview_hidden() { gnome_eval 'Main.overview.hide()' >/dev/null && eval_is 'Main.overview.visible' false; }
     wait_for overview_hidden || { echo "gnome-shell: the overview stays" >&2; return 1; }
+    wait_for monitors_are "${gnome_sizes[@]}" || {
+        echo "gnome-shell: the monitors are ${monitor_rects[*]}, not ${gnome_sizes[*]}" >&2
+        return 1
+    }
+}
+# monitors_are SIZE...: the shell has those monitors, of those sizes, in
+# that order; their rectangles ("X Y W H") in $monitor_rects.
+monitors_are() {
+    local i
     monitor_rects=()
-    for ((i = 0; i < ${#gnome_sizes[@]}; i++)); do
+    [ "$(gnome_eval 'global.display.get_n_monitors()')" = $# ] || return 1
+    for ((i = 0; i < $#; i++)); do
         monitor_rects+=("$(gnome_eval "(g => [g.x, g.y, g.width, g.height].join(' '))(global.display.get_monitor_geometry($i))")")
-        if [ "$(monitor_size "$i")" != "${gnome_sizes[$i]}" ]; then
-            echo "gnome-shell: monitor $i is ${monitor_rects[$i]}, not ${gnome_sizes[$i]}" >&2
-            return 1
-        fi
+    done
+    for ((i = 0; i < $#; i++)); do
+        [ "$(monitor_size "$i")" = "${gnome_sizes[$i]}" ] || return 1
     done
 }
 monitor_size() { local r=(${monitor_rects[$1]}); echo "${r[2]}x${r[3]}"; }
+
+# set_monitors SIZE...: mutter's virtual monitors Meta-0, Meta-1, ... on at
+# those sizes (the sizes they were made with), side by side, and the others
+# off, through org.gnome.Mutter.DisplayConfig; waits until the shell has
+# them.  Fewer sizes than at the start: the last monitors are removed.
+set_monitors() {
+    local serial config="" x=0 n=0 size primary=true
+    serial=$(gnome_call org.gnome.Mutter.DisplayConfig /org/gnome/Mutter/DisplayConfig \
+        org.gnome.Mutter.DisplayConfig.GetCurrentState | sed -nE 's/^\(uint32 ([0-9]+),.*/\1/p')
+    for size in "$@"; do
+        config="$config${config:+, }($x, 0, 1.0, uint32 0, $primary, [('Meta-$n', '$size@60.000', @a{sv} {})])"
+        x=$((x + ${size%x*}))
+        n=$((n + 1))
+        primary=false
+    done
+    gnome_call org.gnome.Mutter.DisplayConfig /org/gnome/Mutter/DisplayConfig \
+        org.gnome.Mutter.DisplayConfig.ApplyMonitorsConfig "$serial" 1 "[$config]" "@a{sv} {}" >/dev/null ||
+        return 1
+    gnome_sizes=("$@")
+    wait_for monitors_are "$@"
+}
 
 # restart_gnome: the session restarts the shell (session.sh, SIGUSR1); the
 # input helper's remote desktop session ends with the old shell, so a new
