@@ -9,8 +9,11 @@
 #
 #   start_gnome SIZE...        the shell with one virtual monitor per size
 #                              (0, 1, ... side by side); $gnome_extensions
-#                              (UUIDs) enabled besides the tests' own, from
-#                              the session's own extension folder
+#                              (UUIDs) enabled besides the tests' own, and
+#                              the settings of $work/settings made first
+#                              (one gsettings command's words a line)
+#   set_monitors SIZE...       the monitors Meta-0.. at those sizes, the
+#                              others off
 #   restart_gnome              the shell stopped and started again
 #   gnome_eval JS              prints what JS evaluates to in the shell
 #                              (JSON, strings unquoted); false if refused
@@ -29,7 +32,7 @@ gnome_sizes=()
 gnome_extensions=${gnome_extensions:-}
 extensions_dir=$home/.local/share/gnome-shell/extensions
 
-# shell_call METHOD ARGS...: a method of org.gnome.Shell's Eval object.
+# gnome_call DEST PATH METHOD ARGS...: one D-Bus method call on the session bus.
 gnome_call() {
     local dest=$1 path=$2 method=$3
     shift 3

@@ -93,6 +93,14 @@ as_user gsettings set org.gnome.shell disable-user-extensions false &&
     as_user gsettings set org.gnome.desktop.session idle-delay 0 &&
     as_user gsettings set org.gnome.desktop.screensaver lock-enabled false ||
     { echo "gsettings failed" >&2; exit 1; }
+# And the test's own: each line of WORK/settings the words of one gsettings
+# command (such as --schemadir DIR set SCHEMA KEY VALUE).
+if [ -f "$work/settings" ]; then
+    while read -r -a words; do
+        [ ${#words[@]} -gt 0 ] || continue
+        as_user gsettings "${words[@]}" || { echo "gsettings ${words[*]} failed" >&2; exit 1; }
+    done <"$work/settings"
+fi
 
 monitors=()
 for size in "$@"; do monitors+=(--virtual-monitor "$size"); done
