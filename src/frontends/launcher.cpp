@@ -14,6 +14,9 @@
 //                          [--max-fps N]
 //                          shellwave-wayland's screen saver, live wallpaper
 //                          and idle daemon
+//   shellwave --gnome-wallpaper
+//                          the renderer the GNOME Shell extension starts for
+//                          its live wallpaper (shellwave-wayland's)
 //   shellwave --add-to-xscreensaver, --remove-from-xscreensaver
 //                          the hack put into, or taken out of, the user's
 //                          ~/.xscreensaver programs list
@@ -166,7 +169,7 @@ int main(int argc, char **argv)
                        "Run the animation on Wayland or on X11 (default: Wayland when the session "
                        "is Wayland, else X11)")
             ->check(CLI::IsMember({"wayland", "x11"}));
-    bool saver = false, wallpaper = false;
+    bool saver = false, wallpaper = false, gnome_wallpaper = false;
     std::vector<std::string> outputs;
     int max_fps = 0, idle_seconds = 0;
     auto *saver_flag = app.add_flag(
@@ -176,6 +179,10 @@ int main(int argc, char **argv)
     auto *wallpaper_flag = app.add_flag(
         "--wallpaper", wallpaper,
         "Wayland: a live wallpaper under the windows on every output (or those of --output)");
+    auto *gnome_flag = app.add_flag(
+        "--gnome-wallpaper", gnome_wallpaper,
+        "The renderer the GNOME Shell extension runs for its live wallpaper: which surfaces to "
+        "draw comes on standard input");
     auto *output_option = app.add_option(
         "--output", outputs, "With --wallpaper: an output to cover, by its name (e.g. DP-1); repeatable");
     auto *fps_option =
@@ -196,6 +203,9 @@ int main(int argc, char **argv)
         ->excludes(platform_option);
     saver_flag->excludes(wallpaper_flag)->excludes(idle_option)->excludes(platform_option);
     wallpaper_flag->excludes(idle_option)->excludes(platform_option);
+    for (auto *mode : {add_flag, remove_flag, window_flag, saver_flag, wallpaper_flag})
+        gnome_flag->excludes(mode);
+    gnome_flag->excludes(idle_option)->excludes(platform_option)->excludes(fps_option);
     idle_option->excludes(platform_option);
     output_option->needs(wallpaper_flag);
     app.set_version_flag("--version", "shellwave " SHELLWAVE_VERSION);
@@ -226,7 +236,7 @@ int main(int argc, char **argv)
 
     const char *wayland_display = getenv("WAYLAND_DISPLAY");
     bool wayland_session = wayland_display && *wayland_display;
-    if (saver || wallpaper || idle_seconds || (window && wayland_session)) {
+    if (saver || wallpaper || gnome_wallpaper || idle_seconds || (window && wayland_session)) {
         // The Wayland modes: shellwave-wayland, installed beside the
         // program, in the checked data folder.
         std::string wayland = folder_of(program) + "/shellwave-wayland";
@@ -234,7 +244,10 @@ int main(int argc, char **argv)
         if (idle_seconds)
             words.insert(words.end(), {"--idle", std::to_string(idle_seconds)});
         else
-            words.push_back(saver ? "--saver" : wallpaper ? "--wallpaper" : "--window");
+            words.push_back(saver             ? "--saver"
+                            : wallpaper       ? "--wallpaper"
+                            : gnome_wallpaper ? "--gnome-wallpaper"
+                                              : "--window");
         for (const std::string &output : outputs)
             words.insert(words.end(), {"--output", output});
         if (max_fps)
