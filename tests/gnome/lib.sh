@@ -11,7 +11,9 @@
 #                              (0, 1, ... side by side); $gnome_extensions
 #                              (UUIDs) enabled besides the tests' own, and
 #                              the settings of $work/settings made first
-#                              (one gsettings command's words a line)
+#                              (one gsettings command's words a line);
+#                              $gnome_data_dirs the session's XDG_DATA_DIRS
+#                              (where the shell finds system extensions)
 #   set_monitors SIZE...       the monitors Meta-0.. at those sizes, the
 #                              others off
 #   restart_gnome              the shell stopped and started again
@@ -54,6 +56,10 @@ gnome_eval() {
 # eval_is JS VALUE: JS evaluates to VALUE.
 eval_is() { [ "$(gnome_eval "$1")" = "$2" ]; }
 
+# The shell's log, kept beside the grabs when the script ends.
+keep_shell_log() { [ -f "$work/shell.log" ] && cp "$work/shell.log" "$shots/$(basename "$0" .sh)-shell.log"; }
+trap 'keep_shell_log; stop_all' EXIT
+
 # start_gnome SIZE...: see session.sh.  Waits until the shell is up in
 # unsafe mode with the overview hidden and every monitor of its size, then
 # starts the input helper and types one Shift, since mutter makes its
@@ -68,6 +74,7 @@ start_gnome() {
     [ "$(id -u)" = 0 ] && chown -R "$test_user:" "$home"
     local ids=()
     [ "$(id -u)" = 0 ] && ids=(session_uid="$(id -u "$test_user")" session_gid="$(id -g "$test_user")")
+    [ -n "${gnome_data_dirs:-}" ] && ids+=(XDG_DATA_DIRS="$gnome_data_dirs")
     (exec env "${ids[@]}" extensions="$gnome_extensions" unshare -m bash "$gnome_dir/session.sh" "$work" "$@" \
         2>>"$work/session.err") &
     compositor_pid=$!
@@ -83,8 +90,13 @@ gnome_ready() {
         tail -n 30 "$work/shell.log" "$work/session.err" >&2
         return 1
     fi
+    # The shell shows the overview once its start-up is complete.
+    started_up() { eval_is 'Main.layoutManager._startingUp' false; }
     overview_hidden() { gnome_eval 'Main.overview.hide()' >/dev/null && eval_is 'Main.overview.visible' false; }
-    wait_for overview_hidden || { echo "gnome-shell: the overview stays" >&2; return 1; }
+    if ! wait_for started_up || ! wait_for overview_hidden; then
+        echo "gnome-shell: still starting, or the overview stays" >&2
+        return 1
+    fi
     wait_for monitors_are "${gnome_sizes[@]}" || {
         echo "gnome-shell: the monitors are ${monitor_rects[*]}, not ${gnome_sizes[*]}" >&2
         return 1
@@ -179,6 +191,28 @@ idle_ms() {
 }
 
 # --- Pictures ---
+
+# below_panel MONITOR: from now on a picture of that monitor's size is
+# compared with the reference frames below the top bar only (the part of
+# the monitor a wallpaper shows), in the frames' sums and in frame_of.
+declare -A frame_region=()
+below_panel() {
+    local size panel r
+    size=$(monitor_size "$1")
+    panel=$(gnome_eval 'Main.panel.height') || return 1
+    r=(${monitor_rects[$1]})
+    frame_region[$size]="0,$panel,${r[2]},$((r[3] - panel))"
+    reference_sums "$size" "$work/ref/$size.region.sums" --region "${frame_region[$size]}"
+}
+# frame_of FILE SIZE: as ../wayland/lib.sh's, over the region below_panel
+# set for SIZE.
+frame_of() {
+    local sum size region=${frame_region[$2]:-}
+    [ -n "$region" ] || { read -r sum size _ < <("$png_sums" "$1"); }
+    [ -z "$region" ] || read -r sum size _ < <("$png_sums" --region "$region" "$1")
+    [ "$size" = "$2" ] || return 0
+    frame_clock "$sum" "${3:-$work/ref/$2${region:+.region}.sums}"
+}
 
 # grab MONITOR FILE: the shell's screenshot of that monitor's rectangle;
 # sets grab_sum, grab_size and grab_lit as ../wayland/lib.sh's does.

@@ -77,8 +77,7 @@ if (part === 'extension') {
         ['display', 'in-fullscreen-changed'], ['window_manager', 'size-changed'],
         ['window_manager', 'minimize'], ['workspace_manager', 'active-workspace-changed'],
         ['overview', 'showing'], ['overview', 'hidden'], ['sessionMode', 'updated'],
-        ['monitorManager', 'power-save-mode-changed'],
-    ];
+        ];
     const missing = wanted.filter(([source, signal]) => sources[source].connected(signal) !== 1);
     check(missing.length === 0, `enable() follows ${wanted.length} signals` +
         (missing.length ? `; not: ${missing.map(m => m.join(' ')).join(', ')}` : ''));

@@ -11,10 +11,15 @@
 # WORK/runtime/bus, GNOME's settings the tests need, and the shell with one
 # virtual monitor per size on the Wayland socket WORK/runtime/gnome-test.
 #
+# XDG_DATA_DIRS, when set, is the session's (where the shell looks for
+# system extensions).
+#
 # SIGUSR1 restarts the shell (it is stopped, then started again with the
 # same monitors); SIGTERM, SIGINT or SIGHUP end the session: the shell, the
 # session bus (its activated services leave with it) and the system bus,
-# each waited for.  The session also ends when the shell ends by itself.
+# each waited for.  The session also ends when the shell ends by itself, and
+# when the test that started it has gone (killed, so that its own clean-up
+# could not run): a watcher looks once a second.
 # The shell's output goes to WORK/shell.log, the buses' to WORK/bus.log.
 set -u
 work=$1
@@ -27,7 +32,7 @@ if [ -n "${session_uid:-}" ]; then
 fi
 env=(PATH=/usr/local/bin:/usr/bin:/bin HOME="$home" XDG_RUNTIME_DIR="$runtime" LANG=C.UTF-8
     DBUS_SESSION_BUS_ADDRESS="unix:path=$runtime/bus")
-for name in ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS; do
+for name in ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS XDG_DATA_DIRS; do
     [ -n "${!name:-}" ] && env+=("$name=${!name}")
 done
 as_user() { "${user[@]}" env -i "${env[@]}" "$@"; }
@@ -58,8 +63,9 @@ end_process() {
     wait "$pid" 2>/dev/null
 }
 
-system_bus="" session_bus="" shell=""
+system_bus="" session_bus="" shell="" watcher=""
 cleanup() {
+    [ -n "$watcher" ] && kill "$watcher" 2>/dev/null
     end_process "$shell"
     end_process "$session_bus"
     [ -n "$system_bus" ] && kill "$system_bus" 2>/dev/null
@@ -78,6 +84,12 @@ fi
     --nofork --nopidfile >>"$work/bus.log" 2>&1) &
 session_bus=$!
 settle test -S "$runtime/bus" || { echo "the session bus did not start" >&2; exit 1; }
+# Programs the bus starts (the extensions' preferences app) are clients of
+# this shell.
+as_user gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+    --method org.freedesktop.DBus.UpdateActivationEnvironment \
+    "{'WAYLAND_DISPLAY': 'gnome-test', 'XDG_RUNTIME_DIR': '$runtime', 'HOME': '$home'}" >/dev/null ||
+    { echo "the session bus took no activation environment" >&2; exit 1; }
 
 # What the tests need of GNOME's settings, in the session's dconf: the
 # tests' own extension (unsafe mode, for screenshots and Eval) and those the
@@ -115,6 +127,10 @@ shell_gone() {
     as_user gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
         --method org.freedesktop.DBus.NameHasOwner org.gnome.Shell | grep -q false
 }
+
+test_pid=$PPID
+(while kill -0 "$test_pid" 2>/dev/null; do sleep 1; done; kill -TERM $$) &
+watcher=$!
 
 request=""
 trap 'request=restart' USR1

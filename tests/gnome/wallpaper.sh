@@ -39,13 +39,15 @@ cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 || {
 }
 chmod -R a+rX "$prefix"
 extension_dir=$prefix/share/gnome-shell/extensions/$uuid
-session_env+=(XDG_DATA_DIRS="$prefix/share:/usr/share")
+gnome_data_dirs=$prefix/share:/usr/share
+session_env+=(XDG_DATA_DIRS="$gnome_data_dirs")
 ext_settings() { as_user gsettings --schemadir "$extension_dir/schemas" "$@"; }
 gnome_extensions=$uuid
 # A cap from the start keeps the clock within the reference frames.
 echo "--schemadir $extension_dir/schemas set $schema max-fps 5" >"$work/settings"
 wait "$references_pid" || exit 1
 start_gnome 320x240 256x192 || exit 1
+below_panel 0 || exit 1
 
 # The shell's renderer: the one child of gnome-shell running
 # shellwave-wayland (the launcher execs it).
@@ -54,12 +56,13 @@ renderers() { local s; s=$(shell_pid) && pgrep -P "$s" -x shellwave-wayla; }
 renderer=""
 one_renderer() { renderer=$(renderers) && [ "$(echo "$renderer" | wc -l)" = 1 ]; }
 no_renderer() { [ -z "$(renderers)" ]; }
-# Our lines in the shell's journal (its log) since line $1.
+# Our lines in the shell's journal (its log) from line $1 on; log_mark: the
+# next line's number.
 our_lines() { tail -n +"$1" "$work/shell.log" | grep -a 'shellwave'; }
-log_mark() { wc -l <"$work/shell.log"; }
+log_mark() { echo $(( $(wc -l <"$work/shell.log") + 1 )); }
 # The renderer's windows, by title.
 WINDOWS='global.get_window_actors().map(a => a.meta_window).filter(w => (w.get_title() ?? "").startsWith("shellwave-wallpaper "))'
-ticks() { awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null; }
+ticks() { [ -n "$1" ] && awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null || echo 0; }
 
 if wait_for one_renderer; then
     pass "the extension started one renderer ($renderer)"
@@ -72,24 +75,26 @@ animated wallpaper-1 1 256x192 4
 # --- No window list has the renderer's windows, and they never keep the focus. ---
 [ "$(gnome_eval "$WINDOWS.length")" = 2 ]
 expect "two windows of the renderer, one a monitor"
-gnome_eval "$WINDOWS.every(w => w.skip_taskbar && !w.has_focus() && !w.get_compositor_private().visible)" | grep -qx true
+gnome_eval "$WINDOWS.length === 2 && $WINDOWS.every(w => w.skip_taskbar && !w.has_focus() && !w.get_compositor_private().visible)" | grep -qx true
 expect "they are kept from the taskbar and pager, hidden, not focused"
 lists=$(gnome_eval "JSON.stringify([
     global.display.get_tab_list(imports.gi.Meta.TabList.NORMAL, null).map(w => w.get_title()),
     imports.gi.Shell.AppSystem.get_default().get_running().flatMap(a => a.get_windows()).map(w => w.get_title())])")
-[[ $lists != *shellwave-wallpaper* ]]
+[ "$(gnome_eval "$WINDOWS.length")" = 2 ] && [[ $lists != *shellwave-wallpaper* ]]
 expect "neither Alt-Tab's list nor the dash's running apps name them ($lists)"
 gnome_eval 'Main.overview.show()' >/dev/null
 overview_shown() { eval_is 'Main.overview.visible' true; }
 wait_for overview_shown
 in_overview=$(gnome_eval '(function walk(a) { return (a.constructor.name === "WindowPreview" ? [a.metaWindow.get_title()] : []).concat(...a.get_children().map(walk)); })(Main.overview._overview).join(",")')
-[[ $in_overview != *shellwave-wallpaper* ]]
+[ "$(gnome_eval "$WINDOWS.length")" = 2 ] && [[ $in_overview != *shellwave-wallpaper* ]]
 expect "the overview's window previews do not show them ($in_overview)"
 gnome_eval 'Main.overview.hide()' >/dev/null
 overview_hidden() { eval_is 'Main.overview.visible' false; }
 wait_for overview_hidden
 
 # --- Full-screen windows on both monitors: nothing drawn. ---
+frame_grab 0 320x240 "$shots/wallpaper-before-cover.png"
+before_cover=$frame
 flower0="" flower1=""
 start_client flower0 "$work/flower0.out" "$work/flower0.err" weston-flower
 start_client flower1 "$work/flower1.out" "$work/flower1.err" weston-flower
@@ -98,8 +103,6 @@ two_flowers() { [ "$(gnome_eval "$FLOWERS.length")" = 2 ]; }
 wait_for two_flowers
 gnome_eval 'global.display.focus_window?.get_wm_class()' | grep -qx org.freedesktop.weston.flower
 expect "an ordinary window opened takes the focus, not the renderer"
-frame_grab 0 320x240 "$shots/wallpaper-before-cover.png"
-before_cover=$frame
 gnome_eval "$FLOWERS.forEach((w, i) => { w.move_to_monitor(i); w.make_fullscreen(); })" >/dev/null
 covered() { [ "$(gnome_eval "$FLOWERS.filter(w => w.is_fullscreen()).map(w => w.get_monitor()).sort().join()")" = 0,1 ]; }
 wait_for covered
@@ -191,8 +194,9 @@ expect "monitor 1 removed: one window left, monitor 0 animated"
 set_monitors 320x240 256x192
 wait_for two_windows && wait_for shows 1 256x192
 expect "monitor 1 back: covered again"
-[ -z "$(our_lines "$mark")" ]
-expect "the monitors' changes put nothing in the journal"
+lines=$(our_lines "$mark")
+[ -z "$lines" ]
+expect "the monitors' changes put nothing in the journal${lines:+: $lines}"
 
 # --- The shell restarted: the old renderer gone, a new one draws. ---
 old=$renderer

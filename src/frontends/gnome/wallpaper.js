@@ -52,7 +52,6 @@ export class Wallpaper {
 
     enable() {
         const main = this._main;
-        const monitorManager = global.backend.get_monitor_manager();
         this._connect(main.layoutManager, 'monitors-changed', () => this._monitorsChanged());
         this._connect(global.display, 'window-created', (d, w) => this._windowCreated(w));
         this._connect(global.display, 'notify::focus-window', () => this._keepFocus());
@@ -64,7 +63,7 @@ export class Wallpaper {
         for (const name of ['showing', 'hidden'])
             this._connect(main.overview, name, () => this._queueCheck());
         this._connect(main.sessionMode, 'updated', () => this._queueCheck());
-        this._connect(monitorManager, 'power-save-mode-changed', () => this._queueCheck());
+        this._watchScreenPower();
         this._connect(this._settings, 'changed', () => this._monitorsChanged());
         if (!this._renderer.start())
             this._log(`cannot start the renderer: ${this._renderer.lastError}`);
@@ -74,6 +73,8 @@ export class Wallpaper {
         for (const [object, id] of this._signals)
             object.disconnect(id);
         this._signals = [];
+        this._cancellable.cancel();
+        this._displayConfig = null;
         if (this._checkId)
             GLib.source_remove(this._checkId);
         this._checkId = 0;
@@ -81,6 +82,30 @@ export class Wallpaper {
         for (const surface of this._surfaces.values())
             this._dropWindow(surface);
         this._surfaces.clear();
+    }
+
+    // Whether the screens are off comes from mutter's display configuration
+    // on the bus (its PowerSaveMode, which the shell's own code cannot read
+    // in every version), followed through a proxy that keeps it.
+    _watchScreenPower() {
+        this._cancellable = new Gio.Cancellable();
+        this._displayConfig = null;
+        Gio.DBusProxy.new_for_bus(Gio.BusType.SESSION, Gio.DBusProxyFlags.DO_NOT_AUTO_START, null,
+            'org.gnome.Mutter.DisplayConfig', '/org/gnome/Mutter/DisplayConfig',
+            'org.gnome.Mutter.DisplayConfig', this._cancellable, (o, result) => {
+                try {
+                    this._displayConfig = Gio.DBusProxy.new_for_bus_finish(result);
+                } catch (e) {
+                    return;  // Cancelled, or no bus: the screens count as on.
+                }
+                this._connect(this._displayConfig, 'g-properties-changed', () => this._queueCheck());
+                this._queueCheck();
+            });
+    }
+
+    _screensOff() {
+        const mode = this._displayConfig?.get_cached_property('PowerSaveMode');
+        return mode ? mode.unpack() !== 0 : false;
     }
 
     _connect(object, signal, callback) {
@@ -239,8 +264,7 @@ export class Wallpaper {
     // match.
     _checkVisible() {
         const main = this._main;
-        const nothingShows = main.overview.visible || main.sessionMode.isLocked ||
-            global.backend.get_monitor_manager().power_save_mode !== Meta.PowerSaveMode.ON;
+        const nothingShows = main.overview.visible || main.sessionMode.isLocked || this._screensOff();
         const covered = new Set();
         if (!nothingShows) {
             const workspace = global.workspace_manager.get_active_workspace();
