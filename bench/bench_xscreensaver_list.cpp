@@ -4,7 +4,8 @@
 
 #include <string>
 
-#include "src/frontends/launcher/xscreensaver_list.h"
+#include "src/frontends/launcher/xscreensaver_entry.h"
+#include "src/frontends/launcher/xscreensaver_edit.h"
 
 namespace xl = xscreensaver_list;
 

@@ -37,18 +37,25 @@ set(SHELLWAVE_MAN_TOOL_shellwave-render shellwave-render)
 set(SHELLWAVE_MAN_TOOL_shellwave-assets shellwave-assets)
 set(SHELLWAVE_MAN_TOOL_shellwave-saver shellwave-saver)
 set(SHELLWAVE_MAN_TOOL_shellwave-wayland shellwave-wayland)
+# The launcher passes the Wayland front-end's options on: its page lists them.
+set(SHELLWAVE_MAN_PASSES_ON_shellwave shellwave-wayland)
 set(SHELLWAVE_COMPRESSED)
 foreach(file ${SHELLWAVE_MAN_PAGES})
   string(REGEX REPLACE "\\.[0-9]$" "" page ${file})
   string(REGEX REPLACE "^.*\\." "" section ${file})
   set(tool ${SHELLWAVE_MAN_TOOL_${page}})
   set(include ${PROJECT_SOURCE_DIR}/packaging/man/${page}.h2m)
+  set(passes_on "")
+  if(SHELLWAVE_MAN_PASSES_ON_${page})
+    set(passes_on "$<TARGET_FILE:${SHELLWAVE_MAN_PASSES_ON_${page}}>")
+  endif()
   add_custom_command(OUTPUT ${SHELLWAVE_PACKAGING_DIR}/${file}
     COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${SHELLWAVE_MAN_DATE_EPOCH}
       ${HELP2MAN_PROGRAM} --no-info --no-discard-stderr --section ${section} --include ${include}
         --output ${SHELLWAVE_PACKAGING_DIR}/${file}
-        "sh ${PROJECT_SOURCE_DIR}/packaging/man/help_for_man.sh $<TARGET_FILE:${tool}>"
-    DEPENDS ${tool} ${include} ${PROJECT_SOURCE_DIR}/packaging/man/help_for_man.sh
+        "sh ${PROJECT_SOURCE_DIR}/packaging/man/help_for_man.sh $<TARGET_FILE:${tool}> ${passes_on}"
+    DEPENDS ${tool} ${SHELLWAVE_MAN_PASSES_ON_${page}} ${include}
+      ${PROJECT_SOURCE_DIR}/packaging/man/help_for_man.sh
     COMMENT "Making the ${page} man page from its --help"
     VERBATIM)
   list(APPEND SHELLWAVE_COMPRESSED ${SHELLWAVE_PACKAGING_DIR}/${file}.gz)

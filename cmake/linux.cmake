@@ -49,7 +49,7 @@ target_compile_definitions(shellwave_data_location PRIVATE
   SHELLWAVE_HACK_SETTINGS_FROM_BINDIR="${SHELLWAVE_HACK_SETTINGS_FROM_BINDIR}")
 
 # Headless rendering: an EGL pbuffer on Mesa's surfaceless platform.
-add_library(shellwave_headless STATIC src/display/platform_egl.cpp)
+add_library(shellwave_headless STATIC src/display/headless_egl.cpp src/display/egl_context.cpp)
 target_link_libraries(shellwave_headless PUBLIC shellwave_core OpenGL::EGL)
 
 # The Wayland platform, its protocols and shellwave-wayland.
@@ -63,7 +63,8 @@ target_link_libraries(shellwave PRIVATE shellwave_core shellwave_wayland_platfor
 
 # The launcher's editing of the user's XScreenSaver programs list
 # (--add-to-xscreensaver, --remove-from-xscreensaver).
-add_library(shellwave_xscreensaver_list STATIC src/frontends/launcher/xscreensaver_list.cpp)
+add_library(shellwave_xscreensaver_list STATIC src/frontends/launcher/xscreensaver_entry.cpp
+  src/frontends/launcher/xscreensaver_edit.cpp src/frontends/launcher/xscreensaver_file.cpp)
 
 # shellwave: the launcher users start once it is installed.  It checks the
 # data folder and runs the program from it (installed in libexec).
@@ -71,7 +72,7 @@ add_executable(shellwave-launcher src/frontends/launcher.cpp)
 set_target_properties(shellwave-launcher PROPERTIES OUTPUT_NAME shellwave
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/launcher)
 target_link_libraries(shellwave-launcher PRIVATE shellwave_core shellwave_data_location
-  shellwave_xscreensaver_list CLI11::CLI11)
+  shellwave_xscreensaver_list shellwave_wayland_platform CLI11::CLI11)
 
 # Tools.
 add_subdirectory(tools)

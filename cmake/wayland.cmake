@@ -58,7 +58,9 @@ target_link_libraries(shellwave_wayland_protocols PUBLIC PkgConfig::WAYLAND)
 target_compile_options(shellwave_wayland_protocols PRIVATE -w)
 
 # The Wayland platform (full-screen program, window, saver, wallpaper).
-add_library(shellwave_wayland_platform STATIC src/display/platform_wayland.cpp
+add_library(shellwave_wayland_platform STATIC src/display/wayland/connection.cpp
+  src/display/wayland/seat.cpp src/display/wayland/outputs.cpp src/display/wayland/surfaces.cpp
+  src/display/wayland/platform.cpp src/display/egl_context.cpp src/display/platform_rule_linux.cpp
   ${SHELLWAVE_PACER_SOURCES})
 target_link_libraries(shellwave_wayland_platform PUBLIC shellwave_core shellwave_wayland_protocols
   PkgConfig::XKBCOMMON OpenGL::EGL)

@@ -50,7 +50,7 @@ add_executable(shellwave_import_module ${SHELLWAVE_ASSETS_TOOL_MAIN} ${SHELLWAVE
   ${SHELLWAVE_TOOL_COMMON_SOURCES}
   # The page's files of the tools' platform parts: the worker is the
   # isolation, there is no terminal and nothing installed.
-  ${T}/assets/isolate_web.cpp ${T}/assets/web_import.cpp ${T}/assets/folder_lock_posix.cpp
+  ${T}/assets/import/isolate_web.cpp ${T}/assets/web_import.cpp ${T}/assets/folder_lock_posix.cpp
   ${T}/common/output_file.cpp ${T}/common/read_file.cpp ${T}/common/file_ops_posix.cpp
   ${T}/common/progress_none.cpp
   ${PROJECT_SOURCE_DIR}/src/common/data_location_web.cpp)

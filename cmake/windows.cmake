@@ -55,10 +55,10 @@ function(shellwave_wine_test name)
   add_executable(${name} ${ARGN})
   target_link_libraries(${name} PRIVATE shellwave_core GTest::gtest GTest::gtest_main)
 endfunction()
-shellwave_wine_test(test_assets tests/test_assets.cpp tests/test_support.cpp)
-shellwave_wine_test(test_deform tests/test_deform.cpp tests/test_support.cpp)
+shellwave_wine_test(test_assets tests/test_assets.cpp tests/file_support.cpp tests/data_fixtures.cpp)
+shellwave_wine_test(test_deform tests/test_deform.cpp tests/file_support.cpp tests/data_fixtures.cpp)
 # The quoting of a child's command line, against Windows' own splitting.
-add_executable(test_child_command tests/wine/test_child_command.cpp src/common/child_command_win32.cpp)
+add_executable(test_child_command tests/wine/test_child_command.cpp src/frontends/scr/child_command.cpp)
 target_link_libraries(test_child_command PRIVATE GTest::gtest GTest::gtest_main shell32)
 
 # The digest of sines, mesh, images and deformation; its Linux twin is the
@@ -68,10 +68,11 @@ add_executable(numbers_digest tests/wine/numbers_digest.cpp tests/wine/digest_gl
 target_link_libraries(numbers_digest PRIVATE shellwave_core)
 
 # The x87 control word at start-up, around the driver's calls and through
-# the Win32 platform layer (tests/wine/fpu_check.cpp).
+# the Win32 platform layers of the program and the screen saver
+# (tests/wine/fpu_check.cpp).
 add_executable(fpu_check tests/wine/fpu_check.cpp src/display/platform_win32.cpp
-  ${SHELLWAVE_WIN32_CONTEXT_SOURCES})
-target_link_libraries(fpu_check PRIVATE shellwave_core gdi32 user32)
+  src/display/platform_win32_saver.cpp ${SHELLWAVE_PACER_SOURCES} ${SHELLWAVE_WIN32_CONTEXT_SOURCES})
+target_link_libraries(fpu_check PRIVATE shellwave_core gdi32 user32 winmm)
 
 # The default data for the zip: copied from a build that made it (a Linux
 # build's data folder), so the files are byte for byte the ones every
@@ -121,7 +122,8 @@ add_custom_target(package_zip
 # platform file of its own (src/display/platform_win32_saver.cpp), with its
 # entry in src/frontends/scr.cpp.  A screen saver is a GUI program named .scr.
 add_executable(shellwave_scr WIN32 src/frontends/scr.cpp src/display/platform_win32_saver.cpp
-  ${SHELLWAVE_PACER_SOURCES} src/frontends/scr/settings_dialog.cpp src/common/child_command_win32.cpp
+  ${SHELLWAVE_PACER_SOURCES} src/frontends/scr/settings_dialog.cpp src/frontends/scr/child_command.cpp
+  src/frontends/scr/command_line.cpp
   src/common/data_location_win32.cpp ${SHELLWAVE_WIN32_CONTEXT_SOURCES} ${SHELLWAVE_LOOP_SOURCES})
 set_target_properties(shellwave_scr PROPERTIES OUTPUT_NAME shellwave SUFFIX .scr)
 target_compile_definitions(shellwave_scr PRIVATE SHELLWAVE_VERSION="${PROJECT_VERSION}")
@@ -129,7 +131,7 @@ target_link_libraries(shellwave_scr PRIVATE shellwave_core gdi32 user32 advapi32
 
 # Test programs of the screen saver (tests/wine/saver_*.sh): a
 # parent window for the preview, a reader of message boxes, a starter of
-# exact command lines, and an
+# exact command lines, a changer of the display's resolution, and an
 # opengl32.dll whose context calls fail on request, for the context failure
 # paths.
 add_executable(preview_host tests/wine/preview_host.cpp)
@@ -138,6 +140,8 @@ add_executable(message_box_reader tests/wine/message_box_reader.cpp)
 target_link_libraries(message_box_reader PRIVATE user32)
 add_executable(run_command_line tests/wine/run_command_line.cpp)
 target_link_libraries(run_command_line PRIVATE shell32)
+add_executable(display_mode tests/wine/display_mode.cpp)
+target_link_libraries(display_mode PRIVATE user32)
 add_library(failing_opengl32 SHARED tests/wine/failing_opengl32.cpp tests/wine/failing_opengl32.def)
 set_target_properties(failing_opengl32 PROPERTIES OUTPUT_NAME opengl32 PREFIX ""
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/failing_gl)

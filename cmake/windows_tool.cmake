@@ -32,7 +32,7 @@ include(${PROJECT_SOURCE_DIR}/tools/assets/sources.cmake)
 add_executable(shellwave-assets ${SHELLWAVE_ASSETS_TOOL_MAIN} ${SHELLWAVE_ASSETS_TOOL_SOURCES}
   ${SHELLWAVE_TOOL_COMMON_SOURCES}
   # The Windows files of the tools' platform parts.
-  ${T}/assets/isolate_win32.cpp ${T}/assets/folder_lock_win32.cpp
+  ${T}/assets/import/isolate_win32.cpp ${T}/assets/folder_lock_win32.cpp
   ${T}/common/output_file_win32.cpp ${T}/common/read_file_win32.cpp ${T}/common/file_ops_win32.cpp
   ${T}/common/progress_none.cpp
   ${PROJECT_SOURCE_DIR}/src/common/data_location_win32.cpp

@@ -37,6 +37,11 @@ libx11-6:i386 libxext6:i386 libxrender1:i386 libxrandr2:i386 libxi6:i386
 libxcursor1:i386 libxinerama1:i386 libxcomposite1:i386 libfreetype6:i386
 zip unzip x11-apps
 libxcomposite-dev"
+# Xephyr, run inside Xvfb with two screens and Xinerama, gives Wine two
+# monitors side by side for the screen saver's several-monitor test; xrandr
+# (x11-xserver-utils) adds the display mode that the saver's test switches
+# Xvfb to while the saver runs.
+WIN_PKGS="$WIN_PKGS xserver-xephyr x11-xserver-utils"
 
 TEST_PKGS="clang libclang-rt-14-dev ffmpeg
 lintian xscreensaver nsis assimp-testmodels"

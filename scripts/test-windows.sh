@@ -30,7 +30,8 @@ if [ -z "${SHELLWAVE_WEB_PAGE+set}" ] && [ -f "$linux_build/web/shellwave.html" 
 fi
 
 "$root/scripts/install-deps.sh" --all
-ninja -C "$linux_build" default_data numbers_digest frame_check window_shot x11_tool shellwave-assets
+ninja -C "$linux_build" default_data numbers_digest frame_check window_shot x11_tool shellwave-assets \
+    shellwave-render
 deps_prefix=$("$root/scripts/build-deps.sh" i686-w64-mingw32)
 cmake -S "$root" -B "$win_build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw32.cmake" -DSHELLWAVE_DEPS_PREFIX="$deps_prefix" \

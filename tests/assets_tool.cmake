@@ -13,7 +13,8 @@ target_link_libraries(test_isolate PRIVATE shellwave_assets_tool)
 
 # The model import and the picture decoding: real models (Debian's
 # assimp-testmodels; skipped without it) and fixtures made by the test.
-shellwave_test(test_import tools test_import.cpp $<TARGET_OBJECTS:shellwave_test_support>)
+shellwave_test(test_import tools test_import.cpp test_import_materials.cpp test_import_pictures.cpp
+  import_helpers.cpp $<TARGET_OBJECTS:shellwave_test_support>)
 target_link_libraries(test_import PRIVATE shellwave_assets_tool)
 target_compile_definitions(test_import PRIVATE
   SHELLWAVE_ASSETS_TOOL="$<TARGET_FILE:shellwave-assets>")

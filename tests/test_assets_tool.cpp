@@ -5,7 +5,7 @@
 #include "tools/assets/assets.h"
 #include "tools/assets/detmath.h"
 #include "tools/common/png_file.h"
-#include "tests/test_support.h"
+#include "tests/file_support.h"
 
 #include "src/assets/load_checks.h"
 #include "src/common/shellwave.h"

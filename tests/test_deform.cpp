@@ -8,10 +8,12 @@
 
 #ifdef SHELLWAVE_TEST_MPFR
 #include <mpfr.h>
+
+#include "tools/common/sine_reference.h"
 #endif
 
 #include "src/common/shellwave.h"
-#include "tests/test_support.h"
+#include "tests/data_fixtures.h"
 
 struct worked_column {
     float clock;
@@ -103,18 +105,6 @@ static mp_double operator/(const mp_double &a, const mp_double &b)
     mpfr_div(r.v, a.v, b.v, MPFR_RNDN);
     return r;
 }
-// The sine of a float, correctly rounded to a float.
-static float exact_sine(float x)
-{
-    mpfr_t m;
-    mpfr_init2(m, 24);
-    mpfr_set_flt(m, x, MPFR_RNDN);
-    mpfr_sin(m, m, MPFR_RNDN);
-    float result = mpfr_get_flt(m, MPFR_RNDN);
-    mpfr_clear(m);
-    return result;
-}
-
 // Every cell of a worked column from its vertex, clock and amount, as the
 // deformation is defined: sine arguments and stored coordinates rounded to
 // single precision, the rest in double precision in the stated grouping.
@@ -126,12 +116,12 @@ static void expect_column_by_mpfr(const worked_column &w, float x, float y, floa
                            (mp_double(y) / twenty + t / mp_double(13.0)).to_float()};
     for (int i = 0; i < 3; i++) {
         EXPECT_EQ(args[i], w.ripple_args[i]) << "ripple argument " << i;
-        EXPECT_EQ(exact_sine(args[i]), w.ripples[i]) << "ripple sine " << i;
+        EXPECT_EQ(sine_reference(args[i], false), w.ripples[i]) << "ripple sine " << i;
     }
     EXPECT_EQ((amount * mp_double("6.4")).to_float(), w.amount_args[0]);
     EXPECT_EQ((amount * mp_double(12.0)).to_float(), w.amount_args[1]);
-    EXPECT_EQ(exact_sine(w.amount_args[0]), w.amount_sines[0]);
-    EXPECT_EQ(exact_sine(w.amount_args[1]), w.amount_sines[1]);
+    EXPECT_EQ(sine_reference(w.amount_args[0], false), w.amount_sines[0]);
+    EXPECT_EQ(sine_reference(w.amount_args[1], false), w.amount_sines[1]);
     const mp_double factors[3] = {one + amount,
                                   mp_double("0.31") * mp_double(w.amount_sines[0]) + one,
                                   mp_double("0.4") * mp_double(w.amount_sines[1]) + one};

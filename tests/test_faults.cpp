@@ -16,7 +16,8 @@
 #include "src/assets/load_checks.h"
 #include "src/common/shellwave.h"
 #include "tests/scripted_run.h"
-#include "tests/test_support.h"
+#include "tests/data_fixtures.h"
+#include "tests/file_support.h"
 
 // Runs the scripted program in folder with Escape going down after frames passes.
 static scripted_run run_in(const std::string &folder, int frames)

@@ -4,8 +4,8 @@
 // stderr naming the file and what went wrong, and the output folder or file
 // keeps its old bytes with no temporary left beside them.
 #include "tools/assets/assets.h"
-#include "tools/assets/isolated_import.h"
-#include "tests/test_support.h"
+#include "tools/assets/import/isolated_import.h"
+#include "tests/file_support.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 // numbers.
 #include "tools/assets/assets.h"
 #include "tools/common/png_file.h"
-#include "tests/test_support.h"
+#include "tests/file_support.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // sends a big result comes back as one clear line (or the result); files
 // are replaced whole or not at all, and no temporary is left behind.
 #include "tools/assets/assets.h"
-#include "tools/assets/isolate.h"
-#include "tests/test_support.h"
+#include "tools/assets/import/isolate.h"
+#include "tests/file_support.h"
 
 #include <gtest/gtest.h>
 

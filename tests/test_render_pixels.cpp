@@ -18,7 +18,8 @@
 
 #include "src/common/shellwave.h"
 #include "src/display/headless.h"
-#include "tests/test_support.h"
+#include "tests/data_fixtures.h"
+#include "tests/file_support.h"
 
 namespace
 {

@@ -23,7 +23,8 @@
 
 #include "src/assets/load_checks.h"
 #include "src/common/shellwave.h"
-#include "tests/test_support.h"
+#include "tests/data_fixtures.h"
+#include "tests/file_support.h"
 
 namespace
 {

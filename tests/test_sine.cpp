@@ -2,6 +2,7 @@
 // patterns, whole binades screened for arguments whose exact value lies near
 // a rounding midpoint, and the hardest arguments of the exhaustive search.
 #include "src/common/shellwave.h"
+#include "tools/common/sine_reference.h"
 
 #include <gtest/gtest.h>
 #include <mpfr.h>
@@ -32,44 +33,12 @@ float float_of(uint32_t b)
     return x;
 }
 
-// MPFR's sine or cosine rounded to nearest binary32, subnormals included.
-// MPFR's exponent range is per thread; each caller sets it.
-float reference(float x, bool cosine)
-{
-    mpfr_set_emin(-148);
-    mpfr_set_emax(128);
-    mpfr_t mx, my;
-    mpfr_init2(mx, 24);
-    mpfr_init2(my, 24);
-    mpfr_set_flt(mx, x, MPFR_RNDN);
-    int t = cosine ? mpfr_cos(my, mx, MPFR_RNDN) : mpfr_sin(my, mx, MPFR_RNDN);
-    t = mpfr_subnormalize(my, t, MPFR_RNDN);
-    float y = mpfr_get_flt(my, MPFR_RNDN);
-    mpfr_clears(mx, my, (mpfr_ptr) nullptr);
-    return y;
-}
-
 // log2 of the relative distance of the exact sin/cos of x to the nearest
 // midpoint between two floats, from MPFR at 200 bits.
 double log2_midpoint_distance(float x, bool cosine)
 {
-    float want = reference(x, cosine);
-    mpfr_set_emin(mpfr_get_emin_min());
-    mpfr_set_emax(mpfr_get_emax_max());
-    mpfr_t mx, v, mid;
-    mpfr_inits2(200, mx, v, mid, (mpfr_ptr) nullptr);
-    mpfr_set_flt(mx, x, MPFR_RNDN);
-    if (cosine)
-        mpfr_cos(v, mx, MPFR_RNDN);
-    else
-        mpfr_sin(v, mx, MPFR_RNDN);
-    float toward = std::nextafter(want, mpfr_get_d(v, MPFR_RNDN) > want ? INFINITY : -INFINITY);
-    mpfr_set_d(mid, ((double)want + (double)toward) * 0.5, MPFR_RNDN);
-    mpfr_sub(v, v, mid, MPFR_RNDN);
-    mpfr_div(v, v, mid, MPFR_RNDN);
-    double d = std::log2(std::fabs(mpfr_get_d(v, MPFR_RNDN)));
-    mpfr_clears(mx, v, mid, (mpfr_ptr) nullptr);
-    return d;
+    SineReference m(200);
+    return std::log2(midpoint_distance(m, x, cosine, sine_reference(m, x, cosine)));
 }
 
 // Runs body(i) for i in [0, count) on all cores; body must be thread-safe.
@@ -95,7 +64,7 @@ void parallel_for(uint64_t count, const std::function<void(uint64_t)> &body)
 void check_against_mpfr(float x, std::atomic<int> &mismatches)
 {
     for (bool cosine : {false, true}) {
-        float got = cosine ? fcos(x) : fsin(x), want = reference(x, cosine);
+        float got = cosine ? fcos(x) : fsin(x), want = sine_reference(x, cosine);
         if (bits_of(got) != bits_of(want) && mismatches.fetch_add(1) < 10)
             ADD_FAILURE() << (cosine ? "fcos(" : "fsin(") << std::hexfloat << x << ") = " << got
                           << ", want " << want;
@@ -153,7 +122,7 @@ TEST(Sine, SpecialValues)
             if (want == ANY_NAN)
                 EXPECT_TRUE(std::isnan(got)) << name << s.what;
             else if (want == FROM_MPFR)
-                EXPECT_EQ(bits_of(got), bits_of(reference(x, cosine))) << name << s.what;
+                EXPECT_EQ(bits_of(got), bits_of(sine_reference(x, cosine))) << name << s.what;
             else
                 EXPECT_EQ(bits_of(got), want) << name << s.what;
         }
@@ -267,7 +236,7 @@ TEST(Sine, ArgumentsNearMidpointsInWholeBinades)
                 if (std::fabs(v - mid) > std::fabs(mid) * 0x1p-40)
                     continue;
                 picked++;
-                float got = cosine ? fcos(x) : fsin(x), want = reference(x, cosine);
+                float got = cosine ? fcos(x) : fsin(x), want = sine_reference(x, cosine);
                 if (bits_of(got) != bits_of(want) && mismatches.fetch_add(1) < 10)
                     ADD_FAILURE() << (cosine ? "fcos(" : "fsin(") << std::hexfloat << x
                                   << ") = " << got << ", want " << want;
@@ -304,7 +273,7 @@ TEST(Sine, HardestArgumentsOfTheExhaustiveSearch)
         for (uint32_t sign : {0u, 0x80000000u}) {
             float x = float_of(h.x | sign);
             float got = h.cosine ? fcos(x) : fsin(x);
-            EXPECT_EQ(bits_of(got), bits_of(reference(x, h.cosine)))
+            EXPECT_EQ(bits_of(got), bits_of(sine_reference(x, h.cosine)))
                 << (h.cosine ? "fcos(" : "fsin(") << std::hexfloat << x << ")";
         }
         EXPECT_LT(log2_midpoint_distance(float_of(h.x), h.cosine), -51.0) << std::hex << h.x;
@@ -320,7 +289,7 @@ TEST(Sine, DoubleSineRoundedToFloatFailsOnAHardArgument)
     for (const Hard &h : HARDEST) {
         float x = float_of(h.x);
         double d = h.cosine ? std::cos((double)x) : std::sin((double)x);
-        if (bits_of((float)d) != bits_of(reference(x, h.cosine)))
+        if (bits_of((float)d) != bits_of(sine_reference(x, h.cosine)))
             wrong++;
     }
     EXPECT_GE(wrong, 1);

@@ -1,7 +1,9 @@
 // The launcher's editing of ~/.xscreensaver, against what XScreenSaver's own
 // settings tool writes (tests/fixtures/xscreensaver) and the app-defaults
 // file of the installed xscreensaver package.
-#include "src/frontends/launcher/xscreensaver_list.h"
+#include "src/frontends/launcher/xscreensaver_entry.h"
+#include "src/frontends/launcher/xscreensaver_edit.h"
+#include "src/frontends/launcher/xscreensaver_file.h"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>

@@ -21,8 +21,8 @@
 // Exit status 0 if everything matches, 1 on any mismatch.
 #include "src/common/shellwave.h"
 #include "tools/common/count_words.h"
+#include "tools/common/sine_reference.h"
 
-#include <mpfr.h>
 
 #include <algorithm>
 #include <atomic>
@@ -78,48 +78,6 @@ float float_of(uint32_t b) {
     return x;
 }
 
-// One thread's MPFR variables, in binary32's exponent range.
-struct Mpfr {
-    mpfr_t x, y, wide, mid;
-    Mpfr() {
-        mpfr_set_emin(-148);
-        mpfr_set_emax(128);
-        mpfr_init2(x, 24);
-        mpfr_init2(y, 24);
-        mpfr_init2(wide, 160);
-        mpfr_init2(mid, 160);
-    }
-    ~Mpfr() { mpfr_clears(x, y, wide, mid, (mpfr_ptr) nullptr); }
-};
-
-float reference(Mpfr &m, float x, bool cosine) {
-    mpfr_set_flt(m.x, x, MPFR_RNDN);  // exact
-    int t = cosine ? mpfr_cos(m.y, m.x, MPFR_RNDN) : mpfr_sin(m.y, m.x, MPFR_RNDN);
-    t = mpfr_subnormalize(m.y, t, MPFR_RNDN);
-    return mpfr_get_flt(m.y, MPFR_RNDN);
-}
-
-// Relative distance of the exact sin/cos of x to the midpoint next to the
-// correctly rounded float want, at 160 bits.
-double midpoint_distance(Mpfr &m, float x, bool cosine, float want) {
-    mpfr_set_emin(mpfr_get_emin_min());
-    mpfr_set_emax(mpfr_get_emax_max());
-    mpfr_set_flt(m.x, x, MPFR_RNDN);
-    if (cosine)
-        mpfr_cos(m.wide, m.x, MPFR_RNDN);
-    else
-        mpfr_sin(m.wide, m.x, MPFR_RNDN);
-    double approx = mpfr_get_d(m.wide, MPFR_RNDN);
-    float toward = std::nextafter(want, approx > want ? INFINITY : -INFINITY);
-    mpfr_set_d(m.mid, ((double)want + (double)toward) * 0.5, MPFR_RNDN);
-    mpfr_sub(m.wide, m.wide, m.mid, MPFR_RNDN);
-    mpfr_div(m.wide, m.wide, m.mid, MPFR_RNDN);
-    double d = std::fabs(mpfr_get_d(m.wide, MPFR_RNDN));
-    mpfr_set_emin(-148);
-    mpfr_set_emax(128);
-    return d;
-}
-
 // Prints one mismatch, the first `show` of them over all threads.
 void report(const char *name, uint32_t b, float got, const char *want_text, float want, unsigned show) {
     std::lock_guard<std::mutex> lock(print_mutex);
@@ -130,7 +88,7 @@ void report(const char *name, uint32_t b, float got, const char *want_text, floa
 }
 
 // Checks one argument for one function; true if it matches.
-bool check_one(Mpfr &m, uint32_t b, bool cosine, Tally &t, const Options &o) {
+bool check_one(SineReference &m, uint32_t b, bool cosine, Tally &t, const Options &o) {
     const char *name = cosine ? "fcos" : "fsin";
     float x = float_of(b);
     float got = cosine ? fcos(x) : fsin(x);
@@ -148,7 +106,7 @@ bool check_one(Mpfr &m, uint32_t b, bool cosine, Tally &t, const Options &o) {
         want = x;
         text = "unchanged";
     } else {
-        want = reference(m, x, cosine);
+        want = sine_reference(m, x, cosine);
         ok = bits_of(got) == bits_of(want);
         double dx = x;
         double naive = cosine ? std::cos(dx) : std::sin(dx);
@@ -170,7 +128,7 @@ bool check_one(Mpfr &m, uint32_t b, bool cosine, Tally &t, const Options &o) {
 }
 
 void worker(const Options &o, std::atomic<uint64_t> &next, Tally &ts, Tally &tc) {
-    Mpfr m;
+    SineReference m;
     const uint64_t count = (o.last - o.first) / o.step + 1;
     const uint64_t block = 1 << 16;
     for (;;) {

@@ -4,13 +4,16 @@
 #   help_for_man.sh TOOL --help       TOOL's --help, then, for a tool with
 #                                     subcommands, each subcommand's --help
 #                                     as a section of its own
+#   help_for_man.sh TOOL --help OTHER the same, then the options TOOL passes
+#                                     on to OTHER, from OTHER's --help (all
+#                                     but those TOOL has itself)
 # The usage lines name the tool without the build folder it was run from,
 # and CLI11's type words (TEXT, INT, REQUIRED) are left out of the option
 # lists and its choices shown as A|B, so the page shows what a user types.  Subcommands are taken from
 # the tool's own "Subcommands:" list, so a new one appears in the page
 # without anyone touching this script.
 set -eu
-tool=$1 option=$2
+tool=$1 option=$2 other=${3:-}
 name=$(basename "$tool")
 
 if [ "$option" = --version ]; then
@@ -55,3 +58,13 @@ for sub in $subcommands; do
     printf '%s\n' "$sub_help" | sed -e '1,/^Usage:/d' -e '/^Positionals:$/d' -e '/^Options:$/d' \
         -e '/^  -h,--help /d' -e '/^$/d' | plain
 done
+
+# The options passed on to another command, as a section of their own.
+if [ -n "$other" ]; then
+    other_name=$(basename "$other")
+    printf '\nPassed on to %s:\n' "$other_name"
+    # Each option is its line and the lines of its description under it;
+    # the ones TOOL has itself are left out.
+    "$other" --help | sed -e '1,/^Options:$/d' -e '/^$/,$d' |
+        awk '/^  -/ { keep = $1 !~ /^(-h,--help|--version|--data|--window)$/ } keep' | plain
+fi

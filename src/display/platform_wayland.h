@@ -1,4 +1,4 @@
-// The Wayland platform (platform_wayland.cpp): the program full screen, an
+// The Wayland platform (src/display/wayland/): the program full screen, an
 // ordinary window, the screen saver and the live wallpaper, over
 // libwayland-client, wayland-egl and EGL with desktop OpenGL.  The entry
 // fills wayland_settings before run_animation(wayland_platform).
@@ -51,8 +51,8 @@ struct wl_display *wayland_connection();
 
 // Reads and dispatches what the compositor sent on that connection, waiting
 // up to timeout_ms (0: not at all, -1: until something comes) for it or for
-// a byte on wake_fd (the stop request's pipe, stop_request.h), which is
-// drained; false once the connection is lost.
-bool wayland_dispatch(int timeout_ms, int wake_fd);
+// a wake of the stop request's pipe (stop_request.h); false once the
+// connection is lost.
+bool wayland_dispatch(int timeout_ms);
 
 #endif

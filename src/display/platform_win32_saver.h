@@ -13,15 +13,16 @@ const char SAVER_TITLE[] = "shellwave screen saver";
 
 // The run and its policy, filled by the entry before run_animation.
 struct Win32SaverSettings {
-    // A top-most window over the whole virtual screen, ended by a key, a
-    // mouse button or wheel, the mouse moving more than mouse_slack pixels
-    // (along either axis) from where it was at the start, a close request
-    // or another program becoming active.  Otherwise a child window filling
-    // preview_parent, ended when that window or the child goes away.
+    // A top-most window on every monitor, each showing the frames at its
+    // monitor's size, ended by a key, a mouse button or wheel, the mouse
+    // moving more than mouse_slack pixels (along either axis) from where it
+    // was at the start, a close request or another program becoming
+    // active.  Otherwise a child window filling preview_parent, ended when
+    // that window or the child goes away.
     bool full_screen;
     HWND preview_parent;
     int mouse_slack;
-    // Frames are presented no faster than this.
+    // Frames are presented no faster than this (on each monitor).
     int frames_per_second = 60;
 };
 extern Win32SaverSettings win32_saver_settings;

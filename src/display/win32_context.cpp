@@ -38,18 +38,29 @@ static_assert(sizeof(PIXELFORMATDESCRIPTOR) == 40, "PIXELFORMATDESCRIPTOR must b
 static_assert((PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER) == 0x25,
               "window, OpenGL and double-buffer flags");
 
-const char *win32_make_context_current(HDC dc)
+const char *win32_set_pixel_format(HDC dc)
 {
     int format = ChoosePixelFormat(dc, &pixel_format_template);
     if (format == 0)
         return "no OpenGL pixel format for the display window";
     if (!SetPixelFormat(dc, format, &pixel_format_template))
         return "cannot set the pixel format of the display window";
+    fpu_set_double_precision();
+    return NULL;
+}
+
+const char *win32_make_context_current(HDC dc, HGLRC *made)
+{
+    const char *failure = win32_set_pixel_format(dc);
+    if (failure != NULL)
+        return failure;
     HGLRC context = wglCreateContext(dc);
     if (context == NULL)
         return "cannot create an OpenGL rendering context";
     if (!wglMakeCurrent(dc, context))
         return "cannot make the OpenGL rendering context current";
+    if (made != NULL)
+        *made = context;
     fpu_set_double_precision();
     return NULL;
 }

@@ -8,15 +8,13 @@
 //                          --window, else the installed XScreenSaver hack in
 //                          a window of its own
 //   shellwave --platform wayland|x11
-//                          the program on that platform (otherwise Wayland
-//                          when the session is Wayland, else X11)
+//                          the program on that platform (otherwise by the
+//                          program's own rule: Wayland when a compositor
+//                          answers, else X11)
 //   shellwave --saver, --wallpaper [--output NAME]..., --idle SECONDS,
-//                          [--max-fps N]
-//                          shellwave-wayland's screen saver, live wallpaper
-//                          and idle daemon
-//   shellwave --gnome-wallpaper
-//                          the renderer the GNOME Shell extension starts for
-//                          its live wallpaper (shellwave-wayland's)
+//                          [--max-fps N], and any other option
+//                          passed on to shellwave-wayland: its screen saver,
+//                          live wallpaper and idle daemon
 //   shellwave --add-to-xscreensaver, --remove-from-xscreensaver
 //                          the hack put into, or taken out of, the user's
 //                          ~/.xscreensaver programs list
@@ -45,6 +43,7 @@
 #include "src/assets/load_checks.h"
 #include "src/common/data_location.h"
 #include "src/common/version.h"
+#include "src/display/platform_rule_linux.h"
 #include "src/frontends/launcher/xscreensaver_list.h"
 
 namespace
@@ -112,8 +111,8 @@ int edit_xscreensaver(bool add)
     }
     // By its bare name where the daemon finds hacks, else by its full path,
     // quoted for the shell the daemon runs it with.
-    std::string command = folder_of(hack) == DAEMON_HACKS ? "shellwave-saver"
-                                                          : xscreensaver_list::command_word(hack);
+    std::string command =
+        folder_of(hack) == DAEMON_HACKS ? "shellwave-saver" : xscreensaver_list::command_word(hack);
     if (command.empty())
         return fail("the screen saver's path " + hack +
                     " holds a line break or a control character, which the programs list "
@@ -166,48 +165,22 @@ int main(int argc, char **argv)
     std::string platform;
     auto *platform_option =
         app.add_option("--platform", platform,
-                       "Run the animation on Wayland or on X11 (default: Wayland when the session "
-                       "is Wayland, else X11)")
+                       "Run the animation on Wayland or on X11 (default: Wayland when a Wayland "
+                       "compositor answers, else X11)")
             ->check(CLI::IsMember({"wayland", "x11"}));
-    bool saver = false, wallpaper = false, gnome_wallpaper = false;
-    std::vector<std::string> outputs;
-    int max_fps = 0, idle_seconds = 0;
-    auto *saver_flag = app.add_flag(
-        "--saver", saver,
-        "Wayland: the screen saver on every output now; any key, button, touch or pointer motion "
-        "ends it");
-    auto *wallpaper_flag = app.add_flag(
-        "--wallpaper", wallpaper,
-        "Wayland: a live wallpaper under the windows on every output (or those of --output)");
-    auto *gnome_flag = app.add_flag(
-        "--gnome-wallpaper", gnome_wallpaper,
-        "The renderer the GNOME Shell extension runs for its live wallpaper: which surfaces to "
-        "draw comes on standard input");
-    auto *output_option = app.add_option(
-        "--output", outputs, "With --wallpaper: an output to cover, by its name (e.g. DP-1); repeatable");
-    auto *fps_option =
-        app.add_option("--max-fps", max_fps,
-                       "Wayland: at most N frames a second on each output (saver, wallpaper, window)")
-            ->check(CLI::Range(1, 1000));
-    auto *idle_option =
-        app.add_option("--idle", idle_seconds,
-                       "Wayland: stay in the background and show the screen saver whenever the "
-                       "seat has been idle SECONDS, until input")
-            ->check(CLI::Range(1, 86400));
     add_flag->excludes(remove_flag)->excludes(window_flag);
     remove_flag->excludes(window_flag);
     for (auto *mode : {add_flag, remove_flag})
-        mode->excludes(platform_option)->excludes(saver_flag)->excludes(wallpaper_flag)
-            ->excludes(idle_option)->excludes(fps_option);
-    window_flag->excludes(saver_flag)->excludes(wallpaper_flag)->excludes(idle_option)
-        ->excludes(platform_option);
-    saver_flag->excludes(wallpaper_flag)->excludes(idle_option)->excludes(platform_option);
-    wallpaper_flag->excludes(idle_option)->excludes(platform_option);
-    for (auto *mode : {add_flag, remove_flag, window_flag, saver_flag, wallpaper_flag})
-        gnome_flag->excludes(mode);
-    gnome_flag->excludes(idle_option)->excludes(platform_option)->excludes(fps_option);
-    idle_option->excludes(platform_option);
-    output_option->needs(wallpaper_flag);
+        mode->excludes(platform_option);
+    window_flag->excludes(platform_option);
+    // Every other option is the Wayland front-end's (--saver, --wallpaper,
+    // --output, --idle, --max-fps, --show-rate): passed on to
+    // shellwave-wayland as they are, which reads and checks them.
+    app.allow_extras();
+    app.footer("The Wayland screen saver, live wallpaper and idle daemon: --saver, --wallpaper "
+               "[--output NAME]..., --idle SECONDS, and --max-fps N with them or with --window "
+               "on Wayland; these and any other option are passed on to shellwave-wayland "
+               "(shellwave-wayland --help).");
     app.set_version_flag("--version", "shellwave " SHELLWAVE_VERSION);
     try {
         app.parse(argc, argv);
@@ -216,11 +189,17 @@ int main(int argc, char **argv)
         return app.exit(e) == 0 ? 0 : 1;
     }
 
+    std::vector<std::string> passed_on = app.remaining();
     if (add || remove) {
         if (app.count("--data"))
             return fail("--data goes with the animation, not with the XScreenSaver list");
+        if (!passed_on.empty())
+            return fail(passed_on[0] + " goes with the animation, not with the XScreenSaver list");
         return edit_xscreensaver(add);
     }
+    if (!platform.empty() && !passed_on.empty())
+        return fail("--platform goes with the program, not with shellwave-wayland's " +
+                    passed_on[0]);
 
     bool installed_data = app.count("--data") == 0;
     char program[PATH_MAX], folder[PATH_MAX];
@@ -233,25 +212,23 @@ int main(int argc, char **argv)
         return fail("cannot use the data folder " + data + ": " + std::strerror(errno));
     if (!try_load_data_files())
         return fail(std::string(load_failure) + " (data folder " + data + ")");
+    if (!platform.empty() && setenv("SHELLWAVE_PLATFORM", platform.c_str(), 1) != 0)
+        return fail(std::string("cannot set SHELLWAVE_PLATFORM: ") + std::strerror(errno));
 
-    const char *wayland_display = getenv("WAYLAND_DISPLAY");
-    bool wayland_session = wayland_display && *wayland_display;
-    if (saver || wallpaper || gnome_wallpaper || idle_seconds || (window && wayland_session)) {
+    // The window runs where the program would: shellwave-wayland's on
+    // Wayland, by the program's own rule, else the hack's.
+    bool wayland_window = window && linux_platform_rule("shellwave") == LINUX_WAYLAND;
+    if (window && !wayland_window && !passed_on.empty())
+        return fail(passed_on[0] + " goes with --window only on Wayland (here the window is " +
+                    "the X11 screen saver's)");
+    if (!passed_on.empty() || wayland_window) {
         // The Wayland modes: shellwave-wayland, installed beside the
         // program, in the checked data folder.
         std::string wayland = folder_of(program) + "/shellwave-wayland";
         std::vector<std::string> words{"shellwave-wayland"};
-        if (idle_seconds)
-            words.insert(words.end(), {"--idle", std::to_string(idle_seconds)});
-        else
-            words.push_back(saver             ? "--saver"
-                            : wallpaper       ? "--wallpaper"
-                            : gnome_wallpaper ? "--gnome-wallpaper"
-                                              : "--window");
-        for (const std::string &output : outputs)
-            words.insert(words.end(), {"--output", output});
-        if (max_fps)
-            words.insert(words.end(), {"--max-fps", std::to_string(max_fps)});
+        if (window)
+            words.push_back("--window");
+        words.insert(words.end(), passed_on.begin(), passed_on.end());
         std::vector<char *> arguments;
         for (std::string &word : words)
             arguments.push_back(word.data());
@@ -259,10 +236,6 @@ int main(int argc, char **argv)
         execv(wayland.c_str(), arguments.data());
         return fail("cannot run " + wayland + ": " + std::strerror(errno));
     }
-    if (app.count("--max-fps"))
-        return fail("--max-fps goes with --saver, --wallpaper, --idle, and --window on Wayland");
-    if (!platform.empty() && setenv("SHELLWAVE_PLATFORM", platform.c_str(), 1) != 0)
-        return fail(std::string("cannot set SHELLWAVE_PLATFORM: ") + std::strerror(errno));
 
     if (window) {
         // The hack in a window of its own is just that: resizable, paced,

@@ -1,5 +1,5 @@
 // shellwave-wayland: the animation on Wayland desktops, in the modes the
-// Wayland platform offers (src/display/platform_wayland.cpp): an ordinary
+// Wayland platform offers (src/display/wayland/): an ordinary
 // window, the screen saver on every output, the live wallpaper, and the idle
 // daemon (src/frontends/wayland/idle_daemon.cpp), which shows the saver
 // whenever the seat has been idle long enough.  The frames are the

@@ -8,6 +8,13 @@
 #   wait_for COMMAND...     polls COMMAND (output discarded) every 0.1 s until it
 #                           succeeds; false after $LIMIT seconds (default 60:
 #                           generous, a loaded machine only makes a test slower)
+#   running PID             whether process PID runs (exists, and has not ended)
+#   ended_within PID SECONDS
+#                           whether PID, a child of this shell, ends within
+#                           SECONDS (fractions allowed); how long it took in
+#                           $ended_after, its exit status in $end_status
+#   micros_into VAR T       the microseconds in T (seconds, "1.5", or a time
+#                           from $EPOCHREALTIME) into VAR
 #   start_xvfb WxHxD WORK   a private Xvfb with GLX on a free display, DISPLAY
 #                           exported; stop_xvfb ends it (call it from a trap)
 #   shot FILE [WINDOW]      a grab of WINDOW (default: the root window) into
@@ -42,6 +49,46 @@ wait_for() {
         [ "$SECONDS" -ge "$deadline" ] && return 1
         sleep 0.1
     done
+}
+
+# Times come from bash's own clock ($EPOCHREALTIME, microseconds), so that
+# measuring forks nothing that a loaded machine could hold up.
+micros_into() {
+    local t=${2/,/.} fraction=000000
+    [[ $t == *.* ]] && fraction="${t#*.}000000"
+    printf -v "$1" '%d' $((10#${t%.*} * 1000000 + 10#${fraction:0:6}))
+}
+
+# An ended child that its parent has not collected yet is a zombie (state
+# Z): it no longer runs.
+running() {
+    local stat
+    { read -r stat <"/proc/$1/stat"; } 2>/dev/null || return 1
+    stat=${stat##*) }
+    [[ ${stat:0:1} != [ZX] ]]
+}
+
+# Polls every 10 ms; $end_status stays empty while the child runs.
+ended_after="" end_status=""
+ended_within() {
+    local pid=$1 limit_us start_us now_us us late=""
+    micros_into limit_us "$2"
+    micros_into start_us "$EPOCHREALTIME"
+    end_status=""
+    while running "$pid"; do
+        micros_into now_us "$EPOCHREALTIME"
+        if [ $((now_us - start_us)) -gt "$limit_us" ]; then
+            late=1
+            break
+        fi
+        sleep 0.01
+    done
+    [ -n "$late" ] || micros_into now_us "$EPOCHREALTIME"
+    us=$((now_us - start_us))
+    printf -v ended_after '%d.%02d' $((us / 1000000)) $((us % 1000000 / 10000))
+    [ -z "$late" ] || return 1
+    wait "$pid"
+    end_status=$?
 }
 
 XVFB_PID=""

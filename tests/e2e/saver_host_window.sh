@@ -26,17 +26,16 @@ host() {
 
 # ends NAME EXPECTED_STATUS: the hack ends within a second.
 ends() {
-    local took status
-    if took=$(ended_within "$saver_pid" 1.0); then
-        wait "$saver_pid"
-        status=$?
+    local status
+    if ended_within "$saver_pid" 1.0; then
+        status=$end_status
         if [ "$status" = "$2" ] && [ ! -s "$work/err" ]; then
-            pass "$1: ended in $took s, status $status"
+            pass "$1: ended in $ended_after s, status $status"
         else
             fail "$1: status $status, not $2, stderr: $(cat "$work/err")"
         fi
     else
-        fail "$1: still running $took s later"
+        fail "$1: still running $ended_after s later"
         kill -KILL "$saver_pid"
     fi
     saver_pid=""

@@ -9,47 +9,13 @@ lib_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 work=$(mktemp -d)
 mkdir -p "$shots"
 
-# Times come from bash's own clock ($EPOCHREALTIME, microseconds), so that
-# measuring forks nothing that a loaded machine could hold up.
+# Times come from bash's own clock, read as lib.sh reads them (micros_into).
 now() { echo "$EPOCHREALTIME"; }
-# micros_into VAR T: microseconds in T, a time from now or seconds ("1.5").
-micros_into() {
-    local t=${2/,/.} fraction=000000
-    [[ $t == *.* ]] && fraction="${t#*.}000000"
-    printf -v "$1" '%d' $((10#${t%.*} * 1000000 + 10#${fraction:0:6}))
-}
 elapsed_us() { local a b; micros_into a "$EPOCHREALTIME"; micros_into b "$1"; echo $((a - b)); }
 since() { local us; us=$(elapsed_us "$1"); printf '%d.%02d' $((us / 1000000)) $((us % 1000000 / 10000)); }
 # Waits until SECONDS have passed since a time that now gave.
 wait_until_since() { while [ "$(elapsed_us "$1")" -lt "$(micros "$2")" ]; do sleep 0.02; done; }
 micros() { local m; micros_into m "$1"; echo "$m"; }
-
-# True while process $1 runs: it exists and has not ended (an ended child
-# that its parent has not collected yet is a zombie, state Z).
-running() {
-    local stat
-    { read -r stat <"/proc/$1/stat"; } 2>/dev/null || return 1
-    stat=${stat##*) }
-    [[ ${stat:0:1} != [ZX] ]]
-}
-
-# Polls for the end of process $1 for up to $2 seconds (fractions allowed);
-# prints how long it took.  True if it ended in time.
-ended_within() {
-    local pid=$1 limit started start_us now_us
-    micros_into limit "$2"
-    started=$EPOCHREALTIME
-    micros_into start_us "$started"
-    while running "$pid"; do
-        micros_into now_us "$EPOCHREALTIME"
-        if [ $((now_us - start_us)) -gt "$limit" ]; then
-            since "$started"
-            return 1
-        fi
-        sleep 0.01
-    done
-    since "$started"
-}
 
 # A grab (lib.sh's shot) of which at least 90 % of the pixels are lit (the
 # shells fill the whole frame; a black or partly drawn target fails).

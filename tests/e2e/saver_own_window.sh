@@ -41,22 +41,21 @@ start_saver() {
 # stop_check NAME EXPECTED_STATUS: the hack last started must end within a
 # second.
 stop_check() {
-    local name=$1 expected=$2 took status
-    if took=$(ended_within "$saver_pid" 1.0); then
-        wait "$saver_pid"
-        status=$?
+    local name=$1 expected=$2 status
+    if ended_within "$saver_pid" 1.0; then
+        status=$end_status
         # Apart from its -fps reports, a hack that ends normally says nothing.
         if [ "$expected" = 0 ] && grep -v -E '^shellwave-saver: ([0-9.]+ frames a second, )?[0-9]+ frames$' \
             "$current_err" | grep -q .; then
             fail "$name: stderr: $(cat "$current_err")"
         fi
         if [ "$status" = "$expected" ]; then
-            pass "$name: ended in $took s with status $status"
+            pass "$name: ended in $ended_after s with status $status"
         else
-            fail "$name: ended in $took s with status $status, not $expected: $(cat "$current_err")"
+            fail "$name: ended in $ended_after s with status $status, not $expected: $(cat "$current_err")"
         fi
     else
-        fail "$name: still running $took s later"
+        fail "$name: still running $ended_after s later"
         kill -KILL "$saver_pid" 2>/dev/null
         wait "$saver_pid" 2>/dev/null
     fi

@@ -24,7 +24,7 @@
 #include "tools/assets/assets.h"
 #include "src/assets/load_checks.h"
 #include "tests/fuzz/import_seeds.h"
-#include "tools/assets/model_import.h"
+#include "tools/assets/import/model_import.h"
 
 namespace
 {

@@ -20,7 +20,7 @@
 #include <assimp/postprocess.h>
 #include <unistd.h>
 
-#include "tools/assets/isolate.h"
+#include "tools/assets/import/isolate.h"
 
 namespace
 {

@@ -2,8 +2,8 @@
 # compositors (sway, weston) run by an unprivileged user, the clients run as
 # that user in the compositor's session, grabs of single outputs and their
 # comparison with shellwave-render's reference frames.  Sources the shared
-# ../e2e/lib.sh (pass, fail, expect, finish, wait_for, frame_sums,
-# frame_clock) and makes a fresh work folder $work, removed on exit together
+# ../e2e/lib.sh (pass, fail, expect, finish, wait_for, running,
+# ended_within, frame_sums, frame_clock) and makes a fresh work folder $work, removed on exit together
 # with every process started here.
 #   needs: png_sums in $png_sums, shellwave-render in $render (for reference
 #   frames), the folder for the grabs kept afterwards in $shots (made here)
@@ -26,8 +26,6 @@
 #   animated NAME OUTPUT SIZE   grabs of OUTPUT are reference frames, their
 #                               clock values never go back and do advance
 #   seconds_since TIME          seconds since TIME (an $EPOCHREALTIME)
-#   ended_within PID SECONDS    whether PID ends within SECONDS (elapsed in
-#                               $ended_after), its status in $end_status
 
 lib_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # Every wait is bounded, by 20 s unless $LIMIT says otherwise: what is
@@ -197,38 +195,6 @@ start_weston() {
 }
 
 # --- Processes ---
-
-# Whether process $1 runs: it exists and has not ended (a child not yet
-# collected is a zombie, state Z).
-running() {
-    local stat
-    { read -r stat <"/proc/$1/stat"; } 2>/dev/null || return 1
-    stat=${stat##*) }
-    [[ ${stat:0:1} != [ZX] ]]
-}
-
-# ended_within PID SECONDS: polls for the end of child PID for up to
-# SECONDS (fractions allowed); $ended_after is how long it took, and once it
-# has ended $end_status is its exit status.
-ended_after="" end_status=""
-ended_within() {
-    local pid=$1 limit_us start_us now_us
-    limit_us=$(awk -v s="$2" 'BEGIN {printf "%d", s * 1000000}')
-    start_us=${EPOCHREALTIME/[.,]/}
-    while running "$pid"; do
-        now_us=${EPOCHREALTIME/[.,]/}
-        if [ $((now_us - start_us)) -gt "$limit_us" ]; then
-            ended_after=$(awk -v u=$((now_us - start_us)) 'BEGIN {printf "%.2f", u / 1e6}')
-            end_status=""
-            return 1
-        fi
-        sleep 0.01
-    done
-    now_us=${EPOCHREALTIME/[.,]/}
-    ended_after=$(awk -v u=$((now_us - start_us)) 'BEGIN {printf "%.2f", u / 1e6}')
-    wait "$pid"
-    end_status=$?
-}
 
 # seconds_since TIME: the seconds (two decimals) since TIME, a value of
 # $EPOCHREALTIME.

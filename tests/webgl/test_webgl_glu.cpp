@@ -11,7 +11,7 @@
 
 #include "src/display/webgl/layer.h"
 #include "tests/webgl/glu_recorder.h"
-#include "tests/test_support.h"
+#include "tests/file_support.h"
 
 // The program's image rewrites (the core's, declared here because its
 // header brings the system's GL headers).

@@ -2,7 +2,7 @@
 # The shipped Windows files, without running them: shellwave.exe and
 # shellwave.scr import only system DLLs (the .scr is a GUI program), the
 # release zip holds exactly the built files, and no shipped executable holds
-# an instruction beyond i686 (scripts/check-no-sse.sh, itself checked first).
+# an instruction beyond i686 (tests/wine/check_no_sse.sh, itself checked first).
 #
 #   tests/wine/binaries.sh WIN_BUILD HOST_BUILD
 set -uo pipefail
@@ -94,8 +94,8 @@ printf 'addsd %%xmm1,%%xmm0\nmovd %%eax,%%mm0\nfisttpl (%%eax)\nret\n' >"$work/s
 printf 'movsl\ncmovne %%eax,%%ebx\nfcomi %%st(1),%%st\nfldcw (%%eax)\nret\n' >"$work/i686.s"
 i686-w64-mingw32-as --32 -o "$work/sse.o" "$work/sse.s"
 i686-w64-mingw32-as --32 -o "$work/i686.o" "$work/i686.s"
-"$root/scripts/check-no-sse.sh" "$work/i686.o" >/dev/null &&
-    [ "$("$root/scripts/check-no-sse.sh" "$work/sse.o" | grep -c '^ ')" = 3 ]
+"$root/tests/wine/check_no_sse.sh" "$work/i686.o" >/dev/null &&
+    [ "$("$root/tests/wine/check_no_sse.sh" "$work/sse.o" | grep -c '^ ')" = 3 ]
 expect "the instruction check tells SSE from i686 code"
 # The import tool is SSE2 code by design (its output must round as the
 # x86-64 Linux tool's does), so it is left out of this check.
@@ -103,6 +103,6 @@ shipped=()
 for f in "$win_build/shellwave.exe" "$win_build/shellwave.scr" "$app"/*.exe "$app"/*.scr; do
     if [ -f "$f" ] && [ "$(basename "$f")" != shellwave-assets.exe ]; then shipped+=("$f"); fi
 done
-"$root/scripts/check-no-sse.sh" "${shipped[@]}"
+"$root/tests/wine/check_no_sse.sh" "${shipped[@]}"
 expect "no SSE or MMX in ${#shipped[@]} shipped executables"
 finish

@@ -12,14 +12,22 @@
 //     and each render_frame the word is 0x27f; and a word set wrong, as a
 //     driver might leave it, is 0x27f again after present.
 // Prints one line per check; status 0 when all pass.
+//
+// fpu_check saver: 1 and, instead of 2 and 3, the screen saver's platform
+// full screen on two monitors or more, where each frame makes the context
+// current on another monitor's window: a word set wrong before await_frame
+// (as the driver's wglMakeCurrent might leave it) is 0x27f again when the
+// frame is composed, and after present.
 #include <windows.h>
 
 #include <float.h>
 #include <stdio.h>
+#include <string.h>
 
 #include "src/common/shellwave.h"
 #include "src/display/fpu_win32.h"
 #include "src/display/platform_win32.h"
+#include "src/display/platform_win32_saver.h"
 
 static unsigned short first_initialiser_word;
 static unsigned first_initialiser_controlfp;
@@ -130,7 +138,43 @@ static void observe_driver()
     DestroyWindow(window);
 }
 
-int main()
+// A driver leaving 64-bit or 24-bit precision, or another rounding.
+static const unsigned short wrong_words[] = {0x037f, 0x007f, 0x0e7f};
+
+static void set_word(unsigned short word)
+{
+    __asm__ __volatile__("fldcw %0" : : "m"(word));
+}
+
+static void check_saver()
+{
+    win32_saver_settings.full_screen = true;
+    win32_saver_settings.mouse_slack = 1 << 20;
+    win32_saver_settings.frames_per_second = 60;
+    win32_saver_platform.open_display();
+    check_word("after the saver's open_display");
+    setup_scene();
+    // The first frame goes to the window the context was made current on;
+    // from the second on, each frame goes to another window.
+    for (int frame = 0; frame < 7; frame++) {
+        unsigned short wrong = wrong_words[frame % 3];
+        if (frame > 0)
+            set_word(wrong);
+        bool stop = win32_saver_platform.await_frame();
+        char what[80];
+        snprintf(what, sizeof what, "the saver's await_frame %d restores after %04x", frame, wrong);
+        check_word(frame > 0 ? what : "the saver's first await_frame");
+        check(!stop, "the saver goes on", stop);
+        frame_clock = (float)frame;
+        render_frame();
+        set_word(wrong);
+        win32_saver_platform.present();
+        snprintf(what, sizeof what, "the saver's present %d restores after %04x", frame, wrong);
+        check_word(what);
+    }
+}
+
+int main(int argc, char **argv)
 {
     check(first_initialiser_word == FPU_DOUBLE_PRECISION, "first static initialiser",
           first_initialiser_word);
@@ -140,6 +184,11 @@ int main()
           ordinary_initialiser_word);
     check_word("main");
 
+    if (argc == 2 && strcmp(argv[1], "saver") == 0) {
+        check_saver();
+        printf("fpu_check: %d failed\n", failures);
+        return failures == 0 ? 0 : 1;
+    }
     observe_driver();
 
     win32_platform.open_display();
@@ -153,10 +202,8 @@ int main()
         win32_platform.present();
         check_word("after present");
     }
-    // A driver leaving 64-bit or 24-bit precision, or another rounding.
-    static const unsigned short wrong_words[] = {0x037f, 0x007f, 0x0e7f};
     for (unsigned short wrong : wrong_words) {
-        __asm__ __volatile__("fldcw %0" : : "m"(wrong));
+        set_word(wrong);
         win32_platform.present();
         char what[64];
         snprintf(what, sizeof what, "present restores after %04x", wrong);

@@ -5,6 +5,18 @@
 //                                        writes the shot as a PNG to look at
 //   frame_check differ A.xwd B.xwd       exit 0 if both are lit and at least
 //                                        0.5 % of their pixels differ
+//   frame_check near SHOT.xwd RRGGBB     exit 0 if at least 1 % of the pixels
+//                                        are within 60 levels of the colour
+//   frame_check match SHOT.xwd X Y DIR MAX
+//                                        the part of the shot at X,Y of the
+//                                        size of the frames DIR/NNNNN.png
+//                                        (shellwave-render's, NNNNN the clock
+//                                        value) against each of them: prints
+//                                        the nearest one's clock value and its
+//                                        mean difference in levels (over every
+//                                        channel of every pixel); exit 0 if
+//                                        that part is lit and the difference
+//                                        is at most MAX
 //
 // Prints what it measured on stdout; exit 1 when the condition fails, 2 on
 // an unreadable file.  Built for the host that runs Xvfb, not for Windows.
@@ -12,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -103,6 +116,73 @@ double lit_share(const Shot &s)
     return s.rgb.empty() ? 0.0 : double(lit) / double(s.rgb.size());
 }
 
+// The mean difference in levels between the part of s at (x, y) and the
+// RGBA frame of width w; the share of that part's lit pixels in lit.
+double mean_difference(const Shot &s, int x, int y, int w, int h,
+                       const std::vector<std::uint8_t> &rgba, double &lit)
+{
+    unsigned long long total = 0, lit_pixels = 0;
+    for (int row = 0; row < h; ++row)
+        for (int col = 0; col < w; ++col) {
+            std::uint32_t v = s.rgb[std::size_t(y + row) * s.width + x + col];
+            const std::uint8_t *f = &rgba[(std::size_t(row) * w + col) * 4];
+            lit_pixels += v != 0;
+            for (int c = 0; c < 3; ++c) {
+                int a = int((v >> (16 - 8 * c)) & 255u), b = f[c];
+                total += unsigned(a > b ? a - b : b - a);
+            }
+        }
+    lit = double(lit_pixels) / (double(w) * h);
+    return double(total) / (3.0 * w * h);
+}
+
+// frame_check match: the nearest of the frames in dir to the part of the
+// shot at (x, y).
+int match(const char *path, int x, int y, const char *dir, double max_levels)
+{
+    Shot s;
+    if (!read_xwd(path, s))
+        return 2;
+    std::vector<std::filesystem::path> frames;
+    std::error_code error_code;
+    for (const auto &entry : std::filesystem::directory_iterator(dir, error_code))
+        if (entry.path().extension() == ".png")
+            frames.push_back(entry.path());
+    double best = 1e9, lit = 0.0;
+    long best_clock = -1;
+    int width = 0, height = 0;
+    for (const auto &frame : frames) {
+        std::vector<std::uint8_t> rgba;
+        std::string error;
+        int w = 0, h = 0;
+        if (!read_png_file(frame.string(), w, h, rgba, error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 2;
+        }
+        if (x < 0 || y < 0 || x + w > s.width || y + h > s.height) {
+            std::printf("a %dx%d frame at %d,%d does not fit the %dx%d shot\n", w, h, x, y, s.width,
+                        s.height);
+            return 1;
+        }
+        double part_lit = 0.0;
+        double d = mean_difference(s, x, y, w, h, rgba, part_lit);
+        if (d < best) {
+            best = d;
+            lit = part_lit;
+            best_clock = std::strtol(frame.stem().string().c_str(), nullptr, 10);
+            width = w;
+            height = h;
+        }
+    }
+    if (best_clock < 0) {
+        std::printf("no frames in %s\n", dir);
+        return 1;
+    }
+    std::printf("%dx%d at %d,%d: %.2f %% lit, nearest frame clock %ld, %.4f levels apart\n", width,
+                height, x, y, 100.0 * lit, best_clock, best);
+    return lit >= 0.02 && best <= max_levels ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -155,8 +235,9 @@ int main(int argc, char **argv)
         std::printf("%.2f %% of pixels near %06x\n", 100.0 * share, unsigned(colour));
         return share >= 0.01 ? 0 : 1;
     }
-    std::fprintf(
-        stderr,
-        "usage: frame_check lit SHOT.xwd [OUT.png] | differ A.xwd B.xwd | near SHOT.xwd RRGGBB\n");
+    if (mode == "match" && argc == 7)
+        return match(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), argv[5], std::atof(argv[6]));
+    std::fprintf(stderr, "usage: frame_check lit SHOT.xwd [OUT.png] | differ A.xwd B.xwd | near "
+                         "SHOT.xwd RRGGBB | match SHOT.xwd X Y DIR MAX\n");
     return 2;
 }

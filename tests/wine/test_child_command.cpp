@@ -1,8 +1,8 @@
-// The quoting of a child's command line (src/common/child_command_win32.cpp),
+// The quoting of a child's command line (src/frontends/scr/child_command.cpp),
 // compiled for Windows and run under Wine: each argument is written as the
 // table says, and Windows' own splitting of the line (CommandLineToArgvW,
 // which follows the C run-time's rules) gives every argument back.
-#include "src/common/child_command_win32.h"
+#include "src/frontends/scr/child_command.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

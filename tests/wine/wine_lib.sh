@@ -27,13 +27,34 @@
 #                       answers it; $box_folder (default $app) is where
 #   rate_capped FILE    the frame reports in FILE show at most 60 a second
 #   kill_wine           ends every Wine process of this script's prefix
+#   start_xephyr WxH... an Xephyr on the script's Xvfb with those screens
+#                       side by side (Xinerama on, RandR off: Wine sees one
+#                       monitor per screen), DISPLAY exported to it; ended
+#                       on exit
+#   frames_presented TAG
+#                       the count of TAG's last frame report (0 before one)
+#   grab TAG NAME       a grab of the screen, $work/NAME.xwd, with the frame
+#                       counts TAG reported just before and after it
+#   reference_frames SIZE FIRST LAST
+#                       shellwave-render's frames FIRST..LAST at SIZE in
+#                       $work/SIZE
+#   shows_frame NAME X Y SIZE
+#                       the part of grab NAME at X,Y is the reference frame
+#                       at SIZE of a clock value that the saver had reached
+#                       around the grab, within MATCH_LEVELS; sets
+#                       shown_clock and shown (frame_check's line)
 # Grabs of the screen are lib.sh's shot: shot FILE.xwd for frame_check.
 
 # shellcheck source=../e2e/lib.sh
 . "$(dirname "${BASH_SOURCE[0]}")/../e2e/lib.sh"
 
+XEPHYR_PID=""
 wine_stop() {
     if [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX" ]; then wineserver -k 2>/dev/null || true; fi
+    if [ -n "$XEPHYR_PID" ]; then
+        kill "$XEPHYR_PID" 2>/dev/null || true
+        wait "$XEPHYR_PID" 2>/dev/null || true
+    fi
     stop_xvfb
 }
 
@@ -115,6 +136,57 @@ frame_reports() {
 # three frames: the saver may present a frame a quarter period early, and a
 # report is stamped a moment after its frame) between the first and the
 # last; prints the rate.
+start_xephyr() {
+    local screens=() size
+    for size; do screens+=(-screen "$size"); done
+    : >"$work/xephyr.display"
+    Xephyr -displayfd 3 "${screens[@]}" +xinerama -extension RANDR -nolisten tcp -noreset \
+        3>"$work/xephyr.display" 2>"$work/xephyr.log" &
+    XEPHYR_PID=$!
+    if ! wait_up_to 60 grep -q '^[0-9][0-9]*$' "$work/xephyr.display"; then
+        echo "Xephyr did not start:" >&2
+        cat "$work/xephyr.log" >&2
+        return 1
+    fi
+    export DISPLAY=":$(head -n1 "$work/xephyr.display")"
+}
+
+frames_presented() {
+    local n
+    n=$(frame_reports "$work/$1.err" | tail -n1 | cut -d' ' -f2)
+    echo "${n:-0}"
+}
+
+grab() {
+    local before
+    before=$(frames_presented "$1")
+    shot "$work/$2.xwd"
+    echo "$before $(frames_presented "$1")" >"$work/$2.counts"
+}
+
+reference_frames() {
+    mkdir -p "$work/$1"
+    "$host_build/shellwave-render" --data "$data" --size "$1" --frames "$2..$3" --jobs 4 \
+        --out "$work/$1/%05d.png" >/dev/null
+}
+
+# Mean difference in levels (0 to 255, over every channel of every pixel)
+# that a monitor's part of a grab may have from the reference frame: the
+# program's frames under Wine differ from shellwave-render's in a handful
+# of pixels by a level (0.0001 at 640x480); a frame drawn at another size
+# and stretched is 17 to 20 levels off.
+MATCH_LEVELS=0.5
+shows_frame() {
+    local name=$1 before after
+    read -r before after <"$work/$name.counts"
+    shown=$("$frame_check" match "$work/$name.xwd" "$2" "$3" "$work/$4" "$MATCH_LEVELS") || return 1
+    shown_clock=$(echo "$shown" | sed -n 's/.*nearest frame clock \([0-9]*\),.*/\1/p')
+    # The frame on the screen at the grab came at most a report (60 frames)
+    # after the last count, and before it by the frame or two that the
+    # other monitors and the server take.
+    [ "$shown_clock" -ge $((before - 3)) ] && [ "$shown_clock" -le $((after + 60)) ]
+}
+
 rate_capped() {
     frame_reports "$1" | awk '
         NR == 1 { t0 = $1; n0 = $2 } { t = $1; n = $2 }

@@ -79,7 +79,7 @@ std::vector<uint8_t> resample_picture(const std::vector<uint8_t> &rgba, int widt
 // image file for a role: the byte placement of picture_to_image alone.
 std::vector<uint8_t> resampled_to_image(const std::vector<uint8_t> &small, Role role);
 
-// Models of every format as meshes: model_import.h.
+// Models of every format as meshes: import/model_import.h.
 
 // A report on a data file as the program would read it (info.cpp).
 // Returns the exit status: 1 where the program would refuse the file.

@@ -4,7 +4,7 @@
 // line under the tool that holds the lock, so it takes none.
 #include "tools/assets/folder_lock.h"
 
-#include "tools/assets/isolate.h"
+#include "tools/assets/import/isolate.h"
 #include "tools/common/utf8_path.h"
 
 #include <windows.h>

@@ -7,8 +7,8 @@
 // several is a one-line refusal.  The worker also takes from here the
 // deadline the page keeps and the line it shows when the deadline passes, so
 // that both are the desktop tool's.
-#include "tools/assets/isolate.h"
-#include "tools/assets/isolated_import.h"
+#include "tools/assets/import/isolate.h"
+#include "tools/assets/import/isolated_import.h"
 
 #include <assimp/Importer.hpp>
 #include <emscripten.h>

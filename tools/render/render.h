@@ -1,11 +1,11 @@
 // shellwave-render: frames of the animation rendered headlessly to PNG
 // files, a video, a contact sheet, a mesh export or a benchmark.
 //
-// The pieces: parsing of the options' values (frames.cpp), the worker
-// processes that render (workers.cpp), the
-// outputs the parent assembles (outputs.cpp) and the OBJ export
-// (export_obj.cpp).  Every failure is a one-line message naming the file
-// and the problem; main prints it and exits 1.
+// The pieces: the command line (main.cpp) and its options' values
+// (options.cpp), the frames' file names (frames.cpp), the worker processes
+// that render (workers.cpp), the outputs the parent assembles (outputs.cpp)
+// and the OBJ export (export_obj.cpp).  Every failure is a one-line
+// message naming the file and the problem; main prints it and exits 1.
 #ifndef SHELLWAVE_RENDER_H
 #define SHELLWAVE_RENDER_H
 
@@ -16,6 +16,7 @@
 
 namespace render {
 
+// The options' values (options.cpp).
 // "1920x1080" -> 1920, 1080.  False with a message on bad syntax.
 bool parse_size(const std::string &text, int &width, int &height, std::string &error);
 // "A..B", whole numbers, inclusive.
@@ -23,6 +24,7 @@ bool parse_range(const std::string &text, std::vector<double> &clocks, std::stri
 // "T" or "T1,T2,...", any finite numbers.
 bool parse_list(const std::string &text, std::vector<double> &clocks, std::string &error);
 
+// The frames' file names (frames.cpp).
 // An output pattern with at most one printf-style integer conversion
 // (%d, %05d, %6i, ...; %% is a plain %).  A pattern without one names a
 // single file.

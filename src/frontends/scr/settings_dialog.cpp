@@ -8,7 +8,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "src/common/child_command_win32.h"
+#include "src/frontends/scr/child_command.h"
 #include "src/common/data_location.h"
 #include "src/display/platform_win32_saver.h"
 
@@ -103,7 +103,7 @@ static void utf8_of_wide(const wchar_t *name, char *utf8, int size)
 // Runs the import tool on model into folder without a console window and
 // waits for it; true on status 0.  Otherwise message holds the last line
 // it wrote to stderr (captured through a pipe), or what went wrong.  Every
-// argument is quoted for the tool's command line (child_command_win32.h),
+// argument is quoted for the tool's command line (child_command.h),
 // so blanks, quotes and trailing backslashes reach it as they are.
 static bool run_tool(const char *tool, const wchar_t *model, const char *folder, char *message,
                      int size)

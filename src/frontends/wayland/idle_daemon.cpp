@@ -185,7 +185,7 @@ int run_idle_daemon(int seconds, int max_fps, bool show_rate)
 
     bool was_idle = false;
     for (;;) {
-        if (!wayland_dispatch(stop_requested() ? 0 : -1, stop_wake_fd())) {
+        if (!wayland_dispatch(stop_requested() ? 0 : -1)) {
             // A saver that saw the compositor go has said so already: one
             // line for the two processes.
             if (stop_saver() == 1)

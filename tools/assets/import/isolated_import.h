@@ -6,8 +6,8 @@
 #define SHELLWAVE_ISOLATED_IMPORT_H
 
 #include "tools/assets/assets.h"
-#include "tools/assets/isolate.h"
-#include "tools/assets/model_import.h"
+#include "tools/assets/import/isolate.h"
+#include "tools/assets/import/model_import.h"
 
 #include <cstdint>
 #include <string>

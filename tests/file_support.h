@@ -1,16 +1,14 @@
-// The tests' helpers: private folders and the files in them, fixtures of the
-// data files, the Mesh store's start state, and runs of the tools as a user
-// runs them (their exit status and output).
-#ifndef SHELLWAVE_TEST_SUPPORT_H
-#define SHELLWAVE_TEST_SUPPORT_H
+// The tests' helpers for folders, files and runs of the tools: private
+// folders and the files in them, and runs of the tools as a user runs them
+// (their exit status and output).
+#ifndef SHELLWAVE_TESTS_FILE_SUPPORT_H
+#define SHELLWAVE_TESTS_FILE_SUPPORT_H
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
 typedef std::vector<unsigned char> bytes;
-
-// ---- Folders and files ----
 
 // A fresh empty folder for this test process; the name ends in a separator.
 std::string test_dir();
@@ -55,20 +53,5 @@ inline ToolRun run_tool(const std::string &arguments, const std::string &folder 
 #endif
 
 }  // namespace tool_tests
-
-// ---- Fixtures of the data files and the Mesh store ----
-
-struct mesh_fixture {
-    std::vector<float> positions;           // 3 per vertex
-    std::vector<float> texcoords;           // 2 per vertex
-    std::vector<unsigned short> triangles;  // 4 per triangle
-};
-// The mesh file bytes of a fixture, counts taken from its vectors.
-bytes mesh_file(const mesh_fixture &mesh);
-// A headerless image whose every pixel has the four file bytes given.
-bytes uniform_image(unsigned char p0, unsigned char p1, unsigned char p2, unsigned char p3);
-
-// Zeroes the counters and arrays of the Mesh store.
-void clear_mesh_store();
 
 #endif

@@ -14,7 +14,7 @@
 # the exception tables that the linker places in the code section are data
 # and are skipped.
 #
-#   scripts/check-no-sse.sh FILE...
+#   tests/wine/check_no_sse.sh FILE...
 #
 # Prints each offending instruction (at most 20 per file) and exits with
 # status 1 if any file holds one.

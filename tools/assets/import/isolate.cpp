@@ -7,7 +7,7 @@
 // length and that many bytes.  The parent reads the pipe while it waits, so
 // a payload of any size flows, and decides from the frame and the child's
 // exit how the run ended.
-#include "tools/assets/isolate.h"
+#include "tools/assets/import/isolate.h"
 
 #include "tools/common/fd_io.h"
 

@@ -16,6 +16,7 @@
 #include <EGL/eglext.h>
 
 #include "src/common/shellwave.h"
+#include "src/display/egl_context.h"
 
 char headless_failure[256];
 char headless_renderer[128];
@@ -69,69 +70,20 @@ static bool open_display()
     return true;
 }
 
-static EGLint config_value(EGLConfig c, EGLint attribute)
-{
-    EGLint value = 0;
-    eglGetConfigAttrib(display, c, attribute, &value);
-    return value;
-}
-
-// Of the RGBA8 pbuffer configs for desktop OpenGL with no stencil, the one
-// with the deepest depth buffer, as a window's pixel format would have.
 static bool choose_config()
 {
-    const EGLint wanted[] = {EGL_SURFACE_TYPE,
-                             EGL_PBUFFER_BIT,
-                             EGL_RENDERABLE_TYPE,
-                             EGL_OPENGL_BIT,
-                             EGL_RED_SIZE,
-                             8,
-                             EGL_GREEN_SIZE,
-                             8,
-                             EGL_BLUE_SIZE,
-                             8,
-                             EGL_ALPHA_SIZE,
-                             8,
-                             EGL_DEPTH_SIZE,
-                             16,
-                             EGL_NONE};
-    static EGLConfig configs[256];
-    EGLint count = 0;
-    if (!eglChooseConfig(display, wanted, configs, 256, &count) || count <= 0)
-        return fail("no RGBA8 pbuffer config with a depth buffer for desktop OpenGL");
-    int best = -1, best_depth = 0;
-    for (int i = 0; i < count; i++) {
-        bool exact = config_value(configs[i], EGL_RED_SIZE) == 8 &&
-                     config_value(configs[i], EGL_GREEN_SIZE) == 8 &&
-                     config_value(configs[i], EGL_BLUE_SIZE) == 8 &&
-                     config_value(configs[i], EGL_ALPHA_SIZE) == 8 &&
-                     config_value(configs[i], EGL_STENCIL_SIZE) == 0;
-        int depth = config_value(configs[i], EGL_DEPTH_SIZE);
-        if (exact && depth > best_depth) {
-            best = i;
-            best_depth = depth;
-        }
-    }
-    if (best < 0)
-        return fail("no RGBA8 pbuffer config without stencil for desktop OpenGL");
-    config = configs[best];
+    const char *failure = nullptr;
+    if (!egl_choose_config(display, EGL_PBUFFER_BIT, &config, &failure))
+        return fail(failure);
     return true;
 }
 
-// A compatibility-profile context, so the 1.1 fixed-function pipeline is
-// there; a driver without EGL_KHR_create_context gets the plain request,
-// which for desktop OpenGL means the same.
 static bool create_context()
 {
-    if (!eglBindAPI(EGL_OPENGL_API))
-        return fail("EGL cannot bind desktop OpenGL");
-    const EGLint compatibility[] = {EGL_CONTEXT_OPENGL_PROFILE_MASK,
-                                    EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT, EGL_NONE};
-    context = eglCreateContext(display, config, EGL_NO_CONTEXT, compatibility);
+    const char *failure = nullptr;
+    context = egl_create_compatibility_context(display, config, &failure);
     if (context == EGL_NO_CONTEXT)
-        context = eglCreateContext(display, config, EGL_NO_CONTEXT, nullptr);
-    if (context == EGL_NO_CONTEXT)
-        return fail("cannot create a desktop OpenGL compatibility context");
+        return fail(failure);
     return true;
 }
 

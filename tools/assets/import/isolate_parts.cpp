@@ -1,6 +1,6 @@
 // shellwave-assets: the isolated child's result frame and payload parts,
 // the same on every platform.
-#include "tools/assets/isolate.h"
+#include "tools/assets/import/isolate.h"
 
 #include <exception>
 

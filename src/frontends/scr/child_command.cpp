@@ -1,5 +1,5 @@
 // The quoting of one argument for a child's command line (see the header).
-#include "src/common/child_command_win32.h"
+#include "src/frontends/scr/child_command.h"
 
 // How many backslashes to write for the run of them at p, and where the
 // run ends: doubled before a quote of the argument (plus one of the quote's

@@ -1,7 +1,7 @@
 // shellwave-assets: the model import and the picture conversion in an
 // isolated child process.  The child sends its results back as one payload
 // of length-prefixed parts; the parent rebuilds them.
-#include "tools/assets/isolated_import.h"
+#include "tools/assets/import/isolated_import.h"
 
 #include "tools/assets/picture.h"
 

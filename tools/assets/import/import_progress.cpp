@@ -1,4 +1,4 @@
-#include "tools/assets/import_progress.h"
+#include "tools/assets/import/import_progress.h"
 
 #include <assimp/Importer.hpp>
 #include <assimp/ProgressHandler.hpp>

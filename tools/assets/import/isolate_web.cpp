@@ -7,7 +7,7 @@
 // is left here is what the desktop's child does inside itself: an exception
 // is a refusal, and a failed allocation is "ran out of memory" with the
 // desktop's words.
-#include "tools/assets/isolate.h"
+#include "tools/assets/import/isolate.h"
 
 #include <emscripten.h>
 

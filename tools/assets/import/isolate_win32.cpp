@@ -11,7 +11,7 @@
 // 2 GiB of committed memory, killed when the tool's handle to the job
 // closes (the tool ending in any way), an unhandled exception ends it
 // without a dialog.  The tool kills it at the wall-clock deadline.
-#include "tools/assets/isolate.h"
+#include "tools/assets/import/isolate.h"
 
 #include <windows.h>
 

@@ -5,8 +5,8 @@
 // backslash and an odd one makes the quote literal.  An argument passed
 // through this routine comes back to the child exactly as it was, whatever
 // blanks, quotes or trailing backslashes it holds (a folder "C:\models\").
-#ifndef SHELLWAVE_CHILD_COMMAND_WIN32_H
-#define SHELLWAVE_CHILD_COMMAND_WIN32_H
+#ifndef SHELLWAVE_SCR_CHILD_COMMAND_H
+#define SHELLWAVE_SCR_CHILD_COMMAND_H
 
 #include <wchar.h>
 

@@ -1,0 +1,156 @@
+// The Wayland platform's connection: connecting, the registry and the shell
+// globals, the waits on the connection, and the failure lines.
+#include <errno.h>
+#include <poll.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include "src/display/stop_request.h"
+#include "src/display/wayland/state.h"
+// The generated layer-shell header names a parameter "namespace", a C++
+// keyword.
+#define namespace layer_namespace
+#include "wlr-layer-shell-unstable-v1-client-protocol.h"
+#undef namespace
+#include "xdg-shell-client-protocol.h"
+
+void wayland_fail(const char *what)
+{
+    fprintf(stderr, "%s: %s\n", wayland_settings.command_name, what);
+    exit(1);
+}
+
+void wayland_fail_egl(const char *what)
+{
+    fprintf(stderr, "%s: %s (EGL error 0x%04x)\n", wayland_settings.command_name, what,
+            (unsigned)eglGetError());
+    exit(1);
+}
+
+static void lost_connection()
+{
+    wayland_fail("lost the Wayland connection");
+}
+
+bool wayland_layered()
+{
+    return wayland_settings.mode == WAYLAND_SAVER || wayland_settings.mode == WAYLAND_WALLPAPER;
+}
+
+// libwayland finds the socket in XDG_RUNTIME_DIR unless WAYLAND_SOCKET
+// hands one over or WAYLAND_DISPLAY is a path; without any it would only
+// print a line of its own and fail, so it is not asked.
+static bool socket_findable()
+{
+    const char *runtime = getenv("XDG_RUNTIME_DIR");
+    const char *socket = getenv("WAYLAND_SOCKET");
+    const char *name = getenv("WAYLAND_DISPLAY");
+    return (runtime && *runtime) || (socket && *socket) || (name && name[0] == '/');
+}
+
+bool wayland_connect()
+{
+    if (!way.display && socket_findable())
+        way.display = wl_display_connect(NULL);
+    return way.display != NULL;
+}
+
+struct wl_display *wayland_connection()
+{
+    return way.display;
+}
+
+bool wayland_dispatch(int timeout_ms)
+{
+    struct wl_display *display = way.display;
+    int wake_fd = stop_wake_fd();
+    while (wl_display_prepare_read(display) != 0)
+        if (wl_display_dispatch_pending(display) < 0)
+            return false;
+    if (wl_display_flush(display) < 0 && errno != EAGAIN) {
+        wl_display_cancel_read(display);
+        return false;
+    }
+    struct pollfd fds[2] = {{wl_display_get_fd(display), POLLIN, 0}, {wake_fd, POLLIN, 0}};
+    int ready = poll(fds, wake_fd >= 0 ? 2 : 1, timeout_ms);
+    if (ready > 0 && (fds[0].revents & (POLLIN | POLLERR | POLLHUP))) {
+        if (wl_display_read_events(display) < 0)
+            return false;
+    } else {
+        wl_display_cancel_read(display);
+    }
+    if (ready > 0 && wake_fd >= 0 && (fds[1].revents & POLLIN))
+        drain_wake();
+    return wl_display_dispatch_pending(display) >= 0;
+}
+
+void wayland_wait(int timeout_ms)
+{
+    if (!wayland_dispatch(stop_requested() ? 0 : timeout_ms))
+        lost_connection();
+}
+
+static void roundtrip()
+{
+    if (wl_display_roundtrip(way.display) < 0)
+        lost_connection();
+}
+
+// ---- The registry ----
+
+static void wm_base_ping(void *, struct xdg_wm_base *base, uint32_t serial)
+{
+    xdg_wm_base_pong(base, serial);
+}
+static const struct xdg_wm_base_listener wm_base_listener = {wm_base_ping};
+
+static uint32_t at_most(uint32_t version, uint32_t highest)
+{
+    return version < highest ? version : highest;
+}
+
+static void registry_global(void *, struct wl_registry *r, uint32_t global, const char *interface,
+                            uint32_t version)
+{
+    if (strcmp(interface, wl_compositor_interface.name) == 0 && !way.compositor) {
+        way.compositor = (struct wl_compositor *)wl_registry_bind(
+            r, global, &wl_compositor_interface, at_most(version, 4));
+    } else if (strcmp(interface, xdg_wm_base_interface.name) == 0 && !way.wm_base) {
+        way.wm_base = (struct xdg_wm_base *)wl_registry_bind(r, global, &xdg_wm_base_interface, 1);
+        xdg_wm_base_add_listener(way.wm_base, &wm_base_listener, NULL);
+    } else if (strcmp(interface, zwlr_layer_shell_v1_interface.name) == 0 && !way.layer_shell) {
+        way.layer_shell = (struct zwlr_layer_shell_v1 *)wl_registry_bind(
+            r, global, &zwlr_layer_shell_v1_interface, at_most(version, 4));
+    } else if (strcmp(interface, wl_seat_interface.name) == 0 && !way.seat) {
+        way.seat =
+            (struct wl_seat *)wl_registry_bind(r, global, &wl_seat_interface, at_most(version, 5));
+        wl_seat_add_listener(way.seat, &wayland_seat_listener, NULL);
+    } else if (strcmp(interface, wl_output_interface.name) == 0) {
+        wayland_output_added(global, version);
+    }
+}
+static void registry_global_remove(void *, struct wl_registry *, uint32_t global)
+{
+    wayland_output_removed(global);
+}
+static const struct wl_registry_listener registry_listener = {registry_global,
+                                                              registry_global_remove};
+
+// Two roundtrips: the globals, then what binding them sent (the outputs'
+// names and sizes, the seat's devices).
+void wayland_bind_globals()
+{
+    way.registry = wl_display_get_registry(way.display);
+    wl_registry_add_listener(way.registry, &registry_listener, NULL);
+    roundtrip();
+    roundtrip();
+    if (!way.compositor)
+        wayland_fail("the Wayland compositor offers no wl_compositor");
+    if (wayland_layered() && !way.layer_shell)
+        wayland_fail("this compositor offers no layer-shell, so the saver and the wallpaper "
+                     "cannot run here; the program (shellwave) and shellwave --window can");
+    if (!wayland_layered() && !way.wm_base)
+        wayland_fail("the Wayland compositor offers no xdg-shell, so no window can open here");
+}
