@@ -27,6 +27,11 @@
 #   windows JS_FILTER          how many window actors' meta windows pass
 #                              the filter (a JS function of w)
 
+# The shell's session needs a mount namespace of its own: root only.
+if [ "$(id -u)" != 0 ]; then
+    echo "skipped: the GNOME session of these tests needs root (a mount namespace of its own)"
+    exit 77
+fi
 . "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/../wayland/lib.sh"
 gnome_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
