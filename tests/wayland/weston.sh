@@ -2,8 +2,9 @@
 # Headless weston, a compositor with xdg-shell but no layer-shell, no idle
 # protocol and no seat: the program covers the output full screen and
 # animates (shots of the desktop are shellwave-render's frames at the
-# output's size, the clock advancing); shellwave-wayland --window runs;
-# --saver, --wallpaper and --idle refuse with one line and status 1.
+# output's size, the clock advancing); so does the saver, with a full-screen
+# toplevel, and SIGTERM ends it with status 0; shellwave-wayland --window
+# runs; --wallpaper and --idle refuse with one line and status 1.
 #   weston.sh SHELLWAVE SHELLWAVE_WAYLAND DATA_DIR PNG_SUMS RENDER SHOTS_DIR
 set -u
 shellwave=$1 wayland=$2 data=$3 png_sums=$4 render=$5 shots=$6
@@ -26,8 +27,8 @@ weston_shot() {
 }
 
 # --- The modes that need layer-shell or an idle protocol refuse. ---
-layer_line="shellwave-wayland: this compositor offers no layer-shell, so the saver and the wallpaper cannot run here; the program (shellwave) and shellwave --window can"
-for mode in --saver --wallpaper "--idle 5"; do
+layer_line="shellwave-wayland: this compositor offers no layer-shell, so the wallpaper cannot run here; the program (shellwave), shellwave --window and the saver can"
+for mode in --wallpaper "--idle 5"; do
     # shellcheck disable=SC2086
     as_user timeout 20 "$wayland" --data "$data" $mode >"$work/refusal.out" 2>"$work/refusal.err"
     status=$?
@@ -79,6 +80,24 @@ else
 fi
 kill "$app_pid"
 wait "$app_pid"
+
+# --- The saver: a full-screen toplevel over the output, animated. ---
+saver_pid=""
+start_client saver_pid "$work/saver.out" "$work/saver.err" "$wayland" --data "$data" --saver --max-fps 10
+if wait_for shot_frame "$shots/weston-saver-first.png"; then
+    first=$frame
+    later() { shot_frame "$shots/weston-saver-later.png" && [ "$frame" -gt "$first" ]; }
+    if wait_for later; then
+        pass "--saver: the whole 320x240 output is the frame for clock $first, then $frame"
+    else
+        fail "--saver: the picture does not advance past clock $first"
+    fi
+else
+    fail "--saver: no shot of the output is a frame at 320x240 (stderr: $(head -c 600 "$work/saver.err"))"
+fi
+kill -TERM "$saver_pid"
+ended_within "$saver_pid" 1 && [ "$end_status" = 0 ]
+expect "--saver: SIGTERM ends it with status 0 (after $ended_after s)"
 
 # --- shellwave-wayland --window runs and draws: over the black desktop,
 # lit pixels that change. ---
