@@ -7,9 +7,10 @@
 #   that monitor's size) with no other window open; the renderer's windows
 #   are in no window list (Alt-Tab, the overview, the dash's running apps),
 #   never keep the focus, and an ordinary window opened is above them;
-# - with a full-screen window on each monitor nothing is drawn: the
-#   renderer's processor use falls to a few per cent of what it is while
-#   visible, and the animation goes on from the next clock value after;
+# - with a full-screen window on each monitor, in the lock screen's session
+#   mode and with the screens off nothing is drawn: the renderer's
+#   processor use falls to a few per cent of what it is while visible, and
+#   the animation goes on from the next clock value after;
 # - the settings are followed at once: a frame-rate cap, which monitors;
 # - the preferences window opens;
 # - the renderer killed: one line in the journal and a new renderer; a
@@ -92,7 +93,28 @@ gnome_eval 'Main.overview.hide()' >/dev/null
 overview_hidden() { eval_is 'Main.overview.visible' false; }
 wait_for overview_hidden
 
-# --- Full-screen windows on both monitors: nothing drawn. ---
+# --- Nothing drawn while no background can be seen: full-screen windows
+# on both monitors, the lock screen's session mode (what the screen shield
+# pushes when it locks; the bare shell here has no screen shield of its
+# own), the screens off (mutter's power saving, as GNOME's power settings
+# ask it over the bus).  The processor use in each is measured beside the
+# visible one, and the animation goes on from the next clock value. ---
+# cpu_ticks: the renderer's processor time over 3 s, in clock ticks.
+cpu_ticks() {
+    local before
+    before=$(ticks "$renderer")
+    sleep 3
+    echo $(( $(ticks "$renderer") - before ))
+}
+# quiet NAME TICKS: TICKS at most 5 % of the visible ones.
+quiet() {
+    if [ "$visible_ticks" -gt 0 ] && [ $(($2 * 100)) -le $((visible_ticks * 5)) ]; then
+        pass "$1: the renderer's processor use $2 ticks in 3 s, $visible_ticks while visible"
+    else
+        fail "$1: the renderer's processor use $2 ticks in 3 s, $visible_ticks while visible (over 5 %)"
+    fi
+}
+visible_ticks=$(cpu_ticks)
 frame_grab 0 320x240 "$shots/wallpaper-before-cover.png"
 before_cover=$frame
 flower0="" flower1=""
@@ -108,30 +130,35 @@ covered() { [ "$(gnome_eval "$FLOWERS.filter(w => w.is_fullscreen()).map(w => w.
 wait_for covered
 expect "a full-screen window on each monitor"
 sleep 1
-start_ticks=$(ticks "$renderer")
-sleep 3
-covered_ticks=$(( $(ticks "$renderer") - start_ticks ))
+quiet "full-screen windows on both monitors" "$(cpu_ticks)"
 gnome_eval "$FLOWERS.forEach(w => w.unmake_fullscreen())" >/dev/null
 uncovered() { [ "$(gnome_eval "$FLOWERS.filter(w => w.is_fullscreen()).length")" = 0 ]; }
 wait_for uncovered
 # Minimized, so that both backgrounds show again in full.
 gnome_eval "$FLOWERS.forEach(w => w.minimize())" >/dev/null
-if wait_for frame_grab 0 320x240 "$shots/wallpaper-after-cover.png" && [ "$frame" -gt "$before_cover" ]; then
-    after_cover=$frame
-    pass "uncovered: the animation goes on (clock $before_cover before, $after_cover after)"
-else
-    fail "uncovered: no later frame on monitor 0 (clock $before_cover before, ${frame:-none} after)"
-fi
-start_ticks=$(ticks "$renderer")
-sleep 3
-visible_ticks=$(( $(ticks "$renderer") - start_ticks ))
-if [ "$visible_ticks" -gt 0 ] && [ $((covered_ticks * 100)) -le $((visible_ticks * 5)) ]; then
-    pass "the renderer's processor use: $visible_ticks ticks in 3 s visible, $covered_ticks covered"
-else
-    fail "the renderer's processor use: $visible_ticks ticks in 3 s visible, $covered_ticks covered (over 5 %)"
-fi
 kill "$flower0" "$flower1"
 wait "$flower0" "$flower1" 2>/dev/null
+
+gnome_eval "Main.sessionMode.pushMode('unlock-dialog')" >/dev/null
+sleep 1
+quiet "the lock screen's session mode" "$(cpu_ticks)"
+gnome_eval "Main.sessionMode.popMode('unlock-dialog')" >/dev/null
+
+power_save() {
+    gnome_call org.gnome.Mutter.DisplayConfig /org/gnome/Mutter/DisplayConfig \
+        org.freedesktop.DBus.Properties.Set org.gnome.Mutter.DisplayConfig PowerSaveMode "<$1>" >/dev/null
+}
+power_save 3
+sleep 1
+quiet "the screens off" "$(cpu_ticks)"
+power_save 0
+
+if wait_for frame_grab 0 320x240 "$shots/wallpaper-after-cover.png" && [ "$frame" -gt "$before_cover" ] &&
+    one_renderer; then
+    pass "seen again: the same renderer goes on (clock $before_cover before, $frame after)"
+else
+    fail "seen again: no later frame on monitor 0 (clock $before_cover before, ${frame:-none} after)"
+fi
 
 # --- The settings, followed at once. ---
 ext_settings set $schema monitors "['Meta-1']"
