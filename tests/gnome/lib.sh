@@ -84,7 +84,9 @@ start_gnome() {
         2>>"$work/session.err") &
     compositor_pid=$!
     compositor_pids+=("$!")
-    session_env+=(DBUS_SESSION_BUS_ADDRESS="unix:path=$runtime/bus" WAYLAND_DISPLAY=gnome-test)
+    # What a GNOME session's clients have in their environment.
+    session_env+=(DBUS_SESSION_BUS_ADDRESS="unix:path=$runtime/bus" WAYLAND_DISPLAY=gnome-test
+        XDG_CURRENT_DESKTOP=GNOME)
     gnome_ready || return 1
     start_input
 }

@@ -245,6 +245,26 @@ else
 fi
 grab 1 "$shots/wallpaper-turned-off.png"
 
+# --- The installed launcher on GNOME: --wallpaper says how to turn the
+# extension on; --saver and --idle run. ---
+launcher=$prefix/bin/shellwave
+as_user timeout 20 "$launcher" --wallpaper >"$work/launcher.out" 2>"$work/launcher.err"
+status=$?
+line=$(cat "$work/launcher.err")
+[ "$status" = 1 ] && [ "$(wc -l <"$work/launcher.err")" = 1 ] &&
+    [[ $line == *"gnome-extensions enable $uuid"* ]]
+expect "shellwave --wallpaper on GNOME: status $status, '$line'"
+launched=""
+start_client launched "$work/launched.out" "$work/launched.err" "$launcher" --saver --max-fps 5
+wait_for shows 1 256x192 && kill -TERM "$launched" && ended_within "$launched" 1 && [ "$end_status" = 0 ]
+expect "shellwave --saver on GNOME: the saver's frames on monitor 1, then SIGTERM: status ${end_status:-none}"
+start_client launched "$work/launched.out" "$work/launched.err" "$launcher" --idle 1 --max-fps 5
+saver_gone() { ! shows 1 256x192; }
+wait_for shows 1 256x192 && press 0x61 && wait_for saver_gone && running "$launched"
+expect "shellwave --idle 1 on GNOME: the saver after the timeout, a key ends it, the daemon stays"
+kill -TERM "$launched"
+ended_within "$launched" 1
+
 # --- A missing data file: one line in the journal, nothing left running. ---
 mv "$prefix/share/shellwave/kar1.3d" "$work/kar1.3d.away"
 mark=$(log_mark)
