@@ -20,15 +20,6 @@ render=$build/shellwave-render shots=$(mktemp -d "${TMPDIR:-/tmp}/shellwave-benc
 . "$here/../tests/gnome/lib.sh"
 trap 'stop_all; rm -rf "$shots"' EXIT
 
-ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
-# cpu PID: processor use of PID over $seconds, in % of one core.
-cpu() {
-    local before after
-    before=$(ticks "$1")
-    sleep "$seconds"
-    after=$(ticks "$1")
-    awk -v d=$((after - before)) -v hz="$(getconf CLK_TCK)" -v s="$seconds" 'BEGIN {printf "%.1f", d / hz / s * 100}'
-}
 # A plain window made full screen over everything: weston's flower.
 flower=""
 start_flower() { start_client flower "$work/flower.out" "$work/flower.err" weston-flower; }
@@ -47,14 +38,14 @@ renderer=""
 found_renderer() { renderer=$(pgrep -P "$(shell_pid)" -x shellwave-wayla) && [ -n "$renderer" ]; }
 wait_for found_renderer || { echo "no renderer started" >&2; exit 1; }
 sleep 2
-gnome_visible=$(cpu "$renderer")
+gnome_visible=$(cpu_percent "$renderer" "$seconds")
 start_flower
 flower_full() {
     gnome_eval 'global.get_window_actors().map(a => a.meta_window).filter(w => w.get_wm_class() === "org.freedesktop.weston.flower").map(w => (w.make_fullscreen(), w.is_fullscreen())).join()' | grep -qx true
 }
 wait_for flower_full
 sleep 2
-gnome_covered=$(cpu "$renderer")
+gnome_covered=$(cpu_percent "$renderer" "$seconds")
 kill "$flower"
 wait "$flower" 2>/dev/null
 kill "$compositor_pid"
@@ -68,12 +59,12 @@ paper=""
 client_dir=$(data_copy)
 start_client paper "$work/paper.out" "$work/paper.err" "$wayland" --wallpaper
 sleep 2
-sway_visible=$(cpu "$paper")
+sway_visible=$(cpu_percent "$paper" "$seconds")
 start_flower
 flower_shown() { sway_tree 'any(.. | objects; .app_id? == "org.freedesktop.weston.flower" and .visible == true)'; }
 wait_for flower_shown
 as_user swaymsg '[app_id="org.freedesktop.weston.flower"] fullscreen enable' >/dev/null
 sleep 2
-sway_covered=$(cpu "$paper")
+sway_covered=$(cpu_percent "$paper" "$seconds")
 echo "sway 1.7, shellwave-wayland --wallpaper (layer-shell), one 1920x1080 output, visible: ${sway_visible} % of a core"
 echo "sway 1.7, shellwave-wayland --wallpaper (layer-shell), covered by a full-screen window: ${sway_covered} % of a core"

@@ -19,14 +19,6 @@ start_gnome 320x240 256x192 || exit 1
 
 either_shows() { shows 0 320x240 || shows 1 256x192; }
 neither_shows() { ! either_shows; }
-# none_for MS: no grab of either monitor is a frame for MS milliseconds.
-none_for() {
-    local until_us=$(( ${EPOCHREALTIME/[.,]/} + $1 * 1000 ))
-    while [ "${EPOCHREALTIME/[.,]/}" -lt "$until_us" ]; do
-        either_shows && return 1
-    done
-    return 0
-}
 
 daemon_pid=""
 press 0x61
@@ -34,7 +26,7 @@ started=$EPOCHREALTIME
 start_client daemon_pid "$work/daemon.out" "$work/daemon.err" "$wayland" --data "$data" --idle 2 --max-fps $FPS
 
 # --- After the timeout, and not before. ---
-if none_for 1500 && wait_for either_shows; then
+if none_for 1500 either_shows && wait_for either_shows; then
     shown_after=$(seconds_since "$started")
     if awk -v t="$shown_after" 'BEGIN {exit !(t >= 2)}'; then
         pass "idle: the saver showed $shown_after s after the last key (timeout 2 s)"
@@ -64,7 +56,7 @@ fi
 # --- Idle inhibited: no saver until that ends. ---
 input inhibit on
 press 0x61
-if wait_for neither_shows && none_for 3500; then
+if wait_for neither_shows && none_for 3500 either_shows; then
     pass "idle inhibited: no saver for 3.5 s with a 2 s timeout"
 else
     fail "idle inhibited: the saver showed"

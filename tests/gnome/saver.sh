@@ -25,18 +25,6 @@ rm "$client_dir/kar1.3d"
 no_surface_run "--saver without kar1.3d" 1 '^shellwave-wayland: .*kar1\.3d' "$wayland" --saver
 client_dir=""
 
-saver_pid=""
-start_saver() {
-    start_client saver_pid "$work/saver.out" "$work/saver.err" "$wayland" --data "$data" --saver --max-fps $FPS
-}
-saver_ended() {
-    if ! ended_within "$saver_pid" 1 || [ "$end_status" != 0 ]; then
-        fail "$1: ${end_status:+status $end_status after }$ended_after s$( [ -z "$end_status" ] && echo ", still running"); stderr: $(head -c 600 "$work/saver.err")"
-        kill "$saver_pid" 2>/dev/null
-        return 1
-    fi
-    pass "$1: ended after $ended_after s with status 0"
-}
 # The saver's full-screen windows, as "MONITOR,MONITOR": one per monitor.
 saver_windows() {
     gnome_eval 'global.get_window_actors().map(a => a.meta_window).filter(w => w.get_wm_class() === "shellwave" && w.is_fullscreen()).map(w => w.get_monitor()).sort().join(",")'

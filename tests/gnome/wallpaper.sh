@@ -63,7 +63,6 @@ our_lines() { tail -n +"$1" "$work/shell.log" | grep -a 'shellwave'; }
 log_mark() { echo $(( $(wc -l <"$work/shell.log") + 1 )); }
 # The renderer's windows, by title.
 WINDOWS='global.get_window_actors().map(a => a.meta_window).filter(w => (w.get_title() ?? "").startsWith("shellwave-wallpaper "))'
-ticks() { [ -n "$1" ] && awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null || echo 0; }
 
 if wait_for one_renderer; then
     pass "the extension started one renderer ($renderer)"

@@ -67,34 +67,30 @@ shot_frame() {
     frame=$(frame_of "$1" 320x240)
     [ -n "$frame" ]
 }
-if wait_for shot_frame "$shots/weston-program-first.png"; then
-    first=$frame
-    later() { shot_frame "$shots/weston-program-later.png" && [ "$frame" -gt "$first" ]; }
-    if wait_for later; then
-        pass "the program: the whole 320x240 output is the frame for clock $first, then $frame"
+# whole_output NAME WHAT ERR: shots of the whole output are frames, the
+# clock advancing (left in $shots as weston-NAME-first/later.png).
+whole_output() {
+    local name=$1
+    if wait_for shot_frame "$shots/weston-$name-first.png"; then
+        first=$frame
+        later() { shot_frame "$shots/weston-$name-later.png" && [ "$frame" -gt "$first" ]; }
+        if wait_for later; then
+            pass "$2: the whole 320x240 output is the frame for clock $first, then $frame"
+        else
+            fail "$2: the picture does not advance past clock $first"
+        fi
     else
-        fail "the program: the picture does not advance past clock $first"
+        fail "$2: no shot of the output is a frame at 320x240 (stderr: $(head -c 600 "$3"))"
     fi
-else
-    fail "the program: no shot of the output is a frame at 320x240 (stderr: $(head -c 600 "$work/app.err"))"
-fi
+}
+whole_output program "the program" "$work/app.err"
 kill "$app_pid"
 wait "$app_pid"
 
 # --- The saver: a full-screen toplevel over the output, animated. ---
 saver_pid=""
 start_client saver_pid "$work/saver.out" "$work/saver.err" "$wayland" --data "$data" --saver --max-fps 10
-if wait_for shot_frame "$shots/weston-saver-first.png"; then
-    first=$frame
-    later() { shot_frame "$shots/weston-saver-later.png" && [ "$frame" -gt "$first" ]; }
-    if wait_for later; then
-        pass "--saver: the whole 320x240 output is the frame for clock $first, then $frame"
-    else
-        fail "--saver: the picture does not advance past clock $first"
-    fi
-else
-    fail "--saver: no shot of the output is a frame at 320x240 (stderr: $(head -c 600 "$work/saver.err"))"
-fi
+whole_output saver --saver "$work/saver.err"
 kill -TERM "$saver_pid"
 ended_within "$saver_pid" 1 && [ "$end_status" = 0 ]
 expect "--saver: SIGTERM ends it with status 0 (after $ended_after s)"
