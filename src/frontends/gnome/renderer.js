@@ -73,8 +73,10 @@ export class Renderer {
         return this._process !== null && this._client.owns_window(window);
     }
 
+    // Out of the overview, Alt-Tab and the window lists (skip-taskbar), where
+    // this version of mutter offers it to a client's owner.
     hideFromWindowList(window) {
-        this._client.hide_from_window_list(window);
+        this._client.hide_from_window_list?.(window);
     }
 
     // Its first window showed: from now on its end is a failure worth a
