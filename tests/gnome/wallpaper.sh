@@ -13,9 +13,9 @@
 #   the animation goes on from the next clock value after;
 # - the settings are followed at once: a frame-rate cap, which monitors;
 # - the preferences window opens;
-# - the renderer killed: one line in the journal and a new renderer; a
-#   monitor removed: its surface released, the other goes on; the shell
-#   restarted: the old renderer gone, a new one draws;
+# - the renderer killed: one line in the journal and a new renderer, three
+#   times at most; a monitor removed: its surface released, the other goes
+#   on; the shell restarted: the old renderer gone, a new one draws;
 # - turning the extension off ends the renderer and gives GNOME its
 #   background back;
 # - a missing data file: one line in the journal, no renderer left running.
@@ -263,6 +263,27 @@ wait_for shows 1 256x192 && press 0x61 && wait_for saver_gone && running "$launc
 expect "shellwave --idle 1 on GNOME: the saver after the timeout, a key ends it, the daemon stays"
 kill -TERM "$launched"
 ended_within "$launched" 1
+
+# --- Turned on again, the renderer killed four times: three new ones, then
+# none, each time one line; GNOME's background is back. ---
+mark=$(log_mark)
+as_user timeout 10 gnome-extensions enable "$uuid"
+for round in 1 2 3 4; do
+    if ! wait_for one_renderer || ! wait_for shows 1 256x192; then
+        fail "killed $((round - 1)) times: no renderer drawing (journal: $(our_lines "$mark" | head -c 600))"
+        break
+    fi
+    old=$renderer
+    kill -KILL "$old"
+    wait_for old_gone
+done
+wait_for no_renderer && wait_for background_only
+expect "killed four times: no renderer is left and GNOME's background is back"
+lines=$(our_lines "$mark")
+[ "$(echo "$lines" | wc -l)" = 4 ] && [[ $lines == *"(3 of 3)"* ]] &&
+    [[ $(echo "$lines" | tail -n 1) == *"killed by signal 9, 4 times; GNOME's own background is back" ]]
+expect "killed four times: four lines, the last: $(echo "$lines" | tail -n 1)"
+as_user timeout 10 gnome-extensions disable "$uuid"
 
 # --- A missing data file: one line in the journal, nothing left running. ---
 mv "$prefix/share/shellwave/kar1.3d" "$work/kar1.3d.away"
