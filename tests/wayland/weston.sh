@@ -4,7 +4,8 @@
 # animates (shots of the desktop are shellwave-render's frames at the
 # output's size, the clock advancing); so does the saver, with a full-screen
 # toplevel, and SIGTERM ends it with status 0; shellwave-wayland --window
-# runs; --wallpaper and --idle refuse with one line and status 1.
+# runs; --gnome-wallpaper makes the surfaces its input asks for and ends
+# with that input; --wallpaper and --idle refuse with one line and status 1.
 #   weston.sh SHELLWAVE SHELLWAVE_WAYLAND DATA_DIR PNG_SUMS RENDER SHOTS_DIR
 set -u
 shellwave=$1 wayland=$2 data=$3 png_sums=$4 render=$5 shots=$6
@@ -94,6 +95,21 @@ whole_output saver --saver "$work/saver.err"
 kill -TERM "$saver_pid"
 ended_within "$saver_pid" 1 && [ "$end_status" = 0 ]
 expect "--saver: SIGTERM ends it with status 0 (after $ended_after s)"
+
+# --- --gnome-wallpaper, the GNOME extension's renderer, takes its
+# surfaces from its input: a line it does not know, or one too long, is
+# skipped; the end of its input ends it, status 0, saying nothing. ---
+long=$(printf 'surface 1 %0200d' 0)
+printf 'surface 0 64x48\nsurface 2 0x48\nbogus 3\n%s\nsurface 4 32x24\nremove 4\nfps 5\n' "$long" |
+    as_user WAYLAND_DEBUG=client timeout 20 "$wayland" --data "$data" --gnome-wallpaper \
+        >"$work/hosted.out" 2>"$work/hosted.debug"
+status=$?
+titles=$(grep -o 'set_title("[^"]*")' "$work/hosted.debug" | tr '\n' ' ')
+said=$(grep -vE '^\[ *[0-9]+\.[0-9]+\] ' "$work/hosted.debug")
+[ "$status" = 0 ] && [ -z "$said" ] && [ ! -s "$work/hosted.out" ] &&
+    [ "$titles" = 'set_title("shellwave-wallpaper 0") set_title("shellwave-wallpaper 4") ' ] &&
+    grep -q 'xdg_toplevel@[0-9]*\.set_min_size(64, 48)' "$work/hosted.debug"
+expect "--gnome-wallpaper: surfaces 0 (64x48) and 4 made, the rest skipped, ended by its input's end (status $status${said:+, said: $said})"
 
 # --- shellwave-wayland --window runs and draws: over the black desktop,
 # lit pixels that change. ---
