@@ -29,6 +29,9 @@ librust-wayland-protocols-dev libxkbcommon-dev"
 # The GNOME Shell extension: glib-compile-schemas compiles its settings
 # schema at build time, into the extension's own folder.
 PKGS="$PKGS libglib2.0-bin"
+# The idle daemon on GNOME: sd-bus (libsystemd) asks mutter's idle monitor
+# on the session bus.
+PKGS="$PKGS libsystemd-dev"
 
 WIN_PKGS="g++-mingw-w64-i686-win32 gcc-mingw-w64-i686-win32 binutils-mingw-w64-i686
 wine wine32:i386 libwine:i386
