@@ -91,6 +91,8 @@ include(cmake/web_page.cmake)
 
 # The GNOME Shell extension, both its forms (before tests/, which checks them).
 include(cmake/gnome_extension.cmake)
+# The Plasma wallpaper plugin, when Qt Quick is there.
+include(cmake/plasma.cmake)
 
 # Every Linux test is declared under tests/ (the fuzz targets' too).
 enable_testing()

@@ -17,3 +17,12 @@ set_target_properties(shellwave-saver PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAK
 
 install(TARGETS shellwave-saver RUNTIME DESTINATION ${SHELLWAVE_INSTALL_HACKDIR})
 install(FILES packaging/xscreensaver/shellwave-saver.xml DESTINATION ${SHELLWAVE_INSTALL_HACKCONFIGDIR})
+# The entry MATE's screen saver lists, beside Debian's hacks' own: it names
+# the hack by its full installed path, so it is written at install time,
+# when the prefix is known (the package's /usr, or that of cmake --install).
+install(CODE "
+  set(hack \"\${CMAKE_INSTALL_PREFIX}/${SHELLWAVE_INSTALL_HACKDIR}/shellwave-saver\")
+  configure_file(\"${PROJECT_SOURCE_DIR}/packaging/xscreensaver/shellwave-saver.desktop.in\"
+    \"${CMAKE_BINARY_DIR}/packaging/screensavers/shellwave-saver.desktop\" @ONLY)
+  file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications/screensavers\"
+    TYPE FILE FILES \"${CMAKE_BINARY_DIR}/packaging/screensavers/shellwave-saver.desktop\")")

@@ -40,11 +40,12 @@ target_include_directories(shellwave_core BEFORE PUBLIC ${SHELLWAVE_WEBGL_GL_INC
 set(SHELLWAVE_WEB_SHELL ${PROJECT_SOURCE_DIR}/src/frontends/web/shell.html)
 set(SHELLWAVE_WEB_IMPORT_JS ${PROJECT_SOURCE_DIR}/src/frontends/web/import.js)
 set(SHELLWAVE_WEB_HOSTS_JS ${PROJECT_SOURCE_DIR}/src/frontends/web/hosts.js)
+set(SHELLWAVE_WEB_SERVICES_JS ${PROJECT_SOURCE_DIR}/src/frontends/web/page_services.js)
 add_executable(shellwave_web src/frontends/web.cpp src/display/platform_web.cpp ${SHELLWAVE_PACER_SOURCES}
   ${SHELLWAVE_LOOP_SOURCES} ${SHELLWAVE_WEBGL_LAYER_SOURCES})
 target_link_libraries(shellwave_web PRIVATE shellwave_core)
 set_target_properties(shellwave_web PROPERTIES OUTPUT_NAME shellwave SUFFIX .html
-  LINK_DEPENDS "${SHELLWAVE_WEB_SHELL};${SHELLWAVE_WEB_IMPORT_JS};${SHELLWAVE_WEB_HOSTS_JS};${SHELLWAVE_WEB_DATA}/sp_txt1.raw;${SHELLWAVE_WEB_DATA}/kar.raw;${SHELLWAVE_WEB_DATA}/kar1.3d")
+  LINK_DEPENDS "${SHELLWAVE_WEB_SHELL};${SHELLWAVE_WEB_IMPORT_JS};${SHELLWAVE_WEB_HOSTS_JS};${SHELLWAVE_WEB_SERVICES_JS};${SHELLWAVE_WEB_DATA}/sp_txt1.raw;${SHELLWAVE_WEB_DATA}/kar.raw;${SHELLWAVE_WEB_DATA}/kar1.3d")
 target_link_options(shellwave_web PRIVATE
   # One file: the wasm inside the page, base64, and the data inside the wasm.
   "SHELL:-s SINGLE_FILE=1"
@@ -57,15 +58,23 @@ target_link_options(shellwave_web PRIVATE
   # Pauses and frame-rate caps from the page's hosts (wallpaper programs,
   # a hidden tab).
   "SHELL:--pre-js ${SHELLWAVE_WEB_HOSTS_JS}"
-  # Presentation hands the browser its event loop back (platform_web.cpp):
+  # The entry's services: options, the message line, fetches, drops.
+  "SHELL:--js-library ${SHELLWAVE_WEB_SERVICES_JS}"
+  # The frame wait hands the browser its event loop back (platform_web.cpp):
   # only the functions on the way to a wait are instrumented.  The waits are
-  # reached through function pointers in one place only, the frame loop's
-  # calls of the platform's poll and present, so only the function holding
-  # that loop has its indirect calls instrumented (the add-list): main, into
+  # reached through function pointers in two places only, so only the two
+  # functions that make those calls have their indirect calls instrumented
+  # (the add-list): the frame loop's call of await_frame, in main, into
   # which the optimiser inlines run_animation, its one caller, at -O2 (an
-  # unoptimised build would have to name run_animation(Platform.const#)).
-  # The page's tests fail when this is wrong.
-  "SHELL:-s ASYNCIFY=1" "SHELL:-s ASYNCIFY_IGNORE_INDIRECT=1" "SHELL:-s ASYNCIFY_ADD=main"
+  # unoptimised build would have to name run_animation(Platform.const#));
+  # and the page's own await_frame (page_await_frame in web.cpp), which
+  # calls the platform's through its table.  The page's tests fail when this
+  # is wrong.  The waits written in EM_ASYNC_JS are known to Asyncify by
+  # their names; the fetch of the entry's services is a library function,
+  # named here.
+  "SHELL:-s ASYNCIFY=1" "SHELL:-s ASYNCIFY_IGNORE_INDIRECT=1"
+  "SHELL:-s ASYNCIFY_ADD=main,page_await_frame"
+  "SHELL:-s ASYNCIFY_IMPORTS=web_fetch_file"
   "SHELL:-s ENVIRONMENT=web"
   "SHELL:-s MIN_WEBGL_VERSION=1" "SHELL:-s MAX_WEBGL_VERSION=1"
   # Emscripten's HTML minifier fails on this version at -O2.

@@ -69,6 +69,15 @@ TEST_PKGS="$TEST_PKGS jq"
 # bus for the tests' private sessions, and glib-compile-resources, which
 # puts those stand-ins at the shell's own resource paths.
 TEST_PKGS="$TEST_PKGS gnome-shell gjs dbus-user-session libglib2.0-dev-bin"
+# MATE's screen saver, which the package test runs the installed hack under.
+TEST_PKGS="$TEST_PKGS mate-screensaver"
+# The Plasma wallpaper plugin, built where Qt Quick's development files are
+# (qtdeclarative5-dev), and what its tests run: KWin's virtual backend,
+# plasmashell with Plasma's desktop (its panel, icons and wallpaper
+# dialog), Qt's Wayland platform, and the QML modules its configuration
+# page uses.
+TEST_PKGS="$TEST_PKGS qtdeclarative5-dev kwin-wayland plasma-workspace plasma-desktop qtwayland5
+qml-module-org-kde-kirigami2 qml-module-qtquick-controls2 qml-module-qtquick-layouts"
 
 want="$PKGS"
 if [ "${1:-}" = "--all" ]; then want="$PKGS $WIN_PKGS $TEST_PKGS"; fi

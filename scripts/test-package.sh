@@ -92,6 +92,11 @@ err=$(cd "$work/empty" && env -u DISPLAY -u WAYLAND_DISPLAY shellwave 2>&1 >/dev
 [ $? = 1 ] && echo "$err" | grep -qi display
 expect "shellwave without a display reaches the program: '$err'"
 
+# MATE's screen saver runs hacks only from the hack folder, so it is tested
+# here, with the package installed.
+bash tests/e2e/mate_saver.sh "$build/tests/x11_tool" "$build/tests/saver-shots"
+expect "MATE's screen saver runs the installed hack (tests/e2e/mate_saver.sh)"
+
 purge
 ! dpkg-query -W -f='${Status}\n' shellwave 2>/dev/null | grep -qv '^unknown ok not-installed$'
 expect "after apt-get purge: no trace in dpkg's database"

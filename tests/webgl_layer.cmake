@@ -14,8 +14,8 @@ target_compile_definitions(test_webgl_layer PRIVATE DEFAULT_DATA_DIR="${SHELLWAV
 add_dependencies(test_webgl_layer default_data)
 
 # Against Mesa's OpenGL and GLU on a headless desktop context.
-shellwave_test(test_webgl_mesa webgl webgl/test_webgl_mesa.cpp webgl/layer_bridge.cpp
-  webgl/recording_backend.cpp ${WEBGL_LAYER_LOGIC})
+shellwave_test(test_webgl_mesa webgl webgl/test_webgl_mesa.cpp webgl/recording_backend.cpp
+  ${WEBGL_LAYER_LOGIC})
 target_link_libraries(test_webgl_mesa PRIVATE shellwave_headless)
 
 # The core compiled against the layer, as the web build compiles it, drawn

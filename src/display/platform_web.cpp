@@ -1,66 +1,44 @@
 // The web platform (Emscripten): the page's full-window canvas and its WebGL
 // context, the device pixel ratio and resizes, full screen on a click or F,
-// the cursor, files dropped onto the page and models imported from them, a
-// lost and restored context, and presentation paced by the browser's
-// animation frames, paused and capped as Module.playback says
-// (src/frontends/web/hosts.js).
+// the cursor, a lost and restored context, and presentation paced by the
+// browser's animation frames, paused and capped as Module.playback says
+// (src/frontends/web/hosts.js).  The page's data (its address's options, its
+// message line, fetched and dropped files) are its entry's
+// (src/frontends/web/page_services.js).
 //
-// The frame loop (frame_loop.cpp) is the same as everywhere: presentation
-// hands the browser its event loop back until the next animation frame
-// (Asyncify unwinds the loop's stack and winds it up again), and the browser
-// shows the frame the loop has just composed.  Everything the browser tells
-// the page while the loop waits (resizes, drops, a lost or restored context)
-// only sets flags in JavaScript; the loop acts on them at its next poll, with
-// the context current, between two frames.
+// The frame loop (frame_loop.cpp) is the same as everywhere: await_frame
+// hands the browser its event loop back until the next frame is due
+// (Asyncify unwinds the loop's stack and winds it up again), and meanwhile
+// the browser shows the frame the loop composed last; present only counts
+// the frame.  Everything the browser tells the page while the loop waits
+// (resizes, a lost or restored context, a frame asked for, a pause, a cap)
+// only sets flags in JavaScript and ends the wait; await_frame acts on them,
+// with the context current, before the next frame.
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "src/display/pacing.h"
+#include "src/display/pacer.h"
 #include "src/display/platform_web.h"
 #include "src/display/webgl/gl11.h"
 
 WebSettings web_settings;
 
-static EMSCRIPTEN_WEBGL_CONTEXT_HANDLE web_context;
-
 // The JavaScript below is kept out of the formatter, which would break it.
 // clang-format off
-// Removes a folder of the in-memory file system with the files in it (from
-// C with a pointer, from the listeners below with a string).
-EM_JS(void, discard_folder, (const char *folder), {
-    var path = typeof folder == "string" ? folder : UTF8ToString(folder);
-    if (Module.page && Module.page.unread)
-        delete Module.page.unread[path];
-    try {
-        FS.readdir(path).forEach(function(name) {
-            if (name != "." && name != "..")
-                FS.unlink(path + "/" + name);
-        });
-        FS.rmdir(path);
-    } catch (error) {
-    }
-});
-
 // The page's listeners, installed once the context exists.  Their state is
 // kept on Module.page:
 //   resized    the canvas must follow the window (or the pixel ratio)
 //   restored   the context was lost and is back: every GL object is gone
-//   dropped    folder of the files dropped last, not yet taken
+//   asked      a frame is asked for (redraw()): the entry's data changed
 //   wake       resolves the loop's wait for a change, when it waits
 //   presented  frames presented so far (for the tests and the benchmark)
-//   imported   the message line of each folder an import made, by folder
-//   readLimit  by file name: how much of a dropped file of that name is read
-//   unread     by folder: the dropped files of other names, still unread
-//              File objects ([{name, file}]) for the importer
 // A click, a tap or F asks for full screen (F again leaves it), Escape
 // leaves it; the browser allows full screen only from such a gesture.
 EM_JS(void, install_page_listeners, (), {
-    var page = Module.page = Object.assign(Module.page || {}, {resized: true, restored: false, dropped: "", drops: 0,
-                              wake: null, presented: 0, imported: {}, unread: {}});
-    page.readLimit = page.readLimit || {};
+    var page = Module.page = {resized: true, restored: false, asked: false, wake: null, presented: 0};
     var canvas = Module.canvas;
     function changed() {
         if (page.wake) {
@@ -69,15 +47,14 @@ EM_JS(void, install_page_listeners, (), {
             wake();
         }
     }
-    page.changed = changed;
-    // A pause ends or a cap changes: the loop's wait ends.
-    Module.playback.changed = function() {
-        if (page.resume) {
-            var resume = page.resume;
-            page.resume = null;
-            resume();
-        }
+    // What the page's entry calls when the picture may have changed: a
+    // frame even while holding still.
+    page.redraw = function() {
+        page.asked = true;
+        changed();
     };
+    // A pause begins or ends, or a cap changes: the loop's wait ends.
+    Module.playback.changed = changed;
     function toggleFullScreen() {
         if (document.fullscreenElement)
             document.exitFullscreen();
@@ -111,48 +88,6 @@ EM_JS(void, install_page_listeners, (), {
         page.restored = true;
         changed();
     });
-    // Dropped files: each drop gets a folder of its own in the in-memory
-    // file system, holding the files of the names in readLimit under their
-    // own names, each cut to its limit (the loaders read no more, so a huge
-    // file costs no memory); the others stay unread for the importer.
-    // Web.cpp decides whether they are data files or a model.
-    window.addEventListener("dragover", function(event) { event.preventDefault(); });
-    window.addEventListener("drop", function(event) {
-        event.preventDefault();
-        // A new drop ends an import under way, and a drop still being read
-        // is dropped when it is: what the user drops last wins.
-        Module.modelImport.stop();
-        var files = Array.prototype.slice.call(event.dataTransfer ? event.dataTransfer.files : []);
-        files = files.filter(function(file) {
-            return file.name && file.name.indexOf("/") < 0 && file.name != "." && file.name != "..";
-        });
-        var number = ++page.drops;
-        var folder = "/dropped-" + number;
-        Promise.all(files.map(function(file) {
-            if (!page.readLimit.hasOwnProperty(file.name))
-                return null;
-            return file.slice(0, page.readLimit[file.name]).arrayBuffer();
-        })).then(function(read) {
-            if (number != page.drops)
-                return;
-            FS.mkdir(folder);
-            var unread = [];
-            files.forEach(function(file, i) {
-                if (read[i])
-                    FS.writeFile(folder + "/" + file.name, new Uint8Array(read[i]), {canOwn: true});
-                else
-                    unread.push({name: file.name, file: file});
-            });
-            page.unread[folder] = unread;
-            if (page.dropped)
-                discard_folder(page.dropped);
-            page.dropped = folder;
-            changed();
-        }, function(error) {
-            if (number == page.drops)
-                Module.showMessage("cannot read the dropped files: " + error);
-        });
-    });
 });
 
 // The drawing buffer's size for the canvas's CSS size and the pixel ratio,
@@ -180,34 +115,6 @@ EM_JS(int, take_page_flag, (const char *name), {
     return set ? 1 : 0;
 });
 
-// Dropped folders without data files go to the importer (src/frontends/
-// web/import.js); the folder it fills arrives as a drop.
-EM_JS(void, import_dropped_model, (const char *folder), {
-    var page = Module.page;
-    var from = UTF8ToString(folder);
-    Module.modelImport.start(from, Module.showMessage, function(into, model, summary) {
-        page.imported[into] = model + " imported" + (summary ? ": " + summary : "");
-        if (page.dropped)
-            discard_folder(page.dropped);
-        page.dropped = into;
-        page.changed();
-    });
-    discard_folder(from);
-});
-
-EM_JS(void, offer_page_data, (const char *folder, const char *names), {
-    var page = Module.page, at = UTF8ToString(folder);
-    var line = page.imported[at];
-    if (line) {
-        Module.showMessage(line);
-        Module.modelImport.offer(at, UTF8ToString(names).split(" "));
-    } else {
-        Module.modelImport.offer(at, []);
-    }
-});
-
-EM_JS(void, show_page_message, (const char *line), { Module.showMessage(UTF8ToString(line)); });
-
 EM_JS(void, hide_cursor_in_full_screen, (), {
     var cursor = document.fullscreenElement ? "none" : "";
     var style = document.documentElement.style;
@@ -215,47 +122,7 @@ EM_JS(void, hide_cursor_in_full_screen, (), {
         style.cursor = cursor;
 });
 
-EM_JS(int, copy_page_option, (const char *name, char *value, int size), {
-    var found = new URLSearchParams(location.search).get(UTF8ToString(name));
-    if (found === null)
-        return 0;
-    stringToUTF8(found, value, size);
-    return 1;
-});
-
-EM_JS(int, copy_dropped_folder, (char *folder, int size), {
-    var dropped = Module.page.dropped;
-    if (!dropped)
-        return 0;
-    Module.page.dropped = "";
-    stringToUTF8(dropped, folder, size);
-    return 1;
-});
-
-
-// The waits: until the browser's next animation frame, and until something
-// that may change the picture has happened.
-EM_ASYNC_JS(void, wait_for_animation_frame, (), {
-    Module.page.presented++;
-    await new Promise(function(resolve) { requestAnimationFrame(function() { resolve(); }); });
-});
-
 EM_JS(int, playback_paused, (), { return Module.playback.paused() ? 1 : 0; });
-
-// While Module.playback says paused, until it says play.
-EM_ASYNC_JS(void, wait_while_paused, (), {
-    var page = Module.page;
-    while (Module.playback.paused())
-        await new Promise(function(resolve) { page.resume = resolve; });
-});
-
-// Until the time due (performance.now() milliseconds).  A pause that comes
-// meanwhile takes hold at the next poll.
-EM_ASYNC_JS(void, wait_until, (double due), {
-    var left = due - performance.now();
-    if (left > 0)
-        await new Promise(function(resolve) { setTimeout(resolve, left); });
-});
 
 EM_JS(double, frame_rate_cap, (), { return Module.playback.cap(); });
 
@@ -263,58 +130,51 @@ EM_JS(void, set_frame_rate_cap, (double frames_per_second), {
     Module.playback.setCap("address", frames_per_second);
 });
 
-EM_JS(void, set_read_limit, (const char *name, int bytes), {
-    Module.page = Module.page || {};
-    Module.page.readLimit = Module.page.readLimit || {};
-    Module.page.readLimit[UTF8ToString(name)] = bytes;
+// Whether the picture may have changed since the flags were last taken.
+EM_JS(int, page_changed, (), {
+    var page = Module.page;
+    return page.resized || page.restored || page.asked ? 1 : 0;
 });
 
-EM_ASYNC_JS(void, wait_for_page_change, (), {
-    var page = Module.page;
-    if (!page.resized && !page.restored && !page.dropped)
-        await new Promise(function(resolve) { page.wake = resolve; });
+EM_JS(void, count_presentation, (), { Module.page.presented++; });
+
+// The waits.  Each gives the browser its event loop back, and with it the
+// browser shows the frame composed last.
+// Until the browser's next animation frame.
+EM_ASYNC_JS(void, wait_for_animation_frame, (), {
     await new Promise(function(resolve) { requestAnimationFrame(function() { resolve(); }); });
 });
 
-// The answer's body is read as it comes, and only up to limit bytes: the
-// rest is never fetched (a huge file costs neither time nor memory).
-EM_ASYNC_JS(int, fetch_into_file, (const char *url, const char *path, int limit), {
-    var from = UTF8ToString(url), to = UTF8ToString(path);
-    try {
-        var response = await fetch(from);
-        if (!response.ok)
-            return 0;
-        var bytes = new Uint8Array(limit), length = 0;
-        if (response.body && response.body.getReader) {
-            var reader = response.body.getReader();
-            while (length < limit) {
-                var part = await reader.read();
-                if (part.done)
-                    break;
-                var take = Math.min(part.value.length, limit - length);
-                bytes.set(part.value.subarray(0, take), length);
-                length += take;
-            }
-            reader.cancel().catch(function() {});
-        } else {
-            var whole = new Uint8Array(await response.arrayBuffer());
-            length = Math.min(whole.length, limit);
-            bytes.set(whole.subarray(0, length));
-        }
-        FS.mkdirTree(to.substring(0, to.lastIndexOf("/")) || "/");
-        FS.writeFile(to, bytes.subarray(0, length));
-        return 1;
-    } catch (error) {
-        return 0;
-    }
+// Until the page changes (a resize, a restored context, a frame asked for)
+// or the playback does (a pause begins or ends, a cap changes), or, when
+// until is not 0, until that time (performance.now() milliseconds),
+// whichever comes first.
+EM_ASYNC_JS(void, wait_for_change, (double until), {
+    var page = Module.page;
+    await new Promise(function(resolve) {
+        var timer = until > 0 ? setTimeout(function() { page.wake = null; resolve(); }, until - performance.now()) : 0;
+        page.wake = function() { clearTimeout(timer); resolve(); };
+    });
 });
+
 // clang-format on
+
+// The platform's state.
+struct WebState {
+    EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context;
+    // The frame-rate cap's pacer, started anew for each cap (frames a
+    // second, 0 for none).
+    Pacer pacer;
+    double cap;
+    unsigned long presented;
+};
+static WebState web;
 
 static void follow_canvas_size()
 {
     int size[2];
     fit_canvas(WEB_MAX_PIXEL_RATIO, size);
-    webgl_layer_viewport(size[0], size[1]);
+    webgl::layer_viewport(size[0], size[1]);
 }
 
 // The context: no destination alpha (the canvas is opaque), a depth buffer,
@@ -333,34 +193,70 @@ static void open_display()
     attributes.preserveDrawingBuffer = EM_FALSE;
     attributes.majorVersion = 1;
     attributes.minorVersion = 0;
-    web_context = emscripten_webgl_create_context("#canvas", &attributes);
-    if (web_context <= 0) {
-        web_show_message("shellwave needs WebGL, and this browser offers none here.");
+    web.context = emscripten_webgl_create_context("#canvas", &attributes);
+    if (web.context <= 0) {
+        // The page shows the error stream on its message line.
+        fprintf(stderr, "shellwave needs WebGL, and this browser offers none here.\n");
         exit(1);
     }
-    emscripten_webgl_make_context_current(web_context);
+    emscripten_webgl_make_context_current(web.context);
     install_page_listeners();
     set_frame_rate_cap(web_settings.frames_per_second);
-    // The first poll finds the resize flag raised and so composes the first
-    // frame even when holding still.
+    pacer_start(&web.pacer, 0);
     int size[2];
     fit_canvas(WEB_MAX_PIXEL_RATIO, size);
-    webgl_layer_init(size[0], size[1]);
+    webgl::layer_init(size[0], size[1]);
+}
+
+// A cap that differs from the pacer's starts the pacer anew: the next frame
+// may come at once, and the timeline starts at its presentation.
+static void follow_cap()
+{
+    double cap = frame_rate_cap();
+    if (cap != web.cap) {
+        web.cap = cap;
+        pacer_start(&web.pacer, pacer_period_of_rate(cap));
+    }
+}
+
+// After the first frame (which is composed and shown whatever comes, so
+// that a pause or a still picture never holds a black page): paused, no
+// frame is composed or presented and the clock holds; holding still, a
+// frame only when the picture may have changed.  With a cap, not before the
+// pacer's due time.  Each of those waits ends at any change, so a pause, a
+// cap or a change of either takes hold at once.  Then the browser's next
+// animation frame, in which the frame is composed (unless a pause came
+// meanwhile); the flags raised since the last frame are taken in with the
+// context current.  The page's loop never ends of itself.
+static bool held()
+{
+    if (web.presented == 0)
+        return false;
+    return playback_paused() || (web_settings.hold_still && !page_changed());
 }
 
 static bool await_frame()
 {
-    // Paused: no frame is composed or presented, and the clock holds.  The
-    // wait is entered only when paused, so a playing frame costs no unwind.
-    if (playback_paused())
-        wait_while_paused();
-    if (web_settings.hold_still)
-        wait_for_page_change();
+    for (;;) {
+        follow_cap();
+        long long now = pacer_now_ns();
+        long long due = pacer_due(&web.pacer, now);
+        if (held()) {
+            wait_for_change(0);
+        } else if (due > now) {
+            wait_for_change((double)due / 1e6);
+        } else {
+            wait_for_animation_frame();
+            if (!held())
+                break;
+        }
+    }
+    take_page_flag("asked");
     if (take_page_flag("restored"))
-        webgl_layer_restore();
+        webgl::layer_restore();
     if (take_page_flag("resized"))
         follow_canvas_size();
-    return web_settings.between_frames != NULL && web_settings.between_frames();
+    return false;
 }
 
 static void hide_cursor()
@@ -368,62 +264,13 @@ static void hide_cursor()
     hide_cursor_in_full_screen();
 }
 
-// The browser shows the frame once the page gives it its event loop back,
-// which it does until the next animation frame.
-// With a frame-rate cap, the next frame is composed once it is due
-// (pacing_next_due).  Times in microseconds.
-static long long next_due;
-
+// The browser shows the frame when the page next gives it its event loop
+// back, in await_frame.
 static void present()
 {
-    wait_for_animation_frame();
-    double cap = frame_rate_cap();
-    if (cap > 0) {
-        long long now = (long long)(emscripten_get_now() * 1000.0);
-        next_due = pacing_next_due(next_due, now, (long long)(1e6 / cap));
-        if (next_due > now)
-            wait_until(next_due / 1000.0);
-    }
+    count_presentation();
+    web.presented++;
+    pacer_presented(&web.pacer, pacer_now_ns());
 }
 
 const Platform web_platform = {open_display, await_frame, hide_cursor, present};
-
-bool web_page_option(const char *name, char *value, int size)
-{
-    return copy_page_option(name, value, size) != 0;
-}
-
-void web_show_message(const char *line)
-{
-    show_page_message(line);
-}
-
-bool web_fetch_file(const char *url, const char *path, int max_bytes)
-{
-    return fetch_into_file(url, path, max_bytes) != 0;
-}
-
-void web_read_at_most(const char *name, int max_bytes)
-{
-    set_read_limit(name, max_bytes);
-}
-
-bool web_take_dropped_folder(char *folder, int size)
-{
-    return copy_dropped_folder(folder, size) != 0;
-}
-
-void web_discard_folder(const char *folder)
-{
-    discard_folder(folder);
-}
-
-void web_import_model(const char *folder)
-{
-    import_dropped_model(folder);
-}
-
-void web_data_in_use(const char *folder, const char *names)
-{
-    offer_page_data(folder, names);
-}

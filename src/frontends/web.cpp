@@ -42,6 +42,7 @@
 #include "src/common/data_location.h"
 #include "src/common/shellwave.h"
 #include "src/display/platform_web.h"
+#include "src/frontends/web/page_services.h"
 
 // Where the default data lies in the page's in-memory file system (built
 // in), and where data fetched for ?data= goes.
@@ -69,6 +70,28 @@ static void show(const char *format, const char *what)
     char line[600];
     snprintf(line, sizeof line, format, what);
     web_show_message(line);
+}
+
+// The most of an option's value a refusal quotes, in bytes: a longer value
+// is cut (at a character's start) and marked with an ellipsis, so that the
+// reason after it always shows.
+const int QUOTED_VALUE_BYTES = 32;
+
+// A refused option: its value, shortened, in format's one %s.
+static void refuse_option(const char *format, const char *value)
+{
+    char quoted[QUOTED_VALUE_BYTES + 4];
+    int length = (int)strlen(value);
+    if (length <= QUOTED_VALUE_BYTES) {
+        snprintf(quoted, sizeof quoted, "%s", value);
+    } else {
+        int cut = QUOTED_VALUE_BYTES;
+        while (cut > 0 && ((unsigned char)value[cut] & 0xC0) == 0x80)
+            cut--;
+        // U+2026, the ellipsis, in UTF-8.
+        snprintf(quoted, sizeof quoted, "%.*s\xE2\x80\xA6", cut, value);
+    }
+    show(format, quoted);
 }
 
 // Makes folder the data folder if its files pass the set-up's checks, else
@@ -124,7 +147,7 @@ static void read_page_options()
             frame_clock = still_clock;
             web_settings.hold_still = true;
         } else {
-            show("?frame=%s is not a clock value: the animation runs", value);
+            refuse_option("?frame=%s is not a clock value: the animation runs", value);
         }
     }
     if (web_page_option("fps", value, sizeof value)) {
@@ -133,7 +156,8 @@ static void read_page_options()
         if (value[0] >= '0' && value[0] <= '9' && *end == 0 && rate >= 1 && rate <= 1000)
             web_settings.frames_per_second = (double)rate;
         else
-            show("?fps=%s is not a frame rate from 1 to 1000: the animation runs uncapped", value);
+            refuse_option("?fps=%s is not a frame rate from 1 to 1000: the animation runs uncapped",
+                          value);
     }
     if (web_page_option("data", value, sizeof value))
         use_data_from_url(value);
@@ -151,26 +175,39 @@ static void data_file_names(char *names, int size)
 // screen; the checks have filled the mesh store, and the two textures take
 // the new images.  A drop without any data file is a model: it goes to the
 // importer, and the data it makes come back as a drop.
-static bool between_frames()
+static void take_dropped_data()
 {
     char folder[DATA_FOLDER_SIZE];
-    if (web_take_dropped_folder(folder, sizeof folder)) {
-        char previous[DATA_FOLDER_SIZE];
-        snprintf(previous, sizeof previous, "%s", current_folder);
-        if (!data_folder_has_any(folder)) {
-            web_import_model(folder);
-        } else if (use_data_folder(folder)) {
-            reload_scene_images();
-            web_show_message("");
-            char names[64];
-            data_file_names(names, sizeof names);
-            web_data_in_use(folder, names);
-            if (strcmp(previous, DEFAULT_FOLDER) != 0)
-                web_discard_folder(previous);
-        } else {
-            web_discard_folder(folder);
-        }
+    if (!web_take_dropped_folder(folder, sizeof folder))
+        return;
+    char previous[DATA_FOLDER_SIZE];
+    snprintf(previous, sizeof previous, "%s", current_folder);
+    if (!data_folder_has_any(folder)) {
+        web_import_model(folder);
+    } else if (use_data_folder(folder)) {
+        reload_scene_images();
+        web_show_message("");
+        char names[64];
+        data_file_names(names, sizeof names);
+        web_data_in_use(folder, names);
+        if (strcmp(previous, DEFAULT_FOLDER) != 0)
+            web_discard_folder(previous);
+    } else {
+        web_discard_folder(folder);
     }
+}
+
+// The page's await_frame: the platform's wait (which also follows a resize
+// or a restored context), then the entry's work with the context current.
+// The frame loop reaches it through the page's table, and it reaches the
+// platform's through the platform's table: both calls are indirect, and
+// Asyncify instruments only the indirect calls of the functions it is told
+// of (cmake/web.cmake names this one, hence its C name).
+extern "C" bool page_await_frame()
+{
+    if (web_platform.await_frame())
+        return true;
+    take_dropped_data();
     if (web_settings.hold_still)
         frame_clock = still_clock;
     return false;
@@ -182,8 +219,10 @@ int main()
     chdir(current_folder);
     for (const char *name : DATA_FILE_NAMES)
         web_read_at_most(name, bytes_read_of(name));
+    web_accept_drops();
     read_page_options();
-    web_settings.between_frames = between_frames;
-    run_animation(web_platform);
+    const Platform page = {web_platform.open_display, page_await_frame, web_platform.hide_cursor,
+                           web_platform.present};
+    run_animation(page);
     return 0;
 }

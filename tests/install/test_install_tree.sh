@@ -40,6 +40,7 @@ files="share/shellwave/sp_txt1.raw share/shellwave/kar.raw share/shellwave/kar1.
 share/man/man1/shellwave.1.gz share/man/man1/shellwave-render.1.gz share/man/man1/shellwave-assets.1.gz
 share/man/man6/shellwave-saver.6.gz
 share/applications/shellwave.desktop share/icons/hicolor/256x256/apps/shellwave.png
+share/applications/screensavers/shellwave-saver.desktop
 share/doc/shellwave/copyright share/doc/shellwave/changelog.gz"
 # The GNOME Shell extension, in the form the build installs.
 for f in metadata.json extension.js prefs.js wallpaper.js renderer.js preferences.js schemas/org.gnome.shell.extensions.shellwave.gschema.xml schemas/gschemas.compiled; do
@@ -108,6 +109,11 @@ expect "the copyright file holds the MIT licence text"
 grep -q '^Exec=shellwave$' "$P/share/applications/shellwave.desktop" &&
     grep -q '^Icon=shellwave$' "$P/share/applications/shellwave.desktop"
 expect "desktop entry runs shellwave with the shellwave icon"
+saver_entry="$P/share/applications/screensavers/shellwave-saver.desktop"
+grep -qx 'Exec=/opt/shellwave/libexec/xscreensaver/shellwave-saver --root' "$saver_entry" &&
+    grep -qx 'TryExec=/opt/shellwave/libexec/xscreensaver/shellwave-saver' "$saver_entry" &&
+    grep -qx 'Categories=Screensaver;' "$saver_entry"
+expect "MATE's entry for the hack names it by its installed path under the prefix"
 
 # The icon is frame 0 of the default data, as the installed tool renders it.
 empty="$work/empty"

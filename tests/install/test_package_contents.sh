@@ -66,13 +66,26 @@ done
 for f in usr/share/shellwave/sp_txt1.raw usr/share/shellwave/kar.raw usr/share/shellwave/kar1.3d \
     usr/share/man/man1/shellwave.1.gz usr/share/man/man1/shellwave-render.1.gz \
     usr/share/man/man1/shellwave-assets.1.gz usr/share/man/man6/shellwave-saver.6.gz \
-    usr/share/applications/shellwave.desktop \
+    usr/share/applications/shellwave.desktop usr/share/applications/screensavers/shellwave-saver.desktop \
     usr/share/icons/hicolor/256x256/apps/shellwave.png usr/share/doc/shellwave/copyright \
     usr/share/doc/shellwave/changelog.gz ${web_page:+usr/share/shellwave/web/shellwave.html} \
     ${web_importer:+usr/share/shellwave/web/shellwave-import.js} $web_extra_paths $gnome_paths; do
     grep -q "^-rw-r--r-- root/root .* \./$f\$" "$work/contents"
     expect "$f: 0644 root/root"
 done
+# The Plasma wallpaper, when the build made its plugin.
+if [ -f "$build/qml/org/shellwave/wallpaper/libshellwavewallpaper.so" ]; then
+    for f in usr/lib/x86_64-linux-gnu/qt5/qml/org/shellwave/wallpaper/libshellwavewallpaper.so \
+        usr/lib/x86_64-linux-gnu/qt5/qml/org/shellwave/wallpaper/qmldir \
+        usr/share/plasma/wallpapers/org.shellwave.wallpaper/metadata.json \
+        usr/share/plasma/wallpapers/org.shellwave.wallpaper/contents/ui/main.qml \
+        usr/share/plasma/wallpapers/org.shellwave.wallpaper/contents/ui/ShellwaveView.qml \
+        usr/share/plasma/wallpapers/org.shellwave.wallpaper/contents/ui/config.qml \
+        usr/share/plasma/wallpapers/org.shellwave.wallpaper/contents/config/main.xml; do
+        grep -q "^-rw-r--r-- root/root .* \./$f\$" "$work/contents"
+        expect "$f: 0644 root/root"
+    done
+fi
 ! grep -v ' \./usr/' "$work/contents" | grep -q . && ! grep -v ' root/root ' "$work/contents" | grep -q .
 expect "every path under /usr, owned by root"
 
@@ -82,6 +95,9 @@ for f in usr/bin/shellwave usr/bin/shellwave-render usr/bin/shellwave-assets usr
     ! readelf -S "$work/tree/$f" | grep -Eq '\.(symtab|debug_)'
     expect "$f is stripped"
 done
+grep -qx 'Exec=/usr/libexec/xscreensaver/shellwave-saver --root' \
+    "$work/tree/usr/share/applications/screensavers/shellwave-saver.desktop"
+expect "MATE's entry runs the hack in XScreenSaver's hack folder"
 if [ -n "$web_page" ]; then
     cmp -s "$work/tree/usr/share/shellwave/web/shellwave.html" "$web_page"
     expect "the packaged web page is the build's"

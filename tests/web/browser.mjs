@@ -170,19 +170,36 @@ export function renderFrames(render, data, clocks, width, height, workDir) {
 }
 
 // Serves folder on the loopback interface; resolves to {url, close}.
-export function serve(folder) {
+// Options: lastModified sends each file's time as Last-Modified and answers
+// a request whose If-Modified-Since is not older with 304, as most static
+// servers do, with no Cache-Control; answer(name, request, response), when
+// given, may answer a request itself (returning true) before the folder
+// does, name being the request's path.
+export function serve(folder, { lastModified = false, answer = null } = {}) {
     const types = { '.html': 'text/html', '.raw': 'application/octet-stream', '.3d': 'application/octet-stream',
         '.js': 'text/javascript', '.json': 'application/json', '.webmanifest': 'application/manifest+json',
         '.png': 'image/png' };
     const server = http.createServer((request, response) => {
         const name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
+        if (answer && answer(name, request, response)) return;
         const file = path.join(folder, path.normalize(name));
         if (!file.startsWith(folder) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
             response.writeHead(404);
             response.end();
             return;
         }
-        response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
+        const headers = { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' };
+        if (lastModified) {
+            const modified = new Date(Math.floor(fs.statSync(file).mtimeMs / 1000) * 1000);
+            const since = Date.parse(request.headers['if-modified-since'] || '');
+            if (since >= modified.getTime()) {
+                response.writeHead(304);
+                response.end();
+                return;
+            }
+            headers['Last-Modified'] = modified.toUTCString();
+        }
+        response.writeHead(200, headers);
         fs.createReadStream(file).pipe(response);
     });
     return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve({

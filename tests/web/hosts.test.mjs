@@ -9,8 +9,8 @@
 //     30 frames a second; a hidden page presents nothing;
 //   - ?fps=N caps the same way;
 //   - served over http, the manifest parses and names the icons there are,
-//     the service worker keeps the page for a reload without a network, and
-//     a tap goes full screen (with the screen kept awake while playing).
+//     and a tap goes full screen (with the screen kept awake while playing);
+//     the service worker has tests of its own (worker.test.mjs).
 //
 // Set by CTest (tests/web/web_tests.cmake):
 //   SHELLWAVE_PAGE         the built shellwave.html, the hosts' packages beside it
@@ -171,6 +171,8 @@ const HOSTS = [
         name: 'wallpaper-engine',
         url: () => pathToFileURL(path.join(weFolder, 'shellwave.html')).href,
         pause: (on) => window.wallpaperPropertyListener.setPaused(on),
+        // What the host's pause call needs: defined by the page's script.
+        listener: 'wallpaperPropertyListener',
         caps: {
             'its general limit': (fps) => window.wallpaperPropertyListener.applyGeneralProperties({ fps }),
             'the user property': (fps) => window.wallpaperPropertyListener.applyUserProperties({ framerate: { value: fps } }),
@@ -180,6 +182,7 @@ const HOSTS = [
         name: 'lively',
         url: () => `${lively.url}shellwave.html`,
         pause: (on) => window.livelyWallpaperPlaybackChanged(JSON.stringify({ IsPaused: on })),
+        listener: 'livelyWallpaperPlaybackChanged',
         caps: { 'its property': (fps) => window.livelyPropertyListener('framerate', fps) },
     },
 ];
@@ -209,6 +212,44 @@ describe('the page under its hosts', () => {
             await page.close();
         });
 
+        test(`${host.name}: paused before the first frame, the first frame shows and holds`, async () => {
+            const page = await openPage(browser);
+            // The host pauses as soon as the page can take it: when the
+            // page's script defines the listener, before the module runs.
+            await page.evaluateOnNewDocument((name, pause) => {
+                Object.defineProperty(window, name, {
+                    configurable: true,
+                    set(value) {
+                        Object.defineProperty(window, name, { value, writable: true, configurable: true });
+                        (0, eval)(`(${pause})(true)`);
+                    },
+                });
+            }, host.listener, String(host.pause));
+            await page.goto(host.url());
+            await waitPresented(page, 1, 10000);
+            assert.equal(await expectHeld(page, `${host.name}-paused-at-start`), 1);
+            await page.evaluate(`(${host.pause})(false)`);
+            await waitPresented(page, 5);
+            assert.deepEqual(page.log.errors, []);
+            await page.close();
+        });
+
+        test(`${host.name}: a cap change ends a wait for a frame already begun`, async () => {
+            const page = await openPage(browser);
+            await load(page, host.url(), 3);
+            for (const [label, call] of Object.entries(host.caps)) {
+                // At 0.01 frames a second the next frame is 100 s away.
+                await page.evaluate(`(${call})(0.01)`);
+                await sleep(500);
+                const at = await presented(page);
+                await page.evaluate(`(${call})(0)`);
+                await waitPresented(page, at + 5, 5000).catch((error) => {
+                    throw new Error(`${host.name}, ${label}: ${error.message}`);
+                });
+            }
+            await page.close();
+        });
+
         test(`${host.name}: a cap of ${CAP} presents at most ${CAP} frames a second`, async () => {
             const page = await openPage(browser);
             await load(page, host.url(), 3);
@@ -233,6 +274,45 @@ describe('the page under its hosts', () => {
     }
 });
 
+// Calls with what the host never sends: each is ignored, as null is.
+const GARBAGE_CALLS = [
+    "window.wallpaperPropertyListener.applyUserProperties('framerate')",
+    'window.wallpaperPropertyListener.applyUserProperties(42)',
+    'window.wallpaperPropertyListener.applyUserProperties({ framerate: { value: true } })',
+    "window.wallpaperPropertyListener.applyUserProperties({ framerate: { value: '30' } })",
+    'window.wallpaperPropertyListener.applyUserProperties({ framerate: 30 })',
+    "window.wallpaperPropertyListener.applyGeneralProperties('fps')",
+    'window.wallpaperPropertyListener.applyGeneralProperties({ fps: true })',
+    "window.wallpaperPropertyListener.setPaused('false')",
+    'window.wallpaperPropertyListener.setPaused(1)',
+    'window.wallpaperPropertyListener.setPaused({})',
+    "window.livelyPropertyListener('framerate', true)",
+    "window.livelyPropertyListener('framerate', { value: 5 })",
+    'window.livelyWallpaperPlaybackChanged(\'{"IsPaused": "false"}\')',
+    'window.livelyWallpaperPlaybackChanged(\'{"IsPaused": 1}\')',
+    "window.livelyWallpaperPlaybackChanged('not json')",
+    'window.livelyWallpaperPlaybackChanged({ IsPaused: true })',
+    'window.livelyWallpaperPlaybackChanged(null)',
+];
+
+test('a host call with what no host sends: ignored, with nothing on the message line', async () => {
+    const page = await openPage(browser);
+    await load(page, pathToFileURL(PAGE).href, 3);
+    for (const call of GARBAGE_CALLS) {
+        await page.evaluate(call);
+        assert.deepEqual(await page.evaluate(() => [Module.playback.paused(), Module.playback.cap()]), [false, 0], call);
+        assert.equal(await message(page), '', call);
+        assert.deepEqual(page.log.errors, [], call);
+    }
+    // The documented calls still hold after all that.
+    await page.evaluate(() => window.wallpaperPropertyListener.setPaused(true));
+    assert.equal(await page.evaluate(() => Module.playback.paused()), true);
+    await page.evaluate(() => window.wallpaperPropertyListener.setPaused(false));
+    await page.evaluate(() => window.livelyPropertyListener('framerate', 24));
+    assert.equal(await page.evaluate(() => Module.playback.cap()), 24);
+    await page.close();
+});
+
 describe('?fps=N', () => {
     test(`?fps=${CAP} presents at most ${CAP} frames a second`, async () => {
         const page = await openPage(browser);
@@ -244,9 +324,14 @@ describe('?fps=N', () => {
 
     test('a value that is no frame rate: one line, and the animation runs uncapped', async () => {
         const page = await openPage(browser);
-        for (const value of ['abc', '0', '-5', '30.5', '1001', '']) {
-            await load(page, `${pathToFileURL(PAGE).href}?fps=${value}`, 3);
-            assert.equal(await message(page), `?fps=${value} is not a frame rate from 1 to 1000: the animation runs uncapped`);
+        // [value, as the line quotes it]: past 32 bytes a value is cut at a
+        // character's start, with an ellipsis, and the reason still shows.
+        const cases = [['abc'], ['0'], ['-5'], ['30.5'], ['1001'], [''], ['x'.repeat(5000), `${'x'.repeat(32)}…`],
+            ['€'.repeat(20), `${'€'.repeat(10)}…`], [`30${' '.repeat(40)}`, `30${' '.repeat(30)}…`]];
+        for (const [value, quoted = value] of cases) {
+            await load(page, `${pathToFileURL(PAGE).href}?fps=${encodeURIComponent(value)}`, 3);
+            assert.equal(await message(page), `?fps=${quoted} is not a frame rate from 1 to 1000: the animation runs uncapped`);
+            assert.ok(await page.$eval('#message', (e) => e.scrollWidth <= e.clientWidth), `the line is cut for ${quoted}`);
         }
         await page.close();
     });
@@ -280,29 +365,6 @@ describe('installed from a web server', () => {
         const { errors } = await client.send('Page.getAppManifest');
         assert.deepEqual(errors, []);
         await page.close();
-    });
-
-    test('with its service worker, the page reloads without a network, importer and all', async () => {
-        const own = await serve(site);
-        const page = await openPage(browser);
-        try {
-            await load(page, `${own.url}shellwave.html?fps=40`, 3);
-            await page.evaluate(() => navigator.serviceWorker.ready);
-            // The worker controls the page once it has claimed it.
-            await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 10000 });
-            await own.close();
-            await page.setOfflineMode(true);
-            await page.reload();
-            await waitPresented(page, 5);
-            assert.equal(await message(page), '');
-            assert.ok(meanLevel(await shot(page)) > 20, 'dark offline');
-            if (fs.existsSync(path.join(site, 'shellwave-import.js')))
-                assert.ok(await page.evaluate(async () => (await fetch('shellwave-import.js')).ok), 'the importer offline');
-            assert.deepEqual(page.log.errors.filter((e) => !/ERR_INTERNET_DISCONNECTED|ERR_CONNECTION_REFUSED/.test(e)), []);
-        } finally {
-            await page.setOfflineMode(false);
-            await page.close();
-        }
     });
 
     test('from a file, the page asks for neither manifest nor worker', async () => {

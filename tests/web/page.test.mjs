@@ -115,10 +115,13 @@ describe('?frame=N', () => {
 
     test('a value that is no clock: one line, and the animation runs', async () => {
         const page = await openPage(browser);
-        await load(page, `${pageUrl}?frame=12abc`, 3);
-        assert.equal(await message(page), '?frame=12abc is not a clock value: the animation runs');
-        const at = await presented(page);
-        await waitPresented(page, at + 5);
+        // A long value is quoted up to 32 bytes, so that the reason shows.
+        for (const [value, quoted] of [['12abc', '12abc'], [`${'9'.repeat(60)}abc`, `${'9'.repeat(32)}…`]]) {
+            await load(page, `${pageUrl}?frame=${value}`, 3);
+            assert.equal(await message(page), `?frame=${quoted} is not a clock value: the animation runs`);
+            const at = await presented(page);
+            await waitPresented(page, at + 5);
+        }
         await page.close();
     });
 });

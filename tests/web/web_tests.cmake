@@ -32,6 +32,14 @@ function(shellwave_web_tests page digest_js linux_build data work)
     FIXTURES_REQUIRED web_node_modules
     ENVIRONMENT "SHELLWAVE_PAGE=${page};SHELLWAVE_LINUX_BUILD=${linux_build};SHELLWAVE_WORK=${work}/web-hosts-tests")
 
+  # The page's service worker: offline, one version kept, revalidated,
+  # never an answer that is not the page.
+  add_test(NAME web_worker
+    COMMAND node --test --test-concurrency=1 ${PROJECT_SOURCE_DIR}/tests/web/worker.test.mjs)
+  set_tests_properties(web_worker PROPERTIES LABELS "web;e2e" TIMEOUT 900
+    FIXTURES_REQUIRED web_node_modules
+    ENVIRONMENT "SHELLWAVE_PAGE=${page};SHELLWAVE_WORK=${work}/web-worker-tests")
+
   # The page's model importer, beside the page, when it is built.
   if(SHELLWAVE_WEB_IMPORTER)
     add_test(NAME web_import

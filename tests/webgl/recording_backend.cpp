@@ -7,6 +7,10 @@
 
 backend_record backend_log;
 
+// The layer's backend, in the layer's namespace.
+namespace webgl
+{
+
 static void note(const char *format, unsigned a = 0, unsigned b = 0)
 {
     char line[64];
@@ -109,3 +113,5 @@ void backend_draw_buffer(unsigned buffer, int count, const float *colour, const 
         throw std::out_of_range("draw beyond a kept buffer");
     record_draw(points.data(), nullptr, colour, count, clip_matrix, textured, false);
 }
+
+}  // namespace webgl

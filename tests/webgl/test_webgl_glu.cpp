@@ -21,6 +21,8 @@ void rewrite_mesh_image(unsigned char *pixels);
 namespace
 {
 
+using namespace webgl;
+
 const unsigned QUAD_STRIP = 0x0008;
 
 uint32_t bits(float f)

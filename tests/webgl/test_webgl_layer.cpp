@@ -15,10 +15,12 @@
 namespace
 {
 
+using namespace webgl;
+
 void start(int width = 64, int height = 48)
 {
     backend_log = backend_record();
-    webgl_layer_init(width, height);
+    layer_init(width, height);
 }
 
 std::vector<float> matrix(GLenum mode)
@@ -255,7 +257,7 @@ TEST(webgl_layer, SphereIsKeptOnceAndDrawnWithTheCurrentState)
     // again, with the same points.
     gluQuadricTexture(q, GL_TRUE);
     gluQuadricOrientation(q, GLU_INSIDE);
-    webgl_layer_restore();
+    layer_restore();
     gluSphere(q, 240, 20, 20);
     ASSERT_EQ(backend_log.buffers.size(), 4u);
     EXPECT_EQ(backend_log.buffers[3], backend_log.buffers[0]);
@@ -274,7 +276,7 @@ TEST(webgl_layer, SphereIsKeptOnceAndDrawnWithTheCurrentState)
 TEST(webgl_layer, RestoreBringsBackTexturesAndState)
 {
     start(320, 200);
-    webgl_layer_viewport(640, 400);
+    layer_viewport(640, 400);
     GLuint names[10];
     glGenTextures(10, names);
     static unsigned char a[256 * 256 * 4], b[256 * 256 * 4];
@@ -298,7 +300,7 @@ TEST(webgl_layer, RestoreBringsBackTexturesAndState)
 
     backend_log = backend_record();
     backend_log.next_object = 500;
-    webgl_layer_restore();
+    layer_restore();
 
     EXPECT_EQ(backend_log.calls.front(), "start 640x400");
     for (const char *call :

@@ -18,7 +18,8 @@
 
 #include "src/common/shellwave.h"
 #include "src/display/headless.h"
-#include "tests/webgl/layer_bridge.h"
+#include "src/display/webgl/layer.h"
+#include "tests/webgl/recording_backend.h"
 
 namespace
 {
@@ -58,6 +59,27 @@ struct captured_frame {
     std::vector<std::vector<float>> mesa, layer;
 } capture;
 bool inside_glu = false;
+
+// The layer's side of the comparison: a fresh layer over the recording
+// backend, the top of one of its matrix stacks, its sphere's corners.
+void layer_start()
+{
+    backend_log = backend_record();
+    webgl::layer_init(64, 64);
+}
+
+std::vector<float> layer_top(GLenum mode)
+{
+    const float *m = webgl::layer_matrix(mode);
+    return std::vector<float>(m, m + 16);
+}
+
+std::vector<float> layer_sphere(double radius, int slices, int stacks)
+{
+    int n = webgl::sphere_triangles(radius, slices, stacks, true, true);
+    const float *corners = &webgl::sphere_vertices[0][0];
+    return std::vector<float>(corners, corners + n * 3 * webgl::SPHERE_VERTEX_FLOATS);
+}
 
 // A call of the frame's own, while it is captured.
 bool frame_call()
@@ -101,7 +123,7 @@ void glMatrixMode(GLenum mode)
     static auto next = next_definition<void (*)(GLenum)>("glMatrixMode");
     next(mode);
     if (frame_call())
-        layer_matrix_mode(mode);
+        webgl::glMatrixMode(mode);
 }
 
 void glLoadIdentity()
@@ -109,7 +131,7 @@ void glLoadIdentity()
     static auto next = next_definition<void (*)()>("glLoadIdentity");
     next();
     if (frame_call())
-        layer_load_identity();
+        webgl::glLoadIdentity();
 }
 
 void glPushMatrix()
@@ -117,7 +139,7 @@ void glPushMatrix()
     static auto next = next_definition<void (*)()>("glPushMatrix");
     next();
     if (frame_call())
-        layer_push_matrix();
+        webgl::glPushMatrix();
 }
 
 void glPopMatrix()
@@ -125,7 +147,7 @@ void glPopMatrix()
     static auto next = next_definition<void (*)()>("glPopMatrix");
     next();
     if (frame_call())
-        layer_pop_matrix();
+        webgl::glPopMatrix();
 }
 
 void glFrustum(GLdouble left, GLdouble right, GLdouble bottom, GLdouble top, GLdouble near_plane,
@@ -136,7 +158,7 @@ void glFrustum(GLdouble left, GLdouble right, GLdouble bottom, GLdouble top, GLd
             "glFrustum");
     next(left, right, bottom, top, near_plane, far_plane);
     if (frame_call())
-        layer_frustum(left, right, bottom, top, near_plane, far_plane);
+        webgl::glFrustum(left, right, bottom, top, near_plane, far_plane);
 }
 
 void glScalef(GLfloat x, GLfloat y, GLfloat z)
@@ -144,7 +166,7 @@ void glScalef(GLfloat x, GLfloat y, GLfloat z)
     static auto next = next_definition<void (*)(GLfloat, GLfloat, GLfloat)>("glScalef");
     next(x, y, z);
     if (frame_call())
-        layer_scale(x, y, z);
+        webgl::glScalef(x, y, z);
 }
 
 void glRotatef(GLfloat angle, GLfloat x, GLfloat y, GLfloat z)
@@ -152,7 +174,7 @@ void glRotatef(GLfloat angle, GLfloat x, GLfloat y, GLfloat z)
     static auto next = next_definition<void (*)(GLfloat, GLfloat, GLfloat, GLfloat)>("glRotatef");
     next(angle, x, y, z);
     if (frame_call())
-        layer_rotate(angle, x, y, z);
+        webgl::glRotatef(angle, x, y, z);
 }
 
 void gluLookAt(GLdouble eye_x, GLdouble eye_y, GLdouble eye_z, GLdouble centre_x, GLdouble centre_y,
@@ -165,7 +187,7 @@ void gluLookAt(GLdouble eye_x, GLdouble eye_y, GLdouble eye_z, GLdouble centre_x
     next(eye_x, eye_y, eye_z, centre_x, centre_y, centre_z, up_x, up_y, up_z);
     inside_glu = false;
     if (frame_call())
-        layer_look_at(eye_x, eye_y, eye_z, centre_x, centre_y, centre_z, up_x, up_y, up_z);
+        webgl::gluLookAt(eye_x, eye_y, eye_z, centre_x, centre_y, centre_z, up_x, up_y, up_z);
     take_matrices();
 }
 

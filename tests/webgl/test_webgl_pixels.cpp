@@ -28,7 +28,7 @@ void set_up_once()
         return;
     std::string error;
     ASSERT_TRUE(gles2_open(W, H, error)) << error;
-    webgl_layer_init(W, H);
+    webgl::layer_init(W, H);
     glClearColor(0, 0, 0, 1);
     char here[4096];
     ASSERT_NE(getcwd(here, sizeof here), nullptr);

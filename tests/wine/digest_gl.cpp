@@ -61,6 +61,14 @@ static void add_int(GLint i)
     add(&i, sizeof i);
 }
 
+// In the web build the core calls the page's GL layer, whose functions lie
+// in a namespace of their own (src/display/webgl/gl11.h): the stand-ins are
+// defined there.
+#ifdef __EMSCRIPTEN__
+namespace webgl
+{
+#endif
+
 #ifdef _WIN32
 #define GL_STAND_IN(name) stand_in_##name
 #else
@@ -245,6 +253,10 @@ void APIENTRY gluLookAt(GLdouble ex, GLdouble ey, GLdouble ez, GLdouble cx, GLdo
         look_at[i] = arguments[i];
     }
 }
+
+#ifdef __EMSCRIPTEN__
+}  // namespace webgl
+#endif
 
 #ifdef _WIN32
 // The import pointers: name@bytes of arguments, as stdcall decorates it.

@@ -1,9 +1,13 @@
 // The backend under the GL 1.1 layer: the only code that calls OpenGL ES
 // 2.0 / WebGL 1 (gles2_backend.cpp), reached through functions of our own
-// names.  This header uses no GL type, so the backend's file includes the
-// GLES2 headers and this alone, and never sees the layer's GL names.
+// names in the layer's namespace.  This header uses no GL type, so the
+// backend's file includes the GLES2 headers and this alone, and never sees
+// the layer's GL names: its GL calls are the library's C functions.
 #ifndef SHELLWAVE_WEBGL_BACKEND_H
 #define SHELLWAVE_WEBGL_BACKEND_H
+
+namespace webgl
+{
 
 // One vertex of a draw: position and texture coordinate (its point), and a
 // colour of its own only when the colour changes within the draw.
@@ -42,5 +46,7 @@ void backend_draw(const float *points, const float *colours, const float *colour
 unsigned backend_new_buffer(const float *points, int count);
 void backend_draw_buffer(unsigned buffer, int count, const float *colour, const float *clip_matrix,
                          bool textured);
+
+}  // namespace webgl
 
 #endif

@@ -13,6 +13,9 @@
 
 #include "src/display/webgl/layer.h"
 
+namespace webgl
+{
+
 // ---- Switches, clear colour, viewport ----
 
 static int viewport_width, viewport_height;
@@ -111,7 +114,7 @@ unsigned layer_context_count()
     return contexts_started;
 }
 
-void webgl_layer_init(int width, int height)
+void layer_init(int width, int height)
 {
     reset_state();
     contexts_started++;
@@ -120,7 +123,7 @@ void webgl_layer_init(int width, int height)
     backend_start(width, height);
 }
 
-void webgl_layer_viewport(int width, int height)
+void layer_viewport(int width, int height)
 {
     viewport_width = width;
     viewport_height = height;
@@ -143,7 +146,7 @@ static void upload_texture(int name)
     }
 }
 
-void webgl_layer_restore()
+void layer_restore()
 {
     backend_start(viewport_width, viewport_height);
     contexts_started++;
@@ -468,3 +471,5 @@ void layer_store_levels(int width, int height, int level_count, const unsigned c
         store_level_count[store] = level_count;
     }
 }
+
+}  // namespace webgl

@@ -3,37 +3,31 @@
 // includes this header instead of <GL/gl.h> and <GL/glu.h> compiles
 // unchanged: the same function names, types and constants.
 //
+// Everything the layer defines lies in the namespace webgl, so it is never
+// the same entity as a C function of a real GL or GLES library (the backend
+// calls those, and the native tests link Mesa's beside the layer).  The
+// stand-in headers include/GL/gl.h and GL/glu.h bring the namespace in for
+// code written against the system's headers; the constants are macros with
+// the standard's values, token for token as Mesa's headers spell them, so
+// both may be included in one file.
+//
 // The page's interface, three calls:
 //
-//   webgl_layer_init(width, height)
+//   layer_init(width, height)
 //       Once, with the WebGL context current and before any other call:
 //       compiles the shader pair, makes the vertex buffer and sets the
 //       viewport to the drawing buffer's width x height.
-//   webgl_layer_viewport(width, height)
+//   layer_viewport(width, height)
 //       Whenever the drawing buffer changes size: the viewport covers it.
-//   webgl_layer_restore()
+//   layer_restore()
 //       After a lost context is restored (webglcontextrestored), with the new
 //       context current: re-creates the program, the buffer and every texture
 //       from the layer's own copies of its levels, and sets the clear colour,
 //       blend and depth state, viewport and bound texture as they were.
 //
-// Only what the program calls is here.  The functions have C++ linkage, so
-// they never collide with the C entry points of a real GL or GLES library
-// in the same program.
+// Only what the program calls is here.
 #ifndef SHELLWAVE_WEBGL_GL11_H
 #define SHELLWAVE_WEBGL_GL11_H
-
-typedef unsigned int GLenum;
-typedef unsigned int GLbitfield;
-typedef unsigned int GLuint;
-typedef int GLint;
-typedef int GLsizei;
-typedef unsigned char GLboolean;
-typedef unsigned char GLubyte;
-typedef float GLfloat;
-typedef float GLclampf;
-typedef double GLdouble;
-typedef void GLvoid;
 
 #define GL_FALSE 0
 #define GL_TRUE 1
@@ -62,10 +56,25 @@ typedef void GLvoid;
 #define GLU_OUTSIDE 100020
 #define GLU_INSIDE 100021
 
+namespace webgl
+{
+
+typedef unsigned int GLenum;
+typedef unsigned int GLbitfield;
+typedef unsigned int GLuint;
+typedef int GLint;
+typedef int GLsizei;
+typedef unsigned char GLboolean;
+typedef unsigned char GLubyte;
+typedef float GLfloat;
+typedef float GLclampf;
+typedef double GLdouble;
+typedef void GLvoid;
+
 // The page's interface (see above).
-void webgl_layer_init(int width, int height);
-void webgl_layer_viewport(int width, int height);
-void webgl_layer_restore();
+void layer_init(int width, int height);
+void layer_viewport(int width, int height);
+void layer_restore();
 
 // Frame buffer and state.
 void glClearColor(GLclampf red, GLclampf green, GLclampf blue, GLclampf alpha);
@@ -105,5 +114,7 @@ void gluLookAt(GLdouble eye_x, GLdouble eye_y, GLdouble eye_z, GLdouble centre_x
                GLdouble centre_z, GLdouble up_x, GLdouble up_y, GLdouble up_z);
 GLint gluBuild2DMipmaps(GLenum target, GLint components, GLsizei width, GLsizei height,
                         GLenum format, GLenum type, const void *pixels);
+
+}  // namespace webgl
 
 #endif

@@ -11,6 +11,9 @@
 
 #include "src/display/webgl/backend.h"
 
+namespace webgl
+{
+
 static GLuint program;
 static GLuint stream_buffer;
 static GLint clip_location, textured_location, sampler_location;
@@ -217,3 +220,5 @@ void backend_draw_buffer(unsigned buffer, int count, const float *colour, const 
     use_layout(buffer, 0, colour);
     draw(count, clip_matrix, textured);
 }
+
+}  // namespace webgl

@@ -5,6 +5,9 @@
 
 #include "src/display/webgl/layer.h"
 
+namespace webgl
+{
+
 // The double nearest to pi.
 const double PI = 3.14159265358979323846;
 
@@ -299,3 +302,5 @@ GLint gluBuild2DMipmaps(GLenum target, GLint components, GLsizei width, GLsizei 
     layer_store_levels(width, height, count, build_levels);
     return 0;
 }
+
+}  // namespace webgl

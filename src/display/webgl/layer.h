@@ -9,6 +9,9 @@
 #include "src/display/webgl/backend.h"
 #include "src/display/webgl/gl11.h"
 
+namespace webgl
+{
+
 // ---- What the tests compare with OpenGL and GLU ----
 
 // The top of the named matrix stack, column-major.
@@ -44,5 +47,7 @@ void layer_draw_buffer(unsigned buffer, int count);
 // buffer kept from an earlier count belongs to a context that is gone and
 // must be made again.
 unsigned layer_context_count();
+
+}  // namespace webgl
 
 #endif

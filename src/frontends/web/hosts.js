@@ -54,9 +54,21 @@ Module["playback"] = (function () {
         wakeLock: null,
     };
 
-    // A host's value: Wallpaper Engine wraps user properties as {value: V}.
-    function unwrap(property) {
-        return property !== null && typeof property == "object" && "value" in property ? property.value : property;
+    // Only what each host documents is taken: a frame rate is a number
+    // (Wallpaper Engine gives a user property as {value: V}), a pause a
+    // boolean, Lively's playback state a JSON text {"IsPaused": boolean}.
+    // Anything else (another type, a string for a number or a boolean, an
+    // argument that is no object) is ignored, as null is.
+    function isObject(value) {
+        return value !== null && typeof value == "object";
+    }
+    function takeRate(source, value) {
+        if (typeof value == "number")
+            playback.setCap(source, value);
+    }
+    function takePause(value) {
+        if (typeof value == "boolean")
+            playback.pause("host", value);
     }
 
     document.addEventListener("visibilitychange", function () {
@@ -66,28 +78,28 @@ Module["playback"] = (function () {
     // Wallpaper Engine.
     window.wallpaperPropertyListener = {
         applyUserProperties: function (properties) {
-            if (properties && "framerate" in properties)
-                playback.setCap("user", unwrap(properties.framerate));
+            if (isObject(properties) && isObject(properties.framerate))
+                takeRate("user", properties.framerate.value);
         },
         applyGeneralProperties: function (properties) {
-            if (properties && "fps" in properties)
-                playback.setCap("general", properties.fps);
+            if (isObject(properties))
+                takeRate("general", properties.fps);
         },
-        setPaused: function (isPaused) {
-            playback.pause("host", isPaused);
-        },
+        setPaused: takePause,
     };
 
-    // Lively: its properties one by one, and its playback event, a JSON
-    // text {"IsPaused": true|false}.
+    // Lively: its properties one by one, and its playback event.
     window.livelyPropertyListener = function (name, value) {
-        if (name == "framerate")
-            playback.setCap("user", value);
+        if (name === "framerate")
+            takeRate("user", value);
     };
     window.livelyWallpaperPlaybackChanged = function (data) {
+        if (typeof data != "string")
+            return;
         try {
-            var state = typeof data == "string" ? JSON.parse(data) : data;
-            playback.pause("host", !!(state && state.IsPaused));
+            var state = JSON.parse(data);
+            if (isObject(state))
+                takePause(state.IsPaused);
         } catch (error) {
         }
     };

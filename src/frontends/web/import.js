@@ -1,14 +1,14 @@
-// The page's model import.  A model dropped onto the page (web.cpp hands over
-// every drop without data files) goes to the importer, the desktop's
-// shellwave-assets compiled to WebAssembly: shellwave-import.js beside the
-// page, loaded the first time a model comes, run in a Web Worker of its own
-// for each import so the animation goes on meanwhile.  The page keeps the
-// tool's deadline and ends the worker when it passes.  The dropped files go
-// to the worker unread (File objects): the worker reads each once, so one
-// copy of a model is in memory, and a model beyond MODEL_BYTES is refused
-// before anything is read.  The three data files
-// the tool wrote come back as a folder, which the page then uses as it uses
-// dropped data files; and they can be saved from the page.
+// The page's model import.  A model dropped onto the page (web.cpp hands
+// over every drop without data files, through page_services.js) goes to the
+// importer, the desktop's shellwave-assets compiled to WebAssembly:
+// shellwave-import.js beside the page, loaded the first time a model comes,
+// run in a Web Worker of its own for each import so the animation goes on
+// meanwhile.  The page keeps the tool's deadline and ends the worker when it
+// passes.  The dropped files go to the worker unread (File objects): the
+// worker reads each once, so one copy of a model is in memory, and a model
+// beyond MODEL_BYTES is refused before anything is read.  The three data
+// files the tool wrote come back as a folder, which the page then uses as it
+// uses dropped data files; and they can be saved from the page.
 Module["modelImport"] = (function () {
     var workerSource = null;  // promise of the worker's script address
     var running = null;       // the import under way: {worker, timer}
@@ -57,11 +57,10 @@ Module["modelImport"] = (function () {
         running = null;
     }
 
-    // Imports the unread files dropped into folder (Module.page.unread);
+    // Imports the dropped files ([{name, file}], File objects still unread);
     // show(line) tells how it goes, and done(folder, model, summary) gets
     // the folder with the data files the tool wrote when it has worked.
-    function start(folder, show, done) {
-        var files = Module.page.unread[folder] || [];
+    function start(files, show, done) {
         stop();
         var bytes = files.reduce(function (sum, entry) { return sum + entry.file.size; }, 0);
         if (bytes > MODEL_BYTES) {
