@@ -81,14 +81,5 @@ else
 fi
 
 # --- Signals. ---
-for signal in TERM INT HUP; do
-    start_saver
-    if ! wait_for shows 1 256x192; then
-        fail "SIG$signal: the saver shows no frame (stderr: $(head -c 600 "$work/saver.err"))"
-        kill "$saver_pid" 2>/dev/null
-        continue
-    fi
-    kill -"$signal" "$saver_pid"
-    saver_ended "SIG$signal"
-done
+saver_signals 1 256x192
 finish

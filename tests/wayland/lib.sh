@@ -227,6 +227,19 @@ saver_ended() {
     fi
     pass "$1: ended after $ended_after s with status 0"
 }
+saver_signals() {
+    local signal
+    for signal in TERM INT HUP; do
+        start_saver
+        if ! wait_for shows "$1" "$2"; then
+            fail "SIG$signal: the saver shows no frame (stderr: $(head -c 600 "$work/saver.err"))"
+            kill "$saver_pid" 2>/dev/null
+            continue
+        fi
+        kill -"$signal" "$saver_pid"
+        saver_ended "SIG$signal"
+    done
+}
 
 # ticks PID: processor time used so far (user + system), in clock ticks; 0
 # for no process.  cpu_percent PID SECONDS: its use over SECONDS, in % of

@@ -104,16 +104,7 @@ else
 fi
 
 # --- Signals. ---
-for signal in TERM INT HUP; do
-    start_saver
-    if ! wait_for shows HEADLESS-2 256x192; then
-        fail "SIG$signal: the saver shows no frame (stderr: $(head -c 600 "$work/saver.err"))"
-        kill "$saver_pid" 2>/dev/null
-        continue
-    fi
-    kill -"$signal" "$saver_pid"
-    saver_ended "SIG$signal"
-done
+saver_signals HEADLESS-2 256x192
 
 # --- The compositor goes away. ---
 start_saver
