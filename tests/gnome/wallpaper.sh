@@ -130,7 +130,20 @@ wait_for covered
 expect "a full-screen window on each monitor"
 sleep 1
 quiet "full-screen windows on both monitors" "$(cpu_ticks)"
-gnome_eval "$FLOWERS.forEach(w => w.unmake_fullscreen())" >/dev/null
+# Each monitor on its own: the window on monitor 1 says it is maximized but
+# keeps its small size, so the background around it still shows and goes
+# on, while monitor 0's stays paused.
+gnome_eval "(w => { w.unmake_fullscreen(); w.maximize(imports.gi.Meta.MaximizeFlags.BOTH); })($FLOWERS.find(w => w.get_monitor() === 1))" >/dev/null
+small_maximized() { [ "$(gnome_eval "$FLOWERS.filter(w => w.get_maximized() === 3 && !w.is_fullscreen()).length")" = 1 ]; }
+changing() {
+    grab 1 "$grabs/changing.png" || return 1
+    local first=$grab_sum
+    sleep 0.5
+    grab 1 "$grabs/changing.png" && [ "$grab_sum" != "$first" ]
+}
+wait_for small_maximized && wait_for changing
+expect "monitor 0 under a full-screen window, monitor 1 under a small maximized one: monitor 1's background goes on"
+gnome_eval "$FLOWERS.forEach(w => { w.unmake_fullscreen(); w.unmaximize(imports.gi.Meta.MaximizeFlags.BOTH); })" >/dev/null
 uncovered() { [ "$(gnome_eval "$FLOWERS.filter(w => w.is_fullscreen()).length")" = 0 ]; }
 wait_for uncovered
 # Minimized, so that both backgrounds show again in full.

@@ -7,9 +7,9 @@
 // Nothing is drawn while a background cannot be seen: mutter keeps asking
 // a window shown through clones for frames even when every clone is
 // covered, so the extension itself tells the renderer which surfaces to
-// pause: a monitor whose active workspace has a full-screen or maximized
-// window, every monitor while the overview, the lock screen or the screen
-// off hide them all.  The settings (a frame-rate cap, which monitors) are
+// pause: a monitor whose work area a window of the active workspace fills
+// (full screen or maximized), every monitor while the overview, the lock
+// screen or the screens off hide them all.  The settings (a frame-rate cap, which monitors) are
 // honoured as they change.
 import Clutter from 'gi://Clutter';
 import Gio from 'gi://Gio';
@@ -55,7 +55,7 @@ export class Wallpaper {
         this._connect(main.layoutManager, 'monitors-changed', () => this._monitorsChanged());
         this._connect(global.display, 'window-created', (d, w) => this._windowCreated(w));
         this._connect(global.display, 'notify::focus-window', () => this._keepFocus());
-        for (const name of ['restacked', 'in-fullscreen-changed'])
+        for (const name of ['restacked', 'in-fullscreen-changed', 'grab-op-end'])
             this._connect(global.display, name, () => this._queueCheck());
         for (const name of ['minimize', 'unminimize', 'size-changed', 'map', 'destroy'])
             this._connect(global.window_manager, name, () => this._queueCheck());
@@ -261,27 +261,30 @@ export class Wallpaper {
     }
 
     // Which backgrounds can be seen, and each surface played or paused to
-    // match.
+    // match.  A monitor's background is hidden by a window of the active
+    // workspace that fills its work area (maximized, full screen, or just
+    // that large); a window that only says it is maximized but keeps a
+    // smaller size of its own hides nothing around it.
     _checkVisible() {
         const main = this._main;
         const nothingShows = main.overview.visible || main.sessionMode.isLocked || this._screensOff();
-        const covered = new Set();
+        const windows = [];
         if (!nothingShows) {
             const workspace = global.workspace_manager.get_active_workspace();
             for (const actor of global.get_window_actors()) {
                 const w = actor.meta_window;
-                if (this._renderer.owns(w) || w.minimized || !actor.visible ||
-                    !w.located_on_workspace(workspace))
-                    continue;
-                if (w.is_fullscreen() || w.get_maximized() === Meta.MaximizeFlags.BOTH)
-                    covered.add(w.get_monitor());
+                if (!this._renderer.owns(w) && !w.minimized && actor.visible &&
+                    w.located_on_workspace(workspace))
+                    windows.push(w.get_frame_rect());
             }
         }
         for (const [index, surface] of this._surfaces) {
-            const playing = !nothingShows && !covered.has(index);
-            if (playing !== surface.playing) {
-                surface.playing = playing;
-                this._renderer.send(`${playing ? 'play' : 'pause'} ${index}`);
+            const area = main.layoutManager.getWorkAreaForMonitor(index);
+            const hidden = nothingShows || windows.some(r => r.x <= area.x && r.y <= area.y &&
+                r.x + r.width >= area.x + area.width && r.y + r.height >= area.y + area.height);
+            if (hidden === surface.playing) {
+                surface.playing = !hidden;
+                this._renderer.send(`${surface.playing ? 'play' : 'pause'} ${index}`);
             }
         }
     }
