@@ -72,8 +72,17 @@ cleanup() {
 }
 trap cleanup EXIT
 
-mount -t tmpfs -o mode=0755 tmpfs /run/systemd || exit 1
-mount -t tmpfs -o mode=0755 tmpfs /run/dbus || exit 1
+# (unshare makes the namespace's mounts private: none of this is seen
+# outside it.)  Where the machine has no /run/dbus, a tmpfs over the whole of
+# /run gives one.
+if [ -d /run/dbus ]; then
+    mount -t tmpfs -o mode=0755 tmpfs /run/dbus || exit 1
+    if [ -d /run/systemd ]; then
+        mount -t tmpfs -o mode=0755 tmpfs /run/systemd || exit 1
+    fi
+else
+    mount -t tmpfs -o mode=0755 tmpfs /run && mkdir /run/dbus || exit 1
+fi
 if [ "$(id -u)" = 0 ]; then
     # The system bus forks; its pid comes on descriptor 3.
     dbus-daemon --system --fork --print-pid=3 3>"$work/system-bus.pid" 2>>"$work/bus.log" || exit 1
