@@ -27,16 +27,6 @@ median() {
     count=$(echo "$rates" | grep -c .)
     echo "$(echo "$rates" | awk -v n="$count" 'NR == int((n + 1) / 2) {print}') frames a second (median of $count reports)"
 }
-# ticks PID: processor time used so far (user + system), in clock ticks.
-ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
-# cpu PID SECONDS: processor use of PID over SECONDS, in % of one core.
-cpu() {
-    local before after
-    before=$(ticks "$1")
-    sleep "$2"
-    after=$(ticks "$1")
-    awk -v d=$((after - before)) -v hz="$(getconf CLK_TCK)" -v s="$2" 'BEGIN {printf "%.1f", d / hz / s * 100}'
-}
 # on_wayland NAME CMD...: runs CMD in the session for $seconds, its stderr in $work/NAME.err.
 on_wayland() {
     local name=$1 pid
@@ -69,7 +59,7 @@ echo "the program full screen at 1920x1080, X11 (Xvfb):     $x11_rate"
 paper=""
 start_client paper "$work/paper.out" "$work/paper.err" "$wayland" --wallpaper --output HEADLESS-1 --show-rate
 sleep 2
-visible=$(cpu "$paper" "$seconds")
+visible=$(cpu_percent "$paper" "$seconds")
 as_user swaymsg focus output HEADLESS-1 >/dev/null
 flower=""
 start_client flower "$work/flower.out" "$work/flower.err" weston-flower
@@ -77,7 +67,7 @@ flower_shown() { sway_tree 'any(.. | objects; .app_id? == "org.freedesktop.westo
 wait_for flower_shown
 as_user swaymsg '[app_id="org.freedesktop.weston.flower"] fullscreen enable' >/dev/null
 sleep 2
-covered=$(cpu "$paper" "$seconds")
+covered=$(cpu_percent "$paper" "$seconds")
 frames_before=$(tail -n 1 "$work/paper.err" | sed -nE 's/.* ([0-9]+) frames$/\1/p')
 sleep 2
 frames_after=$(tail -n 1 "$work/paper.err" | sed -nE 's/.* ([0-9]+) frames$/\1/p')

@@ -113,6 +113,9 @@ endforeach()
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/linux/shellwave.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${SHELLWAVE_ICON} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps)
+# The GNOME Shell extension, in the form for SHELLWAVE_GNOME_SHELL
+# (cmake/gnome_extension.cmake).
+install(DIRECTORY ${SHELLWAVE_GNOME_INSTALLED} DESTINATION ${CMAKE_INSTALL_DATADIR}/gnome-shell/extensions)
 install(FILES ${SHELLWAVE_PACKAGING_DIR}/copyright ${SHELLWAVE_PACKAGING_DIR}/changelog.gz
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
 

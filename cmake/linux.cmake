@@ -89,6 +89,8 @@ add_custom_target(default_data ALL DEPENDS ${SHELLWAVE_DATA_FILES})
 # The web page, built with Emscripten into build/web when it is there.
 include(cmake/web_page.cmake)
 
+# The GNOME Shell extension, both its forms (before tests/, which checks them).
+include(cmake/gnome_extension.cmake)
 # The Plasma wallpaper plugin, when Qt Quick is there.
 include(cmake/plasma.cmake)
 

@@ -60,14 +60,18 @@ target_compile_options(shellwave_wayland_protocols PRIVATE -w)
 # The Wayland platform (full-screen program, window, saver, wallpaper).
 add_library(shellwave_wayland_platform STATIC src/display/wayland/connection.cpp
   src/display/wayland/seat.cpp src/display/wayland/outputs.cpp src/display/wayland/surfaces.cpp
-  src/display/wayland/platform.cpp src/display/egl_context.cpp src/display/platform_rule_linux.cpp
+  src/display/wayland/platform.cpp src/display/wayland/hosted.cpp src/display/egl_context.cpp src/display/platform_rule_linux.cpp
   ${SHELLWAVE_PACER_SOURCES})
 target_link_libraries(shellwave_wayland_platform PUBLIC shellwave_core shellwave_wayland_protocols
   PkgConfig::XKBCOMMON OpenGL::EGL)
 
 # shellwave-wayland: the Wayland modes, and the idle daemon that starts the
 # saver when the seat has been idle.
+# On GNOME the daemon asks mutter's idle monitor on the session bus, through
+# sd-bus (libsystemd).
+pkg_check_modules(SYSTEMD REQUIRED IMPORTED_TARGET libsystemd)
 add_executable(shellwave-wayland src/frontends/wayland.cpp src/frontends/wayland/idle_daemon.cpp
-  src/frontends/wayland/display_lock.cpp ${SHELLWAVE_LOOP_SOURCES})
+  src/frontends/wayland/mutter_idle.cpp src/frontends/wayland/display_lock.cpp
+  ${SHELLWAVE_LOOP_SOURCES})
 target_link_libraries(shellwave-wayland PRIVATE shellwave_wayland_platform shellwave_data_location
-  CLI11::CLI11)
+  CLI11::CLI11 PkgConfig::SYSTEMD)

@@ -26,6 +26,12 @@ help2man dpkg-dev"
 # keyboard's key codes are its own, so Escape and q are told by their keysyms.
 PKGS="$PKGS libwayland-dev libwayland-bin wayland-protocols plasma-wayland-protocols
 librust-wayland-protocols-dev libxkbcommon-dev"
+# The GNOME Shell extension: glib-compile-schemas compiles its settings
+# schema at build time, into the extension's own folder.
+PKGS="$PKGS libglib2.0-bin"
+# The idle daemon on GNOME: sd-bus (libsystemd) asks mutter's idle monitor
+# on the session bus.
+PKGS="$PKGS libsystemd-dev"
 
 WIN_PKGS="g++-mingw-w64-i686-win32 gcc-mingw-w64-i686-win32 binutils-mingw-w64-i686
 wine wine32:i386 libwine:i386
@@ -57,6 +63,12 @@ TEST_PKGS="$TEST_PKGS emscripten nodejs npm chromium"
 TEST_PKGS="$TEST_PKGS sway grim wtype weston"
 # jq, with which the Wayland tests read sway's tree of windows and outputs.
 TEST_PKGS="$TEST_PKGS jq"
+# The GNOME tests: a real GNOME Shell 43, run headless (its recommends are
+# not needed), gjs for the tests' own clients of the shell's D-Bus interfaces
+# and for loading the extension's newer form against stand-ins, a session
+# bus for the tests' private sessions, and glib-compile-resources, which
+# puts those stand-ins at the shell's own resource paths.
+TEST_PKGS="$TEST_PKGS gnome-shell gjs dbus-user-session libglib2.0-dev-bin"
 # MATE's screen saver, which the package test runs the installed hack under.
 TEST_PKGS="$TEST_PKGS mate-screensaver"
 # The Plasma wallpaper plugin, built where Qt Quick's development files are

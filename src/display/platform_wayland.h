@@ -16,11 +16,17 @@ enum WaylandMode {
     // An ordinary resizable toplevel paced by frame callbacks; Escape, q or
     // closing it ends it.
     WAYLAND_WINDOW,
-    // An overlay layer surface on every output; any input ends it.
+    // An overlay layer surface on every output (where there is no
+    // layer-shell, a full-screen toplevel on each); any input ends it.
     WAYLAND_SAVER,
     // A background layer surface on every output (or those named), with an
     // empty input region; only a signal ends it.
     WAYLAND_WALLPAPER,
+    // The wallpaper drawn for a host that shows it itself (the GNOME Shell
+    // extension): toplevels of the sizes the host asks for on standard
+    // input, paused and resumed as it says (hosted.cpp); the end of that
+    // input or a signal ends it.
+    WAYLAND_HOSTED_WALLPAPER,
 };
 
 const int WAYLAND_MAX_NAMED_OUTPUTS = 16;
@@ -39,6 +45,9 @@ struct WaylandSettings {
     bool show_rate;
     // The saver: pointer motion it forgives, in surface pixels.
     double motion_slack;
+    // The wallpaper where there is no layer-shell: the line that says what
+    // to run instead (null: the plain refusal).
+    const char *wallpaper_elsewhere;
 };
 extern WaylandSettings wayland_settings;
 
@@ -61,9 +70,13 @@ const char *wayland_library_said();
 struct wl_display *wayland_connection();
 
 // Reads and dispatches what the compositor sent on that connection, waiting
-// up to timeout_ms (0: not at all, -1: until something comes) for it or for
-// a wake of the stop request's pipe (stop_request.h); false once the
-// connection is lost.
+// up to timeout_ms (0: not at all, -1: until something comes) for it, for
+// a wake of the stop request's pipe (stop_request.h) or for the descriptor
+// of wayland_also_wait_for; false once the connection is lost.
 bool wayland_dispatch(int timeout_ms);
+// One more descriptor for wayland_dispatch to wait for, with the poll
+// events wanted (-1: none): a front-end's own connection beside the
+// compositor's, such as the idle daemon's session bus.
+void wayland_also_wait_for(int fd, short events);
 
 #endif

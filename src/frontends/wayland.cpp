@@ -1,11 +1,13 @@
 // shellwave-wayland: the animation on Wayland desktops, in the modes the
 // Wayland platform offers (src/display/wayland/): an ordinary
-// window, the screen saver on every output, the live wallpaper, and the idle
-// daemon (src/frontends/wayland/idle_daemon.cpp), which shows the saver
+// window, the screen saver on every output, the live wallpaper, the
+// wallpaper the GNOME Shell extension hosts (src/frontends/gnome/), and the
+// idle daemon (src/frontends/wayland/idle_daemon.cpp), which shows the saver
 // whenever the seat has been idle long enough.  The frames are the
 // program's, from the same frame loop (run_animation).
 #include <CLI/CLI.hpp>
 
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -51,6 +53,18 @@ const CLI::Validator DECIMAL(
     },
     "");
 
+// On GNOME the live wallpaper is the Shell extension's, which runs this
+// program's --gnome-wallpaper itself.
+const char *const GNOME_WALLPAPER_LINE =
+    "on GNOME the live wallpaper is a GNOME Shell extension: turn it on with "
+    "gnome-extensions enable shellwave-wallpaper@shellwave (or in the Extensions app)";
+
+bool on_gnome()
+{
+    const char *desktop = getenv("XDG_CURRENT_DESKTOP");
+    return desktop && strstr(desktop, "GNOME") != nullptr;
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -59,7 +73,7 @@ int main(int argc, char **argv)
                  "saver on every output, as a live wallpaper, or as an idle daemon that shows "
                  "the saver"};
     std::string data;
-    bool window = false, saver = false, wallpaper = false, show_rate = false;
+    bool window = false, saver = false, wallpaper = false, hosted = false, show_rate = false;
     std::vector<std::string> output_names;
     int max_fps = 0, idle_seconds = 0;
     app.add_option("--data", data,
@@ -75,6 +89,11 @@ int main(int argc, char **argv)
         app.add_flag("--wallpaper", wallpaper,
                      "A live wallpaper under the desktop's windows on every output (or those of "
                      "--output); drawn only while the compositor shows it");
+    auto *hosted_flag = app.add_flag(
+        "--gnome-wallpaper", hosted,
+        "The live wallpaper the GNOME Shell extension shows: windows of the sizes it asks for on "
+        "standard input (surface ID WIDTHxHEIGHT, remove ID, pause ID, play ID, fps N), drawn "
+        "until that input ends");
     auto *output_option =
         app.add_option("--output", output_names,
                        "With --wallpaper: an output to cover, by its name (e.g. HEADLESS-1, "
@@ -93,17 +112,22 @@ int main(int argc, char **argv)
     window_flag->excludes(saver_flag)->excludes(wallpaper_flag)->excludes(idle_option);
     saver_flag->excludes(wallpaper_flag)->excludes(idle_option);
     wallpaper_flag->excludes(idle_option);
+    hosted_flag->excludes(window_flag)
+        ->excludes(saver_flag)
+        ->excludes(wallpaper_flag)
+        ->excludes(idle_option);
     output_option->needs(wallpaper_flag);
     app.set_version_flag("--version", "shellwave-wayland " SHELLWAVE_VERSION);
-    app.footer("Exactly one of --window, --saver, --wallpaper and --idle.  SIGTERM, SIGINT or "
-               "SIGHUP ends any of them with status 0.");
+    app.footer("Exactly one of --window, --saver, --wallpaper, --gnome-wallpaper and --idle.  "
+               "SIGTERM, SIGINT or SIGHUP ends any of them with status 0.");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError &e) {
         return app.exit(e) == 0 ? 0 : 1;
     }
-    if (!window && !saver && !wallpaper && !idle_seconds)
-        return fail("choose one of --window, --saver, --wallpaper and --idle SECONDS (--help)");
+    if (!window && !saver && !wallpaper && !hosted && !idle_seconds)
+        return fail("choose one of --window, --saver, --wallpaper, --gnome-wallpaper and --idle "
+                    "SECONDS (--help)");
     for (const std::string &name : output_names)
         if (name.empty())
             return fail("--output needs an output's name, not an empty one");
@@ -126,7 +150,11 @@ int main(int argc, char **argv)
 
     refuse_unreadable_data("shellwave-wayland");
     wayland_settings.command_name = "shellwave-wayland";
-    wayland_settings.mode = window ? WAYLAND_WINDOW : saver ? WAYLAND_SAVER : WAYLAND_WALLPAPER;
+    wayland_settings.mode = window   ? WAYLAND_WINDOW
+                            : saver  ? WAYLAND_SAVER
+                            : hosted ? WAYLAND_HOSTED_WALLPAPER
+                                     : WAYLAND_WALLPAPER;
+    wayland_settings.wallpaper_elsewhere = on_gnome() ? GNOME_WALLPAPER_LINE : nullptr;
     wayland_settings.max_fps = max_fps == 0 && window ? WINDOW_FPS : max_fps;
     wayland_settings.show_rate = show_rate;
     wayland_settings.motion_slack = SAVER_MOTION_SLACK;

@@ -42,6 +42,10 @@ share/man/man6/shellwave-saver.6.gz
 share/applications/shellwave.desktop share/icons/hicolor/256x256/apps/shellwave.png
 share/applications/screensavers/shellwave-saver.desktop
 share/doc/shellwave/copyright share/doc/shellwave/changelog.gz"
+# The GNOME Shell extension, in the form the build installs.
+for f in metadata.json extension.js prefs.js wallpaper.js renderer.js preferences.js schemas/org.gnome.shell.extensions.shellwave.gschema.xml schemas/gschemas.compiled; do
+    files="$files share/gnome-shell/extensions/shellwave-wallpaper@shellwave/$f"
+done
 # The page's model importer lies beside the page when the build made it.
 web_importer=
 if [ -n "$web_page" ] && [ -f "$(dirname "$web_page")/shellwave-import.js" ]; then

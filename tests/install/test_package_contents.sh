@@ -54,6 +54,11 @@ field Maintainer | grep -q '^[^<]* <[^@>]*@[^>]*>$' && [ -n "$(field Section)" ]
 expect "Maintainer '$(field Maintainer)', Section '$(field Section)'"
 
 dpkg-deb -c "$deb" >"$work/contents"
+# The GNOME Shell extension's files.
+gnome_paths=
+for f in metadata.json extension.js prefs.js wallpaper.js renderer.js preferences.js schemas/org.gnome.shell.extensions.shellwave.gschema.xml schemas/gschemas.compiled; do
+    gnome_paths="$gnome_paths usr/share/gnome-shell/extensions/shellwave-wallpaper@shellwave/$f"
+done
 for f in usr/bin/shellwave usr/bin/shellwave-render usr/bin/shellwave-assets usr/libexec/shellwave/shellwave; do
     grep -q "^-rwxr-xr-x root/root .* \./$f\$" "$work/contents"
     expect "$f: 0755 root/root"
@@ -64,7 +69,7 @@ for f in usr/share/shellwave/sp_txt1.raw usr/share/shellwave/kar.raw usr/share/s
     usr/share/applications/shellwave.desktop usr/share/applications/screensavers/shellwave-saver.desktop \
     usr/share/icons/hicolor/256x256/apps/shellwave.png usr/share/doc/shellwave/copyright \
     usr/share/doc/shellwave/changelog.gz ${web_page:+usr/share/shellwave/web/shellwave.html} \
-    ${web_importer:+usr/share/shellwave/web/shellwave-import.js} $web_extra_paths; do
+    ${web_importer:+usr/share/shellwave/web/shellwave-import.js} $web_extra_paths $gnome_paths; do
     grep -q "^-rw-r--r-- root/root .* \./$f\$" "$work/contents"
     expect "$f: 0644 root/root"
 done

@@ -203,6 +203,59 @@ start_weston() {
 # $EPOCHREALTIME.
 seconds_since() { awk -v a="$1" -v b="$EPOCHREALTIME" 'BEGIN {printf "%.2f", b - a}'; }
 
+# none_for MS CMD...: CMD (output discarded) fails every time it is tried
+# for MS milliseconds.
+none_for() {
+    local until_us=$(( ${EPOCHREALTIME/[.,]/} + $1 * 1000 ))
+    shift
+    while [ "${EPOCHREALTIME/[.,]/}" -lt "$until_us" ]; do
+        "$@" >/dev/null 2>&1 && return 1
+    done
+    return 0
+}
+
+# The saver of a script: start_saver ARGS... starts $wayland --saver with
+# the data and the script's $FPS cap, its pid in $saver_pid and its stderr
+# in $work/saver.err; saver_ended NAME passes when it then ends within a
+# second with status 0 (else it is killed).
+saver_pid=""
+start_saver() {
+    start_client saver_pid "$work/saver.out" "$work/saver.err" "$wayland" --data "$data" --saver --max-fps "$FPS" "$@"
+}
+saver_ended() {
+    if ! ended_within "$saver_pid" 1 || [ "$end_status" != 0 ]; then
+        fail "$1: ${end_status:+status $end_status after }$ended_after s$( [ -z "$end_status" ] && echo ", still running"); stderr: $(head -c 600 "$work/saver.err")"
+        kill "$saver_pid" 2>/dev/null
+        return 1
+    fi
+    pass "$1: ended after $ended_after s with status 0"
+}
+saver_signals() {
+    local signal
+    for signal in TERM INT HUP; do
+        start_saver
+        if ! wait_for shows "$1" "$2"; then
+            fail "SIG$signal: the saver shows no frame (stderr: $(head -c 600 "$work/saver.err"))"
+            kill "$saver_pid" 2>/dev/null
+            continue
+        fi
+        kill -"$signal" "$saver_pid"
+        saver_ended "SIG$signal"
+    done
+}
+
+# ticks PID: processor time used so far (user + system), in clock ticks; 0
+# for no process.  cpu_percent PID SECONDS: its use over SECONDS, in % of
+# one core.
+ticks() { { [ -n "$1" ] && awk '{print $14 + $15}' "/proc/$1/stat"; } 2>/dev/null || echo 0; }
+cpu_percent() {
+    local before after
+    before=$(ticks "$1")
+    sleep "$2"
+    after=$(ticks "$1")
+    awk -v d=$((after - before)) -v hz="$(getconf CLK_TCK)" -v s="$2" 'BEGIN {printf "%.1f", d / hz / s * 100}'
+}
+
 # A copy of the data files in a folder of its own that the session user
 # can read: the program reads them from its current folder.
 data_copy() {

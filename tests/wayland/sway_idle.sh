@@ -23,21 +23,13 @@ start_sway 320x180 256x192 || exit 1
 
 either_shows() { shows HEADLESS-1 320x180 || shows HEADLESS-2 256x192; }
 neither_shows() { ! either_shows; }
-# none_for MS: no grab of either output is a frame for MS milliseconds.
-none_for() {
-    local until_us=$(( ${EPOCHREALTIME/[.,]/} + $1 * 1000 ))
-    while [ "${EPOCHREALTIME/[.,]/}" -lt "$until_us" ]; do
-        either_shows && return 1
-    done
-    return 0
-}
 
 daemon_pid=""
 started=$EPOCHREALTIME
 start_client daemon_pid "$work/daemon.out" "$work/daemon.err" "$wayland" --data "$data" --idle 1 --max-fps $FPS
 
 # --- After the timeout, and not before. ---
-if none_for 800 && wait_for either_shows; then
+if none_for 800 either_shows && wait_for either_shows; then
     shown_after=$(seconds_since "$started")
     if awk -v t="$shown_after" 'BEGIN {exit !(t >= 1)}'; then
         pass "idle: the saver showed $shown_after s after the daemon started (timeout 1 s)"
@@ -76,7 +68,7 @@ if wait_for plain_shown; then
     # it also ends a saver the daemon may have shown meanwhile, which takes a
     # moment on a loaded machine, so the quiet time counts from its going.
     press -k Return
-    if wait_for neither_shows && none_for 2500; then
+    if wait_for neither_shows && none_for 2500 either_shows; then
         pass "an idle inhibitor: no saver for 2.5 s with a 1 s timeout"
     else
         fail "an idle inhibitor: the saver showed although another client inhibits idle"

@@ -34,18 +34,6 @@ for mode in --saver --wallpaper --window "--idle 1"; do
 done
 client_dir=""
 
-saver_pid=""
-start_saver() {
-    start_client saver_pid "$work/saver.out" "$work/saver.err" "$wayland" --data "$data" --saver --max-fps $FPS "$@"
-}
-saver_ended() {
-    if ! ended_within "$saver_pid" 1 || [ "$end_status" != 0 ]; then
-        fail "$1: ${end_status:+status $end_status after }$ended_after s$( [ -z "$end_status" ] && echo ", still running"); stderr: $(head -c 600 "$work/saver.err")"
-        kill "$saver_pid" 2>/dev/null
-        return 1
-    fi
-    pass "$1: ended after $ended_after s with status 0"
-}
 
 # --- Two outputs, an output added and one let go, a key. ---
 start_saver
@@ -134,16 +122,7 @@ else
 fi
 
 # --- Signals. ---
-for signal in TERM INT HUP; do
-    start_saver
-    if ! wait_for shows HEADLESS-2 256x192; then
-        fail "SIG$signal: the saver shows no frame (stderr: $(head -c 600 "$work/saver.err"))"
-        kill "$saver_pid" 2>/dev/null
-        continue
-    fi
-    kill -"$signal" "$saver_pid"
-    saver_ended "SIG$signal"
-done
+saver_signals HEADLESS-2 256x192
 
 # --- The compositor goes away. ---
 start_saver

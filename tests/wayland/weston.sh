@@ -2,8 +2,10 @@
 # Headless weston, a compositor with xdg-shell but no layer-shell, no idle
 # protocol and no seat: the program covers the output full screen and
 # animates (shots of the desktop are shellwave-render's frames at the
-# output's size, the clock advancing); shellwave-wayland --window runs;
-# --saver, --wallpaper and --idle refuse with one line and status 1.
+# output's size, the clock advancing); so does the saver, with a full-screen
+# toplevel, and SIGTERM ends it with status 0; shellwave-wayland --window
+# runs; --gnome-wallpaper makes the surfaces its input asks for and ends
+# with that input; --wallpaper and --idle refuse with one line and status 1.
 #   weston.sh SHELLWAVE SHELLWAVE_WAYLAND DATA_DIR PNG_SUMS RENDER SHOTS_DIR
 set -u
 shellwave=$1 wayland=$2 data=$3 png_sums=$4 render=$5 shots=$6
@@ -26,8 +28,8 @@ weston_shot() {
 }
 
 # --- The modes that need layer-shell or an idle protocol refuse. ---
-layer_line="shellwave-wayland: this compositor offers no layer-shell, so the saver and the wallpaper cannot run here; the program (shellwave) and shellwave --window can"
-for mode in --saver --wallpaper "--idle 5"; do
+layer_line="shellwave-wayland: this compositor offers no layer-shell, so the wallpaper cannot run here; the program (shellwave), shellwave --window and the saver can"
+for mode in --wallpaper "--idle 5"; do
     # shellcheck disable=SC2086
     as_user timeout 20 "$wayland" --data "$data" $mode >"$work/refusal.out" 2>"$work/refusal.err"
     status=$?
@@ -66,19 +68,48 @@ shot_frame() {
     frame=$(frame_of "$1" 320x240)
     [ -n "$frame" ]
 }
-if wait_for shot_frame "$shots/weston-program-first.png"; then
-    first=$frame
-    later() { shot_frame "$shots/weston-program-later.png" && [ "$frame" -gt "$first" ]; }
-    if wait_for later; then
-        pass "the program: the whole 320x240 output is the frame for clock $first, then $frame"
+# whole_output NAME WHAT ERR: shots of the whole output are frames, the
+# clock advancing (left in $shots as weston-NAME-first/later.png).
+whole_output() {
+    local name=$1
+    if wait_for shot_frame "$shots/weston-$name-first.png"; then
+        first=$frame
+        later() { shot_frame "$shots/weston-$name-later.png" && [ "$frame" -gt "$first" ]; }
+        if wait_for later; then
+            pass "$2: the whole 320x240 output is the frame for clock $first, then $frame"
+        else
+            fail "$2: the picture does not advance past clock $first"
+        fi
     else
-        fail "the program: the picture does not advance past clock $first"
+        fail "$2: no shot of the output is a frame at 320x240 (stderr: $(head -c 600 "$3"))"
     fi
-else
-    fail "the program: no shot of the output is a frame at 320x240 (stderr: $(head -c 600 "$work/app.err"))"
-fi
+}
+whole_output program "the program" "$work/app.err"
 kill "$app_pid"
 wait "$app_pid"
+
+# --- The saver: a full-screen toplevel over the output, animated. ---
+saver_pid=""
+start_client saver_pid "$work/saver.out" "$work/saver.err" "$wayland" --data "$data" --saver --max-fps 10
+whole_output saver --saver "$work/saver.err"
+kill -TERM "$saver_pid"
+ended_within "$saver_pid" 1 && [ "$end_status" = 0 ]
+expect "--saver: SIGTERM ends it with status 0 (after $ended_after s)"
+
+# --- --gnome-wallpaper, the GNOME extension's renderer, takes its
+# surfaces from its input: a line it does not know, or one too long, is
+# skipped; the end of its input ends it, status 0, saying nothing. ---
+long=$(printf 'surface 1 %0200d' 0)
+printf 'surface 0 64x48\nsurface 2 0x48\nbogus 3\n%s\nsurface 4 32x24\nremove 4\nfps 5\n' "$long" |
+    as_user WAYLAND_DEBUG=client timeout 20 "$wayland" --data "$data" --gnome-wallpaper \
+        >"$work/hosted.out" 2>"$work/hosted.debug"
+status=$?
+titles=$(grep -o 'set_title("[^"]*")' "$work/hosted.debug" | tr '\n' ' ')
+said=$(grep -vE '^\[ *[0-9]+\.[0-9]+\] ' "$work/hosted.debug")
+[ "$status" = 0 ] && [ -z "$said" ] && [ ! -s "$work/hosted.out" ] &&
+    [ "$titles" = 'set_title("shellwave-wallpaper 0") set_title("shellwave-wallpaper 4") ' ] &&
+    grep -q 'xdg_toplevel@[0-9]*\.set_min_size(64, 48)' "$work/hosted.debug"
+expect "--gnome-wallpaper: surfaces 0 (64x48) and 4 made, the rest skipped, ended by its input's end (status $status${said:+, said: $said})"
 
 # --- shellwave-wayland --window runs and draws: over the black desktop,
 # lit pixels that change. ---

@@ -60,6 +60,11 @@ bool wayland_layered()
     return wayland_settings.mode == WAYLAND_SAVER || wayland_settings.mode == WAYLAND_WALLPAPER;
 }
 
+bool wayland_many_surfaces()
+{
+    return wayland_layered() || wayland_settings.mode == WAYLAND_HOSTED_WALLPAPER;
+}
+
 // Where the connection goes, for the lines: the socket handed over, or the
 // socket's path as libwayland makes it (WAYLAND_DISPLAY, default
 // wayland-0, in XDG_RUNTIME_DIR unless it is a path itself).
@@ -156,6 +161,7 @@ bool wayland_connect()
 {
     if (way.display)
         return true;
+    way.extra_fd = -1;
     wl_log_set_handler_client(library_log);
     char where[512];
     describe_socket(where, sizeof where);
@@ -189,6 +195,12 @@ struct wl_display *wayland_connection()
     return way.display;
 }
 
+void wayland_also_wait_for(int fd, short events)
+{
+    way.extra_fd = fd;
+    way.extra_events = events;
+}
+
 bool wayland_dispatch(int timeout_ms)
 {
     struct wl_display *display = way.display;
@@ -200,15 +212,24 @@ bool wayland_dispatch(int timeout_ms)
         wl_display_cancel_read(display);
         return false;
     }
-    struct pollfd fds[2] = {{wl_display_get_fd(display), POLLIN, 0}, {wake_fd, POLLIN, 0}};
-    int ready = poll(fds, wake_fd >= 0 ? 2 : 1, timeout_ms);
+    // The compositor, then the stop request's pipe and the extra descriptor
+    // where there are those.
+    struct pollfd fds[3] = {{wl_display_get_fd(display), POLLIN, 0}, {-1, POLLIN, 0}, {-1, 0, 0}};
+    int count = 1, wake = -1;
+    if (wake_fd >= 0) {
+        wake = count;
+        fds[count++] = {wake_fd, POLLIN, 0};
+    }
+    if (way.extra_fd >= 0)
+        fds[count++] = {way.extra_fd, way.extra_events, 0};
+    int ready = poll(fds, count, timeout_ms);
     if (ready > 0 && (fds[0].revents & (POLLIN | POLLERR | POLLHUP))) {
         if (wl_display_read_events(display) < 0)
             return false;
     } else {
         wl_display_cancel_read(display);
     }
-    if (ready > 0 && wake_fd >= 0 && (fds[1].revents & POLLIN))
+    if (ready > 0 && wake >= 0 && (fds[wake].revents & POLLIN))
         drain_wake();
     return wl_display_dispatch_pending(display) >= 0;
 }
@@ -275,9 +296,13 @@ void wayland_bind_globals()
     roundtrip();
     if (!way.compositor)
         wayland_fail("the Wayland compositor offers no wl_compositor");
-    if (wayland_layered() && !way.layer_shell)
-        wayland_fail("this compositor offers no layer-shell, so the saver and the wallpaper "
-                     "cannot run here; the program (shellwave) and shellwave --window can");
-    if (!wayland_layered() && !way.wm_base)
+    // The saver covers outputs with full-screen toplevels where there is no
+    // layer-shell; the wallpaper cannot be under the windows then.
+    if (wayland_settings.mode == WAYLAND_WALLPAPER && !way.layer_shell)
+        wayland_fail(wayland_settings.wallpaper_elsewhere
+                         ? wayland_settings.wallpaper_elsewhere
+                         : "this compositor offers no layer-shell, so the wallpaper cannot run "
+                           "here; the program (shellwave), shellwave --window and the saver can");
+    if (!way.wm_base && !(wayland_layered() && way.layer_shell))
         wayland_fail("the Wayland compositor offers no xdg-shell, so no window can open here");
 }

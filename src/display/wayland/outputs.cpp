@@ -1,7 +1,9 @@
 // The Wayland platform's outputs: one WaylandOutput for each output the
 // compositor announces, made when its global comes and freed, with the
 // surface that covers it, when the global goes.  In the saver and the
-// wallpaper each output wanted gets a layer surface once it is described.
+// wallpaper each output wanted gets a layer surface once it is described;
+// where the compositor offers no layer-shell (GNOME, weston), the saver a
+// full-screen toplevel on that output instead.
 #include <stdint.h>
 #include <stdio.h>
 #include <string.h>
@@ -176,7 +178,10 @@ void wayland_follow_outputs()
         }
         if (o.described && !o.surface.in_use && !o.refused && output_wanted(o.name)) {
             wayland_surface_start(&o.surface, &o);
-            wayland_surface_make_layer(&o.surface);
+            if (way.layer_shell)
+                wayland_surface_make_layer(&o.surface);
+            else
+                wayland_surface_make_fullscreen(&o.surface);
         }
     }
 }

@@ -3,12 +3,15 @@
 // the GL 1.1 and GLU calls of the scene run unchanged (libGL's dispatch
 // follows the context EGL makes current).
 //
-// Four modes (platform_wayland.h): the program full screen, an ordinary
-// window, the screen saver and the live wallpaper.  The first two draw into
-// one xdg-shell toplevel.  The saver and the wallpaper cover several outputs
-// from one process with one EGL context: each output has a layer surface, a
-// wl_egl_window and an EGLSurface of its own, and each pass of the one frame
-// loop draws the next due surface.  Which surface is due: one whose previous
+// Five modes (platform_wayland.h): the program full screen, an ordinary
+// window, the screen saver, the live wallpaper and the hosted wallpaper.
+// The first two draw into one xdg-shell toplevel.  The saver and the
+// wallpaper cover several outputs from one process with one EGL context:
+// each output has a layer surface (for the saver without layer-shell, a
+// full-screen toplevel), a wl_egl_window and an EGLSurface of its own, and
+// each pass of the one frame loop draws the next due surface; the hosted
+// wallpaper draws the surfaces its host asks for the same way, leaving out
+// those it has paused.  Which surface is due: one whose previous
 // frame the compositor has taken (its frame callback came) and whose pacer
 // allows a frame now; of those, the one that has waited longest, so no
 // output starves.  Every picture is a whole frame of the animation at that
@@ -28,7 +31,7 @@
 #include "src/display/stop_request.h"
 #include "src/display/wayland/state.h"
 
-WaylandSettings wayland_settings = {WAYLAND_PROGRAM, "shellwave", {}, 0, 0, false, 0.0};
+WaylandSettings wayland_settings = {WAYLAND_PROGRAM, "shellwave", {}, 0, 0, false, 0.0, NULL};
 WaylandState way;
 
 // The program draws unpaced, as on every platform; the other modes draw a
@@ -73,7 +76,7 @@ static void make_current(WaylandSurface *s)
         // The first surface a context is made current on sets its viewport
         // already; the program's single surface needs nothing else unless
         // it changes size.
-        if (way.viewport_of != NULL || wayland_layered())
+        if (way.viewport_of != NULL || wayland_many_surfaces())
             glViewport(0, 0, s->width, s->height);
         way.viewport_of = s;
         way.viewport_width = s->width;
@@ -98,11 +101,14 @@ static void open_display()
     wayland_bind_globals();
     wayland_check_output_names();
     open_egl();
-    if (wayland_layered()) {
-        // Surfaces come with outputs; until the first is drawn the context
-        // is current without one, which the scene's set-up needs.
+    if (wayland_many_surfaces()) {
+        // Surfaces come with outputs, or as the host asks; until the first
+        // is drawn the context is current without one, which the scene's
+        // set-up needs.
         if (!eglMakeCurrent(way.egl_display, EGL_NO_SURFACE, EGL_NO_SURFACE, way.egl_context))
             wayland_fail_egl("cannot make the OpenGL context current without a surface");
+        if (wayland_settings.mode == WAYLAND_HOSTED_WALLPAPER)
+            wayland_hosted_start();
         wayland_follow_outputs();
     } else {
         WaylandSurface *s = &way.toplevel;
@@ -117,19 +123,37 @@ static void open_display()
 }
 
 // The surfaces in use: 0 is the toplevel, 1 to WAYLAND_MAX_OUTPUTS the
-// outputs' surfaces; null for one not in use.
-const int SURFACE_SLOTS = 1 + WAYLAND_MAX_OUTPUTS;
+// outputs' surfaces, then the hosted ones; null for one not in use.
+const int SURFACE_SLOTS = 1 + WAYLAND_MAX_OUTPUTS + WAYLAND_MAX_HOSTED;
 static WaylandSurface *surface_at(int slot)
 {
-    WaylandSurface *s = slot == 0 ? &way.toplevel : &way.outputs[slot - 1].surface;
-    if (slot > 0 && !way.outputs[slot - 1].in_use)
-        return NULL;
+    WaylandSurface *s = &way.toplevel;
+    if (slot > WAYLAND_MAX_OUTPUTS) {
+        WaylandHosted &h = way.hosted[slot - 1 - WAYLAND_MAX_OUTPUTS];
+        if (!h.in_use)
+            return NULL;
+        s = &h.surface;
+    } else if (slot > 0) {
+        if (!way.outputs[slot - 1].in_use)
+            return NULL;
+        s = &way.outputs[slot - 1].surface;
+    }
     return s->in_use ? s : NULL;
 }
 
-static const char *surface_name(const WaylandSurface *s)
+// The rate line's "shellwave-wayland: NAME": the output's name, a hosted
+// surface's id, or the output the toplevel is on.
+static void rate_line_name(const WaylandSurface *s, char *name, int size)
 {
-    return s->output ? s->output->name : s->entered_output[0] ? s->entered_output : "window";
+    const char *what = s->output              ? s->output->name
+                       : s->entered_output[0] ? s->entered_output
+                                              : "window";
+    for (const WaylandHosted &h : way.hosted)
+        if (&h.surface == s) {
+            snprintf(name, size, "shellwave-wayland: surface %d", h.id);
+            return;
+        }
+    snprintf(name, size, "shellwave-wayland: %s", what);
 }
 
 // The rate lines due at now, one for each surface whose second is up; the
@@ -142,7 +166,7 @@ static long long report_rates(long long now)
         if (s == NULL || s->pacer.frames == 0)
             continue;
         char name[96], line[160];
-        snprintf(name, sizeof name, "shellwave-wayland: %s", surface_name(s));
+        rate_line_name(s, name, sizeof name);
         if (pacer_rate_line(&s->pacer, now, name, line, sizeof line))
             fprintf(stderr, "%s\n", line);
         long long due = s->pacer.rate_start_ns + PACER_SECOND_NS;
@@ -163,6 +187,11 @@ static bool stop_wanted()
         return way.escape_pressed;
     case WAYLAND_WINDOW:
         return way.escape_pressed || way.q_pressed || way.close_requested;
+    case WAYLAND_SAVER:
+        // Closing one of its full-screen windows is input too.
+        return way.close_requested;
+    case WAYLAND_HOSTED_WALLPAPER:
+        return way.host_gone;
     default:
         return false;
     }
@@ -174,6 +203,8 @@ static bool await_frame()
 {
     wayland_wait(0);
     for (;;) {
+        if (wayland_settings.mode == WAYLAND_HOSTED_WALLPAPER)
+            wayland_hosted_read();
         if (stop_wanted())
             return true;
         wayland_follow_outputs();
@@ -182,7 +213,8 @@ static bool await_frame()
         WaylandSurface *pick = NULL;
         for (int slot = 0; slot < SURFACE_SLOTS; slot++) {
             WaylandSurface *s = surface_at(slot);
-            if (s == NULL || s->closed || (!s->configured && !s->configure_pending) || s->frame)
+            if (s == NULL || s->closed || (!s->configured && !s->configure_pending) || s->frame ||
+                s->paused)
                 continue;
             long long due = pacer_due(&s->pacer, now);
             if (due > now) {

@@ -7,6 +7,8 @@
 //                   on its removal
 //   surfaces.cpp    a drawing surface's roles, configures, size, EGL
 //                   surface and frame callbacks
+//   hosted.cpp      the hosted wallpaper's surfaces, made, sized, paused
+//                   and released as its host's commands say
 //   platform.cpp    the table: open_display, await_frame, present
 // The EGL context itself is src/display/egl_context.cpp's, shared with the
 // headless renderer.
@@ -29,8 +31,9 @@ struct xdg_wm_base;
 struct zwlr_layer_shell_v1;
 struct zwlr_layer_surface_v1;
 
-// A surface drawn into: the toplevel (the program, the window) or an
-// output's layer surface (the saver, the wallpaper).
+// A surface drawn into: the toplevel (the program, the window), an
+// output's layer surface (the saver, the wallpaper) or full-screen toplevel
+// (the saver where there is no layer-shell), or a hosted surface.
 struct WaylandSurface {
     bool in_use;
     struct WaylandOutput *output;  // the output it covers; null for the toplevel
@@ -53,6 +56,11 @@ struct WaylandSurface {
     Pacer pacer;                // the frame-rate cap, the frames, the rate line
     long long last_drawn;       // when it was last picked (pacer clock)
     char entered_output[64];    // the toplevel's output, for the rate line
+    // A hosted surface: the size its host asked for, in buffer pixels
+    // (drawn at scale 1 whatever the configures say), and whether it is
+    // paused (no frames drawn).
+    int fixed_width, fixed_height;
+    bool paused;
 };
 
 // An output the compositor announces, from its global to its removal, with
@@ -71,6 +79,14 @@ struct WaylandOutput {
 
 // Outputs beyond these are left uncovered, each named in a line.
 const int WAYLAND_MAX_OUTPUTS = 64;
+
+// A surface of the hosted wallpaper, under the id its host gave it.
+struct WaylandHosted {
+    bool in_use;
+    int id;
+    WaylandSurface surface;
+};
+const int WAYLAND_MAX_HOSTED = WAYLAND_MAX_OUTPUTS;
 
 struct WaylandState {
     // The connection and the globals bound from its registry.
@@ -98,9 +114,21 @@ struct WaylandState {
     double pointer_origin_x, pointer_origin_y;
     bool pointer_origin_set;
 
-    // The surfaces: the toplevel, or one per output.
+    // The surfaces: the toplevel, or one per output, or the hosted ones.
     WaylandSurface toplevel;
     WaylandOutput outputs[WAYLAND_MAX_OUTPUTS];
+    WaylandHosted hosted[WAYLAND_MAX_HOSTED];
+
+    // One more descriptor the waits on the connection wake for (-1: none),
+    // with the poll events wanted: the hosted wallpaper's command pipe, the
+    // idle daemon's session bus.
+    int extra_fd;
+    short extra_events;
+    // The host's commands: the line read so far, and whether its pipe has
+    // closed (which ends the hosted wallpaper).
+    char host_line[128];
+    int host_line_length;
+    bool host_gone;
 
     // The EGL context, current on one surface (or none) at a time.
     EGLDisplay egl_display;
@@ -124,8 +152,11 @@ void wayland_bind_globals();
 // The loop's wait on the connection: cut short by a stop request, fatal
 // when the connection is lost.
 void wayland_wait(int timeout_ms);
-// True for the modes that cover outputs with layer surfaces.
+// True for the modes that cover outputs (the saver, the wallpaper).
 bool wayland_layered();
+// True for the modes that draw several surfaces, made as the outputs or the
+// host say (those and the hosted wallpaper).
+bool wayland_many_surfaces();
 
 // ---- seat.cpp ----
 extern const struct wl_seat_listener wayland_seat_listener;
@@ -146,6 +177,12 @@ void wayland_check_output_names();
 void wayland_surface_start(WaylandSurface *s, WaylandOutput *output);
 void wayland_surface_make_toplevel(WaylandSurface *s);
 void wayland_surface_make_layer(WaylandSurface *s);
+// The saver's surface where there is no layer-shell: a toplevel made full
+// screen on its output.
+void wayland_surface_make_fullscreen(WaylandSurface *s);
+// A hosted surface: a toplevel of the host's size, titled
+// "shellwave-wallpaper ID" so that its host tells it from the others.
+void wayland_surface_make_hosted(WaylandSurface *s, int id);
 void wayland_surface_destroy(WaylandSurface *s);
 // A configure is taken just before the surface is drawn into, with the size
 // it gives.
@@ -153,5 +190,12 @@ void wayland_surface_apply_configure(WaylandSurface *s);
 void wayland_surface_apply_size(WaylandSurface *s);
 // Asks for the surface's next frame callback (before the swap that commits).
 void wayland_surface_request_frame(WaylandSurface *s);
+
+// ---- hosted.cpp ----
+// The host's pipe (standard input) made non-blocking and waited for.
+void wayland_hosted_start();
+// Takes in the commands that have come, making, resizing, pausing and
+// releasing surfaces.
+void wayland_hosted_read();
 
 #endif

@@ -1,6 +1,8 @@
 // The Wayland platform's drawing surfaces: a wl_surface with its role (the
-// xdg-shell toplevel of the program and the window, or a layer surface
-// covering one output for the saver and the wallpaper), its configures and
+// xdg-shell toplevel of the program and the window, a layer surface
+// covering one output for the saver and the wallpaper, a full-screen
+// toplevel on one output for the saver where there is no layer-shell, a
+// toplevel of the host's size for the hosted wallpaper), its configures and
 // size, its wl_egl_window and EGLSurface, and its frame callbacks.
 #include <stdio.h>
 #include <string.h>
@@ -109,16 +111,49 @@ void wayland_surface_start(WaylandSurface *s, WaylandOutput *output)
     wl_region_destroy(everything);
 }
 
-void wayland_surface_make_toplevel(WaylandSurface *s)
+// An xdg-shell toplevel of app id shellwave with that title; committed by
+// the caller once its state is set.
+static void give_toplevel_role(WaylandSurface *s, const char *title)
 {
     s->xdg_surface = xdg_wm_base_get_xdg_surface(way.wm_base, s->surface);
     xdg_surface_add_listener(s->xdg_surface, &xdg_surface_listener, s);
     s->toplevel = xdg_surface_get_toplevel(s->xdg_surface);
     xdg_toplevel_add_listener(s->toplevel, &toplevel_listener, s);
-    xdg_toplevel_set_title(s->toplevel, "k");
+    xdg_toplevel_set_title(s->toplevel, title);
     xdg_toplevel_set_app_id(s->toplevel, "shellwave");
+}
+
+void wayland_surface_make_toplevel(WaylandSurface *s)
+{
+    give_toplevel_role(s, "k");
     if (wayland_settings.mode == WAYLAND_PROGRAM)
         xdg_toplevel_set_fullscreen(s->toplevel, NULL);
+    wl_surface_commit(s->surface);
+}
+
+// The compositor places a full-screen toplevel above every ordinary window
+// (and, on GNOME, above the top bar) on the output it names; the seat's
+// focus goes to one of them, so keys come as to the layer-shell saver.
+void wayland_surface_make_fullscreen(WaylandSurface *s)
+{
+    give_toplevel_role(s, "shellwave-saver");
+    xdg_toplevel_set_fullscreen(s->toplevel, s->output->output);
+    wl_surface_commit(s->surface);
+}
+
+// Of a fixed size (the same least and greatest size, so the compositor
+// neither maximizes nor resizes it) and taking no input: the host shows it
+// where it wants, its own way.
+void wayland_surface_make_hosted(WaylandSurface *s, int id)
+{
+    char title[48];
+    snprintf(title, sizeof title, "shellwave-wallpaper %d", id);
+    give_toplevel_role(s, title);
+    xdg_toplevel_set_min_size(s->toplevel, s->fixed_width, s->fixed_height);
+    xdg_toplevel_set_max_size(s->toplevel, s->fixed_width, s->fixed_height);
+    struct wl_region *nothing = wl_compositor_create_region(way.compositor);
+    wl_surface_set_input_region(s->surface, nothing);
+    wl_region_destroy(nothing);
     wl_surface_commit(s->surface);
 }
 
@@ -191,6 +226,10 @@ void wayland_surface_apply_configure(WaylandSurface *s)
     if (!s->configure_pending)
         return;
     int width = s->pending_width, height = s->pending_height;
+    if (s->fixed_width > 0) {
+        width = s->fixed_width;
+        height = s->fixed_height;
+    }
     if (width <= 0 || height <= 0) {
         width = s->logical_width > 0 ? s->logical_width : WINDOW_WIDTH;
         height = s->logical_height > 0 ? s->logical_height : WINDOW_HEIGHT;
@@ -211,7 +250,7 @@ void wayland_surface_apply_configure(WaylandSurface *s)
 void wayland_surface_apply_size(WaylandSurface *s)
 {
     int scale = s->output ? s->output->scale : s->entered_scale;
-    if (scale < 1)
+    if (scale < 1 || s->fixed_width > 0)
         scale = 1;
     int width = s->logical_width * scale, height = s->logical_height * scale;
     if (!s->egl_window) {

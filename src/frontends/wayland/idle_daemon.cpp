@@ -3,11 +3,14 @@
 //
 // The compositor tells when the seat has been idle for the timeout, through
 // ext-idle-notify-v1 where it offers that, else org_kde_kwin_idle (KDE
-// Plasma, and sway 1.7).  A compositor reports no idle while a program
-// inhibits it (a video in full screen), so those are respected.  On idle the
-// daemon runs this same executable with --saver, which ends itself on input;
-// then it waits for the next idle.  A signal ends the daemon and its saver,
-// and the saver ends with the daemon however the daemon ends.
+// Plasma, and sway 1.7); GNOME's mutter offers neither, and tells it through
+// its idle monitor on the session bus instead (mutter_idle.cpp), whose
+// user-active watch also ends the saver at the next input.  A compositor
+// reports no idle while a program inhibits it (a video in full screen), so
+// those are respected.  On idle the daemon runs this same executable with
+// --saver, which ends itself on input; then it waits for the next idle.  A
+// signal ends the daemon and its saver, and the saver ends with the daemon
+// however the daemon ends.
 #include "src/frontends/wayland/idle_daemon.h"
 
 #include <errno.h>
@@ -25,6 +28,7 @@
 #include "src/display/platform_wayland.h"
 #include "src/display/stop_request.h"
 #include "src/display/stop_signals.h"
+#include "src/frontends/wayland/mutter_idle.h"
 #include "ext-idle-notify-v1-client-protocol.h"
 #include "kde-idle-client-protocol.h"
 // The generated layer-shell header names a parameter "namespace", a C++
@@ -39,7 +43,7 @@ static struct wl_display *display;
 static struct wl_seat *seat;
 static struct ext_idle_notifier_v1 *notifier;
 static struct org_kde_kwin_idle *kde_idle;
-static bool has_layer_shell;
+static bool has_layer_shell, has_xdg_shell;
 
 static bool idle_now;
 static pid_t saver_pid;
@@ -63,6 +67,8 @@ static void registry_global(void *, struct wl_registry *r, uint32_t name, const 
             (struct org_kde_kwin_idle *)wl_registry_bind(r, name, &org_kde_kwin_idle_interface, 1);
     else if (strcmp(interface, zwlr_layer_shell_v1_interface.name) == 0)
         has_layer_shell = true;
+    else if (strcmp(interface, "xdg_wm_base") == 0)
+        has_xdg_shell = true;
 }
 static void registry_global_remove(void *, struct wl_registry *, uint32_t) {}
 static const struct wl_registry_listener registry_listener = {registry_global,
@@ -189,6 +195,24 @@ static void start_saver(int max_fps, bool show_rate)
     sigprocmask(SIG_SETMASK, &before, NULL);
 }
 
+// What mutter's idle monitor said: idle starts the saver (and asks to be
+// told of the next input), input ends it; false once the bus is lost.
+static bool follow_mutter_idle()
+{
+    if (!mutter_idle_process())
+        return false;
+    for (MutterIdleEvent event; (event = mutter_idle_take()) != MUTTER_IDLE_NONE;) {
+        if (event == MUTTER_IDLE_IDLE) {
+            became_idle();
+            mutter_idle_watch_activity();
+        } else {
+            became_active();
+            stop_saver();
+        }
+    }
+    return true;
+}
+
 static void reap_saver()
 {
     if (saver_pid > 0 && waitpid(saver_pid, NULL, WNOHANG) == saver_pid) {
@@ -221,20 +245,22 @@ int run_idle_daemon(int seconds, int max_fps, bool show_rate)
     wl_registry_add_listener(registry, &registry_listener, NULL);
     if (wl_display_roundtrip(display) < 0)
         return lost_connection();
-    if (!has_layer_shell)
-        return fail("this compositor offers no layer-shell, so the saver and the wallpaper cannot "
-                    "run here; the program (shellwave) and shellwave --window can");
-    if ((!notifier && !kde_idle) || !seat)
-        return fail("this compositor offers neither ext-idle-notify-v1 nor org_kde_kwin_idle, "
-                    "so --idle cannot tell when the seat is idle; let the desktop's idle tool "
-                    "run shellwave-wayland --saver, or run the program (shellwave) and "
-                    "shellwave --window");
+    if (!has_layer_shell && !has_xdg_shell)
+        return fail("this compositor offers neither layer-shell nor xdg-shell, so the saver "
+                    "cannot cover its outputs");
     uint32_t timeout_ms = (uint32_t)seconds * 1000u;
-    if (notifier) {
+    bool wayland_idle = (notifier || kde_idle) && seat;
+    if (!wayland_idle && !mutter_idle_open(timeout_ms))
+        return fail("this compositor offers neither ext-idle-notify-v1 nor org_kde_kwin_idle, "
+                    "and no org.gnome.Mutter.IdleMonitor answers on the session bus, so --idle "
+                    "cannot tell when the seat is idle; let the desktop's idle tool run "
+                    "shellwave-wayland --saver, or run the program (shellwave) and "
+                    "shellwave --window");
+    if (wayland_idle && notifier) {
         struct ext_idle_notification_v1 *n =
             ext_idle_notifier_v1_get_idle_notification(notifier, timeout_ms, seat);
         ext_idle_notification_v1_add_listener(n, &ext_listener, NULL);
-    } else {
+    } else if (wayland_idle) {
         struct org_kde_kwin_idle_timeout *t =
             org_kde_kwin_idle_get_idle_timeout(kde_idle, seat, timeout_ms);
         org_kde_kwin_idle_timeout_add_listener(t, &kde_listener, NULL);
@@ -242,12 +268,22 @@ int run_idle_daemon(int seconds, int max_fps, bool show_rate)
 
     bool was_idle = false;
     for (;;) {
-        if (!wayland_dispatch(stop_requested() ? 0 : -1)) {
+        int timeout = stop_requested() ? 0 : -1;
+        if (!wayland_idle) {
+            wayland_also_wait_for(mutter_idle_fd(), mutter_idle_events());
+            if (timeout < 0)
+                timeout = mutter_idle_timeout_ms();
+        }
+        if (!wayland_dispatch(timeout)) {
             // A saver that saw the compositor go has said so already: one
             // line for the two processes.
             if (stop_saver() == 1)
                 return 1;
             return lost_connection();
+        }
+        if (!wayland_idle && !follow_mutter_idle()) {
+            stop_saver();
+            return fail("lost the session bus");
         }
         reap_saver();
         if (stop_requested()) {
