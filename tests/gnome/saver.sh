@@ -62,7 +62,7 @@ fi
 
 # --- The pointer. ---
 start_saver
-if wait_for shows 0 320x240; then
+if wait_for shows 0 320x240 && wait_for shows 1 256x192; then
     move 3 0 && move 3 0
     sleep 0.5
     running "$saver_pid" && shows 0 320x240
@@ -73,7 +73,13 @@ else
     fail "pointer: the saver shows no frame"
 fi
 start_saver
-if wait_for shows 0 320x240; then
+if wait_for shows 0 320x240 && wait_for shows 1 256x192; then
+    # One pixel of motion (within the slack) first, so that the pointer has
+    # entered a saver window whatever the shell had picked under it.
+    move 1 0
+    sleep 0.3
+    running "$saver_pid"
+    expect "one pixel of motion: the saver goes on"
     click
     saver_ended "a click"
 else

@@ -234,8 +234,8 @@ set_monitors 320x240 256x192
 wait_for two_windows && wait_for shows 1 256x192
 expect "monitor 1 back: covered again"
 lines=$(our_lines "$mark")
-[ -z "$lines" ]
-expect "the monitors' changes put nothing in the journal${lines:+: $lines}"
+[ -n "$lines" ] && [ "$(echo "$lines" | wc -l)" = 1 ] && [[ $lines == *"monitor 1 is gone"* ]]
+expect "the monitor removed: one line in the journal: $lines"
 
 # --- The shell restarted: the old renderer gone, a new one draws. ---
 old=$renderer

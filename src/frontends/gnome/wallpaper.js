@@ -130,6 +130,8 @@ export class Wallpaper {
         const wanted = new Set(this._wantedMonitors());
         for (const [index, surface] of this._surfaces) {
             if (!wanted.has(index)) {
+                if (index >= monitors.length)
+                    this._log(`monitor ${index} is gone: its wallpaper is let go`);
                 this._renderer.send(`remove ${index}`);
                 this._dropWindow(surface);
                 this._surfaces.delete(index);
