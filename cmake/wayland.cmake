@@ -71,6 +71,7 @@ target_link_libraries(shellwave_wayland_platform PUBLIC shellwave_core shellwave
 # sd-bus (libsystemd).
 pkg_check_modules(SYSTEMD REQUIRED IMPORTED_TARGET libsystemd)
 add_executable(shellwave-wayland src/frontends/wayland.cpp src/frontends/wayland/idle_daemon.cpp
-  src/frontends/wayland/mutter_idle.cpp ${SHELLWAVE_LOOP_SOURCES})
+  src/frontends/wayland/mutter_idle.cpp src/frontends/wayland/display_lock.cpp
+  ${SHELLWAVE_LOOP_SOURCES})
 target_link_libraries(shellwave-wayland PRIVATE shellwave_wayland_platform shellwave_data_location
   CLI11::CLI11 PkgConfig::SYSTEMD)

@@ -14,7 +14,7 @@ shellwave_script_test(wayland_sway_saver "wayland;e2e" 300 wayland/sway_saver.sh
   $<TARGET_FILE:shellwave-wayland> ${SHELLWAVE_WAYLAND_PICTURES} $<TARGET_FILE:virtual_pointer>)
 shellwave_script_test(wayland_sway_wallpaper "wayland;e2e" 300 wayland/sway_wallpaper.sh
   $<TARGET_FILE:shellwave-wayland> ${SHELLWAVE_WAYLAND_PICTURES} $<TARGET_FILE:virtual_pointer>)
-foreach(mode idle window)
+foreach(mode idle window outputs)
   shellwave_script_test(wayland_sway_${mode} "wayland;e2e" 300 wayland/sway_${mode}.sh
     $<TARGET_FILE:shellwave-wayland> ${SHELLWAVE_WAYLAND_PICTURES})
 endforeach()
@@ -24,11 +24,16 @@ shellwave_script_test(wayland_sway_hidpi "wayland;e2e" 300 wayland/sway_hidpi.sh
   $<TARGET_FILE:shellwave> $<TARGET_FILE:shellwave-wayland> ${SHELLWAVE_WAYLAND_PICTURES})
 shellwave_script_test(wayland_weston "wayland;e2e" 300 wayland/weston.sh
   $<TARGET_FILE:shellwave> $<TARGET_FILE:shellwave-wayland> ${SHELLWAVE_WAYLAND_PICTURES})
+# Compositors that are not right (fake_compositor, below): no sway needed.
+shellwave_script_test(wayland_hostile_compositors "wayland;e2e" 300 wayland/hostile_compositors.sh
+  $<TARGET_FILE:shellwave> $<TARGET_FILE:shellwave-wayland> ${SHELLWAVE_DATA_DIR}
+  $<TARGET_FILE:fake_compositor> ${SHELLWAVE_WAYLAND_SHOTS})
 # The installed launcher's Wayland options, from an install tree of this
 # build.  Not in the sanitizer build, whose binaries nobody installs.
 if(NOT SHELLWAVE_SANITIZE)
   shellwave_script_test(wayland_sway_launcher "wayland;install;e2e" 300 wayland/sway_launcher.sh
-    ${CMAKE_BINARY_DIR} $<TARGET_FILE:png_sums> $<TARGET_FILE:shellwave-render> ${SHELLWAVE_WAYLAND_SHOTS})
+    ${CMAKE_BINARY_DIR} $<TARGET_FILE:png_sums> $<TARGET_FILE:shellwave-render> ${SHELLWAVE_WAYLAND_SHOTS}
+    $<TARGET_FILE:fake_compositor>)
 endif()
 
 # A virtual pointer for the saver's pointer checks, over the protocol code
@@ -52,3 +57,24 @@ add_executable(virtual_pointer wayland/virtual_pointer.cpp
   ${SHELLWAVE_TEST_PROTOCOLS_DIR}/wlr-virtual-pointer-unstable-v1-protocol.c)
 target_include_directories(virtual_pointer PRIVATE ${SHELLWAVE_TEST_PROTOCOLS_DIR})
 target_link_libraries(virtual_pointer PRIVATE PkgConfig::WAYLAND)
+
+# Compositors that are not right (fake_compositor.cpp): a socket that never
+# answers, one that sends a message of length 0 or garbage, and a
+# libwayland-server compositor whose outputs carry no names.  The
+# layer-shell code is the one generated for the client (its interface
+# tables serve both sides), with a server header of its own.
+pkg_check_modules(WAYLAND_SERVER REQUIRED IMPORTED_TARGET wayland-server)
+set(layer_shell_server_header
+  ${SHELLWAVE_TEST_PROTOCOLS_DIR}/wlr-layer-shell-unstable-v1-server-protocol.h)
+add_custom_command(
+  OUTPUT ${layer_shell_server_header}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${SHELLWAVE_TEST_PROTOCOLS_DIR}
+  COMMAND ${WAYLAND_SCANNER} server-header ${WAYLAND_LAYER_SHELL_XML} ${layer_shell_server_header}
+  DEPENDS ${WAYLAND_LAYER_SHELL_XML}
+  COMMENT "Generating the wlr-layer-shell-unstable-v1 server header"
+  VERBATIM)
+add_executable(fake_compositor wayland/fake_compositor.cpp ${layer_shell_server_header}
+  ${SHELLWAVE_WAYLAND_GENERATED_DIR}/wlr-layer-shell-unstable-v1-protocol.c
+  ${SHELLWAVE_WAYLAND_GENERATED_DIR}/xdg-shell-protocol.c)
+target_include_directories(fake_compositor PRIVATE ${SHELLWAVE_TEST_PROTOCOLS_DIR})
+target_link_libraries(fake_compositor PRIVATE PkgConfig::WAYLAND_SERVER)

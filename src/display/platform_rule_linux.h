@@ -8,8 +8,8 @@ enum LinuxPlatform { LINUX_X11, LINUX_WAYLAND };
 
 // SHELLWAVE_PLATFORM forces one by name; unset (or empty), Wayland when
 // WAYLAND_DISPLAY (or WAYLAND_SOCKET) is set and a compositor answers
-// (wayland_connect: the connection is kept for the Wayland platform), else
-// X11.  Another value of the variable ends the process with one line
+// within WAYLAND_ANSWER_MS (wayland_connect: the connection is kept for the
+// Wayland platform), else X11.  Another value of the variable ends the process with one line
 // "NAME: ..." on stderr and status 1.
 LinuxPlatform linux_platform_rule(const char *name);
 

@@ -51,9 +51,20 @@ struct WaylandSettings {
 };
 extern WaylandSettings wayland_settings;
 
+// A compositor that does not answer a first roundtrip within this time
+// counts as none.
+const int WAYLAND_ANSWER_MS = 2000;
+
 // Connects to the compositor of WAYLAND_DISPLAY (or WAYLAND_SOCKET) and
-// keeps the connection for open_display: false if none answers.
+// keeps the connection for open_display: false if none answers within
+// WAYLAND_ANSWER_MS (or a stop is asked for meanwhile, stop_request.h).
 bool wayland_connect();
+// Why wayland_connect failed, for a line "cannot connect to a Wayland
+// compositor: WHY"; empty after a stop request.
+const char *wayland_connect_failure();
+// What libwayland logged last ("" when nothing), which it would have printed
+// as a line of its own: the reason to add to a line about a lost connection.
+const char *wayland_library_said();
 // That connection (after wayland_connect), for a front-end's own protocol
 // use beside the platform, such as the idle daemon's.
 struct wl_display *wayland_connection();

@@ -12,8 +12,9 @@
 // process with status 0 within a second of it.
 void stop_on_signals();
 
-// A child that gets SIGTERM from the same signals at once (0: none), so that
-// it ends with this process even when the watchdog has to end it.
+// A child that gets SIGTERM (with SIGCONT, should it be stopped) from the
+// same signals at once (0: none), so that it ends with this process even
+// when the watchdog has to end it.
 void stop_signals_forward_to(pid_t child);
 
 #endif

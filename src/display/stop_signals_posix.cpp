@@ -22,8 +22,11 @@ static void on_stop_signal(int)
 {
     request_stop();
     pid_t child = forwarded_child;
-    if (child > 0)
+    // SIGCONT too: a stopped child would keep the SIGTERM pending.
+    if (child > 0) {
         kill(child, SIGTERM);
+        kill(child, SIGCONT);
+    }
     // The first signal starts the watchdog; later ones do not put it off.
     if (watchdog_started)
         return;

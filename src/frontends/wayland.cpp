@@ -20,6 +20,7 @@
 #include "src/common/version.h"
 #include "src/display/platform_wayland.h"
 #include "src/display/stop_signals.h"
+#include "src/frontends/wayland/display_lock.h"
 #include "src/frontends/wayland/idle_daemon.h"
 
 namespace
@@ -36,6 +37,21 @@ int fail(const std::string &message)
 // frames a second unless --max-fps says otherwise.
 const double SAVER_MOTION_SLACK = 8.0;
 const int WINDOW_FPS = 60;
+
+// Numbers are read as decimal, leading zeros and all (CLI11 alone takes
+// 0300 for octal and 0x10 for hexadecimal): the digits, a minus sign
+// allowed, go on to the range check without their leading zeros.
+const CLI::Validator DECIMAL(
+    [](std::string &value) -> std::string {
+        size_t sign = value.size() > 1 && value[0] == '-' ? 1 : 0;
+        if (value.size() == sign ||
+            value.find_first_not_of("0123456789", sign) != std::string::npos)
+            return "\"" + value + "\" is not a decimal number";
+        size_t first = value.find_first_not_of('0', sign);
+        value = value.substr(0, sign) + (first == std::string::npos ? "0" : value.substr(first));
+        return "";
+    },
+    "");
 
 // On GNOME the live wallpaper is the Shell extension's, which runs this
 // program's --gnome-wallpaper itself.
@@ -83,11 +99,13 @@ int main(int argc, char **argv)
                        "With --wallpaper: an output to cover, by its name (e.g. HEADLESS-1, "
                        "DP-1); repeatable");
     app.add_option("--max-fps", max_fps, "At most N frames a second on each output (for battery)")
+        ->transform(DECIMAL)
         ->check(CLI::Range(1, 1000));
     auto *idle_option =
         app.add_option("--idle", idle_seconds,
                        "Daemon: once the seat has been idle SECONDS, shows the saver until "
                        "input, then waits again")
+            ->transform(DECIMAL)
             ->check(CLI::Range(1, 86400));
     app.add_flag("--show-rate", show_rate,
                  "Once a second on stderr, per output: the frames a second and the frames so far");
@@ -110,11 +128,22 @@ int main(int argc, char **argv)
     if (!window && !saver && !wallpaper && !hosted && !idle_seconds)
         return fail("choose one of --window, --saver, --wallpaper, --gnome-wallpaper and --idle "
                     "SECONDS (--help)");
+    for (const std::string &name : output_names)
+        if (name.empty())
+            return fail("--output needs an output's name, not an empty one");
     if (output_names.size() > (size_t)WAYLAND_MAX_NAMED_OUTPUTS)
         return fail("at most " + std::to_string(WAYLAND_MAX_NAMED_OUTPUTS) + " outputs");
     if (!data.empty() && chdir(data.c_str()) != 0)
         return fail("cannot use the data folder " + data + ": " + std::strerror(errno));
 
+    // One saver and one idle daemon per seat: a second ends at once.
+    char display[256];
+    if ((saver || idle_seconds) &&
+        !hold_display_lock(saver ? "saver" : "idle", display, sizeof display)) {
+        std::fprintf(stderr, "shellwave-wayland: %s already runs on the Wayland display %s\n",
+                     saver ? "a screen saver" : "an idle daemon", display);
+        return 0;
+    }
     stop_on_signals();
     if (idle_seconds)
         return run_idle_daemon(idle_seconds, max_fps, show_rate);

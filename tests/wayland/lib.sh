@@ -26,6 +26,9 @@
 #   animated NAME OUTPUT SIZE   grabs of OUTPUT are reference frames, their
 #                               clock values never go back and do advance
 #   seconds_since TIME          seconds since TIME (an $EPOCHREALTIME)
+#   ends_at_once NAME LINE CMD...
+#                               CMD in the session ends within 3 s, status
+#                               0, LINE alone on stderr
 
 lib_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # Every wait is bounded, by 20 s unless $LIMIT says otherwise: what is
@@ -36,7 +39,7 @@ wayland_limit=${LIMIT:-20}
 LIMIT=$wayland_limit
 
 # The scripts' paths as absolute ones: clients run in other folders.
-for name in shellwave wayland data png_sums render shots pointer build; do
+for name in shellwave wayland data png_sums render shots pointer build fake; do
     [ -n "${!name:-}" ] && printf -v "$name" '%s' "$(realpath -m "${!name}")"
 done
 # The folder the scripts leave their grabs in for a look afterwards.
@@ -282,6 +285,22 @@ no_surface_run() {
         pass "$name: status $status, no surface, '$(cat "$work/run.err")'"
     else
         fail "$name: status $status, $surfaces surfaces made, stderr: $(head -c 600 "$work/run.err")"
+    fi
+}
+
+# ends_at_once NAME LINE CMD...: CMD in the session ends within 3 s with
+# status 0 and LINE alone on stderr (a second saver or daemon, say).
+ends_at_once() {
+    local name=$1 line=$2 pid said
+    shift 2
+    start_client pid "$work/once.out" "$work/once.err" "$@"
+    ended_within "$pid" 3
+    said=$(cat "$work/once.err")
+    if [ "$end_status" = 0 ] && [ "$said" = "$line" ]; then
+        pass "$name: status 0 after $ended_after s, '$said'"
+    else
+        fail "$name: status ${end_status:-none (still running)} after $ended_after s, stderr: $(head -c 600 "$work/once.err")"
+        kill -KILL "$pid" 2>/dev/null
     fi
 }
 

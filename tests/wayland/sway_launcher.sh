@@ -5,10 +5,12 @@
 # --window, shellwave-wayland's ordinary window; --saver and --idle, the
 # saver's frames on both outputs, ended by a key or SIGTERM with status 0;
 # --wallpaper --output, the frames on the output named only; --platform x11
-# takes X11 (none here: one line, status 1).
-#   sway_launcher.sh BUILD PNG_SUMS RENDER SHOTS_DIR
+# takes X11 (none here: one line, status 1), and so does --window where
+# WAYLAND_DISPLAY names no compositor or one that never answers (the X11
+# saver's window, which finds no X server).
+#   sway_launcher.sh BUILD PNG_SUMS RENDER SHOTS_DIR FAKE_COMPOSITOR
 set -u
-build=$1 png_sums=$2 render=$3 shots=$4
+build=$1 png_sums=$2 render=$3 shots=$4 fake=$5
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
 
@@ -88,7 +90,21 @@ ends "shellwave --idle 1" SIGTERM
 
 # --- --platform x11: X11, and there is no X server. ---
 (cd "$work" && as_user timeout 20 "$launcher" --platform x11 >"$work/x11.out" 2>"$work/x11.err")
-status=$?
+status=$? said=$(head -c 300 "$work/x11.err")
+# (The message is made first: a command substitution in expect's argument
+# would be the status expect sees.)
 [ "$status" = 1 ] && [ "$(wc -l <"$work/x11.err")" = 1 ] && [ ! -s "$work/x11.out" ]
-expect "shellwave --platform x11 beside sway: status $status, '$(head -c 300 "$work/x11.err")'"
+expect "shellwave --platform x11 beside sway: status $status, '$said'"
+
+# --- --window where no compositor answers: the program's choice, X11, so
+# the X11 saver's window (and there is no X server: its one line). ---
+start_client fake_pid "$work/fake.out" "$work/fake.err" "$fake" silent "$runtime/silent"
+listening() { grep -q '^listening$' "$work/fake.out"; }
+wait_for listening
+for display in no-such-compositor silent; do
+    (cd "$work" && as_user WAYLAND_DISPLAY=$display timeout 20 "$launcher" --window >"$work/x11.out" 2>"$work/x11.err")
+    status=$? said=$(head -c 300 "$work/x11.err")
+    [ "$status" = 1 ] && [ "$said" = "shellwave-saver: cannot open the display" ] && [ ! -s "$work/x11.out" ]
+    expect "WAYLAND_DISPLAY=$display shellwave --window: X11's window: status $status, '$said'"
+done
 finish

@@ -9,7 +9,8 @@
 # size (a wide and a tall output), also with the pointer over it (the
 # cursor hidden: sway draws its cursor into the output, as a grab of the
 # bare desktop shows), the clock never goes back, it prints nothing, and
-# Escape ends it with status 0.
+# Escape ends it with status 0; it handles no signal, as on X11, so SIGTERM
+# and SIGINT kill it (status 143, 130).
 #   sway_program.sh SHELLWAVE DATA_DIR PNG_SUMS RENDER SHOTS_DIR VIRTUAL_POINTER
 set -u
 shellwave=$1 data=$2 png_sums=$3 render=$4 shots=$5 pointer=$6
@@ -104,5 +105,22 @@ for case in HEADLESS-1:320x180 HEADLESS-2:180x240; do
     if [ -s "$work/app.out" ] || [ -s "$work/app.err" ]; then
         fail "$output: the program printed: $(head -c 600 "$work/app.out" "$work/app.err")"
     fi
+done
+
+# --- Signals: the program handles none, as on X11; a signal kills it
+# (128 + the signal's number), at once. ---
+for case in TERM:143 INT:130; do
+    signal=${case%:*} want=${case#*:}
+    client_dir=$(data_copy)
+    start_client app_pid "$work/app.out" "$work/app.err" "$shellwave"
+    if wait_for mapped; then
+        kill -"$signal" "$app_pid"
+        ended_within "$app_pid" 1
+        [ "$end_status" = "$want" ] && [ ! -s "$work/app.err" ]
+        expect "SIG$signal killed the program after $ended_after s: status ${end_status:-none (still running)}"
+    else
+        fail "SIG$signal: no window of the program (stderr: $(head -c 600 "$work/app.err"))"
+    fi
+    kill -KILL "$app_pid" 2>/dev/null
 done
 finish

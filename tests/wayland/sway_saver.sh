@@ -7,7 +7,9 @@
 # it within a second with status 0 and leaves the outputs uncovered;
 # SIGTERM, SIGINT and SIGHUP end it with status 0 within a second; so do
 # pointer motion beyond 8 pixels and a button, while 6 pixels leave it
-# running; the compositor killed under it: one line, status 1.  First, in
+# running; a second saver on the same display ends at once with one line
+# and status 0, so one key clears the screen; the compositor killed under
+# it: one line, status 1.  First, in
 # each mode, a missing data file: one line, status 1, no surface.
 #   sway_saver.sh SHELLWAVE_WAYLAND DATA_DIR PNG_SUMS RENDER SHOTS_DIR VIRTUAL_POINTER
 set -u
@@ -81,6 +83,22 @@ if saver_ended "a key"; then
     else
         fail "after the key, HEADLESS-1 still shows a frame of the saver"
     fi
+fi
+
+# --- A second saver on the same display ends at once (status 0, one
+# line); one key then clears the screen. ---
+start_saver
+if wait_for shows HEADLESS-1 320x180; then
+    ends_at_once "a second saver" \
+        "shellwave-wayland: a screen saver already runs on the Wayland display wayland-1" \
+        "$wayland" --data "$data" --saver
+    press a
+    saver_ended "the first saver, after one key"
+    cleared() { ! shows HEADLESS-1 320x180 && ! shows HEADLESS-2 256x192; }
+    wait_for cleared
+    expect "one key: neither output shows a saver any more"
+else
+    fail "a second saver: the first shows no frame (stderr: $(head -c 600 "$work/saver.err"))"
 fi
 
 # --- The pointer (through virtual_pointer, which waits first as press does). ---

@@ -5,7 +5,9 @@
 # are not); a full-screen window on one output stops that output's frames
 # (its --show-rate count stands still) while the other goes on, and they
 # resume when the window closes; an output added is covered; SIGTERM ends it
-# with status 0; --output covers only the outputs named; it takes no input
+# with status 0; --output covers only the outputs named, and one naming no
+# output there says so in one line and covers that output once it
+# appears; it takes no input
 # (no pointer or keyboard focus while the pointer moves and clicks over it
 # and keys are typed); the compositor killed under it: one line, status 1.
 #   sway_wallpaper.sh SHELLWAVE_WAYLAND DATA_DIR PNG_SUMS RENDER SHOTS_DIR VIRTUAL_POINTER
@@ -16,8 +18,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 
 # With one clock for all outputs, it may advance by the cap on each.
 FPS=5 LAST=399
-references $LAST 320x180 256x192 200x200 || exit 1
-spare_sizes=200x200
+references $LAST 320x180 256x192 200x200 160x120 || exit 1
+spare_sizes="200x200 160x120"
 start_sway 320x180 256x192 || exit 1
 
 paper_pid=""
@@ -83,7 +85,9 @@ if wait_for plain_shown; then
     resumed=$(frames_shown "$work/paper.err" HEADLESS-1)
     counted_more() { [ "$(frames_shown "$work/paper.err" HEADLESS-1)" -gt "${covered1:-0}" ]; }
     wait_for counted_more
-    expect "after the window closed, HEADLESS-1 counts frames again ($covered1 -> $(frames_shown "$work/paper.err" HEADLESS-1))"
+    status=$? counted=$(frames_shown "$work/paper.err" HEADLESS-1)
+    (exit $status)
+    expect "after the window closed, HEADLESS-1 counts frames again ($covered1 -> $counted)"
 else
     fail "no window of weston-fullscreen (stderr: $(head -c 600 "$work/plain.err"))"
 fi
@@ -100,15 +104,39 @@ else
     kill "$paper_pid" 2>/dev/null
 fi
 
+# --- --output naming no output there (another case, one to come): one
+# line at start naming the outputs there are, nothing covered; an output
+# of that name is covered once it appears.  An empty name is refused. ---
+there="HEADLESS-1, HEADLESS-2, HEADLESS-3"
+for name in headless-2 HEADLESS-4; do
+    start_client typo_pid "$work/typo.out" "$work/typo.err" "$wayland" --data "$data" --wallpaper \
+        --output "$name" --show-rate --max-fps $FPS
+    said() { [ -s "$work/typo.err" ]; }
+    wait_for said
+    sleep 1.5
+    said=$(cat "$work/typo.err")
+    running "$typo_pid" &&
+        [ "$said" = "shellwave-wayland: no output is named $name (there are $there); waiting for it to appear" ]
+    expect "--output $name: still running after 1.5 s, one line and no frame: '$said'"
+    if [ "$name" = HEADLESS-4 ]; then
+        add_output
+        animated wallpaper-output-appeared "$added_output" "$added_size" 3
+    fi
+    kill -TERM "$typo_pid"
+    ended_within "$typo_pid" 2 || kill -KILL "$typo_pid"
+done
+no_surface_run "--output ''" 1 "^shellwave-wayland: --output needs an output's name, not an empty one\$" \
+    "$wayland" --data "$data" --wallpaper --output ''
+
 # --- --output: only the outputs named. ---
 start_client paper_pid "$work/paper2.out" "$work/paper2.err" "$wayland" --data "$data" --wallpaper --output HEADLESS-2 --show-rate --max-fps $FPS
 animated wallpaper-only-HEADLESS-2 HEADLESS-2 256x192 3
 grab HEADLESS-1 "$shots/wallpaper-not-HEADLESS-1.png"
 if [ -z "$(frame_of "$shots/wallpaper-not-HEADLESS-1.png" 320x180)" ] &&
-    ! grep -qE '^shellwave-wayland: (HEADLESS-1|HEADLESS-3): ' "$work/paper2.err"; then
-    pass "--output HEADLESS-2: HEADLESS-1 and HEADLESS-3 show no wallpaper and count no frames"
+    ! grep -qE '^shellwave-wayland: HEADLESS-[134]: ' "$work/paper2.err"; then
+    pass "--output HEADLESS-2: HEADLESS-1 shows no wallpaper, HEADLESS-1, 3 and 4 count no frames"
 else
-    fail "--output HEADLESS-2: another output shows or counts frames ($(grep -E 'HEADLESS-(1|3)' "$work/paper2.err" | tail -n2))"
+    fail "--output HEADLESS-2: another output shows or counts frames ($(grep -E 'HEADLESS-[134]' "$work/paper2.err" | tail -n2))"
 fi
 # --- No input: the pointer moves and clicks over it, keys are typed. ---
 input_pid=""

@@ -2,11 +2,14 @@
 // globals, the waits on the connection, and the failure lines.
 #include <errno.h>
 #include <poll.h>
+#include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include "src/display/pacer.h"
 #include "src/display/stop_request.h"
 #include "src/display/wayland/state.h"
 // The generated layer-shell header names a parameter "namespace", a C++
@@ -29,9 +32,27 @@ void wayland_fail_egl(const char *what)
     exit(1);
 }
 
-static void lost_connection()
+// libwayland's own log: kept for the one line that reports the failure,
+// rather than printed as a line of its own before it.
+static void library_log(const char *format, va_list arguments)
 {
-    wayland_fail("lost the Wayland connection");
+    vsnprintf(way.library_said, sizeof way.library_said, format, arguments);
+    size_t end = strlen(way.library_said);
+    while (end > 0 && (way.library_said[end - 1] == '\n' || way.library_said[end - 1] == '.'))
+        way.library_said[--end] = '\0';
+}
+
+const char *wayland_library_said()
+{
+    return way.library_said;
+}
+
+void wayland_fail_lost()
+{
+    char line[320];
+    snprintf(line, sizeof line, "lost the Wayland connection%s%s", way.library_said[0] ? ": " : "",
+             way.library_said);
+    wayland_fail(line);
 }
 
 bool wayland_layered()
@@ -44,25 +65,129 @@ bool wayland_many_surfaces()
     return wayland_layered() || wayland_settings.mode == WAYLAND_HOSTED_WALLPAPER;
 }
 
-// libwayland finds the socket in XDG_RUNTIME_DIR unless WAYLAND_SOCKET
-// hands one over or WAYLAND_DISPLAY is a path; without any it would only
-// print a line of its own and fail, so it is not asked.
-static bool socket_findable()
+// Where the connection goes, for the lines: the socket handed over, or the
+// socket's path as libwayland makes it (WAYLAND_DISPLAY, default
+// wayland-0, in XDG_RUNTIME_DIR unless it is a path itself).
+static void describe_socket(char *where, size_t size)
+{
+    const char *socket = getenv("WAYLAND_SOCKET");
+    const char *name = getenv("WAYLAND_DISPLAY");
+    const char *runtime = getenv("XDG_RUNTIME_DIR");
+    if (socket && *socket)
+        snprintf(where, size, "WAYLAND_SOCKET %.32s", socket);
+    else if (name && name[0] == '/')
+        snprintf(where, size, "%s", name);
+    else
+        snprintf(where, size, "%s/%s", runtime ? runtime : "", name && *name ? name : "wayland-0");
+}
+
+// What keeps libwayland from finding the socket, said in
+// way.connect_failure; libwayland itself would only log a line of its own
+// and fail.  WAYLAND_SOCKET hands a socket over by its number; otherwise
+// XDG_RUNTIME_DIR must be an absolute path (unless WAYLAND_DISPLAY is one),
+// and the socket's whole path must fit a socket address.
+static bool socket_findable(const char *where)
 {
     const char *runtime = getenv("XDG_RUNTIME_DIR");
     const char *socket = getenv("WAYLAND_SOCKET");
     const char *name = getenv("WAYLAND_DISPLAY");
-    return (runtime && *runtime) || (socket && *socket) || (name && name[0] == '/');
+    char *why = way.connect_failure;
+    size_t size = sizeof way.connect_failure;
+    const size_t longest = sizeof(((struct sockaddr_un *)NULL)->sun_path) - 1;
+    if (socket && *socket) {
+        if (strspn(socket, "0123456789") == strlen(socket))
+            return true;
+        snprintf(why, size, "WAYLAND_SOCKET is \"%.32s\", not the number of a socket", socket);
+        return false;
+    }
+    if (!(name && name[0] == '/')) {
+        if (!runtime || !*runtime) {
+            snprintf(why, size, "XDG_RUNTIME_DIR is not set, so there is no socket to connect to");
+            return false;
+        }
+        if (runtime[0] != '/') {
+            snprintf(why, size, "XDG_RUNTIME_DIR is \"%.64s\", not an absolute path", runtime);
+            return false;
+        }
+    }
+    if (strlen(where) > longest) {
+        snprintf(why, size,
+                 "the socket path %.64s... is %zu bytes long, more than the %zu a socket path "
+                 "can hold",
+                 where, strlen(where), longest);
+        return false;
+    }
+    return true;
+}
+
+static void answered(void *data, struct wl_callback *, uint32_t)
+{
+    *(bool *)data = true;
+}
+static const struct wl_callback_listener answer_listener = {answered};
+
+// A socket that accepts is not yet a compositor: one that has stopped (or
+// is no compositor at all) would hold every later call for ever.  The
+// compositor must answer a first roundtrip within WAYLAND_ANSWER_MS; a stop
+// request ends the wait too.
+static bool compositor_answers(const char *where)
+{
+    bool done = false;
+    struct wl_callback *sync = wl_display_sync(way.display);
+    wl_callback_add_listener(sync, &answer_listener, &done);
+    long long deadline = pacer_now_ns() + WAYLAND_ANSWER_MS * 1000000LL;
+    bool broken = false;
+    while (!done && !broken && !stop_requested()) {
+        long long left = deadline - pacer_now_ns();
+        if (left <= 0)
+            break;
+        broken = !wayland_dispatch((int)((left + 999999) / 1000000));
+    }
+    wl_callback_destroy(sync);
+    if (done)
+        return true;
+    if (broken)
+        snprintf(way.connect_failure, sizeof way.connect_failure,
+                 "the compositor at %.160s broke the connection%s%s", where,
+                 way.library_said[0] ? ": " : "", way.library_said);
+    else if (!stop_requested())
+        snprintf(way.connect_failure, sizeof way.connect_failure,
+                 "the compositor at %.160s did not answer within %d s", where,
+                 WAYLAND_ANSWER_MS / 1000);
+    return false;
 }
 
 bool wayland_connect()
 {
+    if (way.display)
+        return true;
+    way.extra_fd = -1;
+    wl_log_set_handler_client(library_log);
+    char where[512];
+    describe_socket(where, sizeof where);
+    if (!socket_findable(where))
+        return false;
+    way.library_said[0] = '\0';
+    errno = 0;
+    way.display = wl_display_connect(NULL);
     if (!way.display) {
-        way.extra_fd = -1;
-        if (socket_findable())
-            way.display = wl_display_connect(NULL);
+        snprintf(way.connect_failure, sizeof way.connect_failure, "%.160s: %s", where,
+                 way.library_said[0] ? way.library_said
+                 : errno             ? strerror(errno)
+                                     : "not a connection");
+        return false;
     }
-    return way.display != NULL;
+    if (!compositor_answers(where)) {
+        wl_display_disconnect(way.display);
+        way.display = NULL;
+        return false;
+    }
+    return true;
+}
+
+const char *wayland_connect_failure()
+{
+    return way.connect_failure;
 }
 
 struct wl_display *wayland_connection()
@@ -112,13 +237,13 @@ bool wayland_dispatch(int timeout_ms)
 void wayland_wait(int timeout_ms)
 {
     if (!wayland_dispatch(stop_requested() ? 0 : timeout_ms))
-        lost_connection();
+        wayland_fail_lost();
 }
 
 static void roundtrip()
 {
     if (wl_display_roundtrip(way.display) < 0)
-        lost_connection();
+        wayland_fail_lost();
 }
 
 // ---- The registry ----

@@ -20,6 +20,7 @@
 // a full-screen window) sends no frame callbacks, so it costs nothing; when
 // no surface is due, the loop waits inside await_frame on the connection.
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <EGL/egl.h>
@@ -87,9 +88,18 @@ static void open_display()
 {
     way.egl_display = EGL_NO_DISPLAY;
     way.egl_context = EGL_NO_CONTEXT;
-    if (!wayland_connect())
-        wayland_fail("cannot connect to a Wayland compositor (WAYLAND_DISPLAY, XDG_RUNTIME_DIR)");
+    if (!wayland_connect()) {
+        // A stop asked for while the compositor had not yet answered ends
+        // the run as it would have ended it a moment later.
+        if (stop_requested())
+            exit(0);
+        char line[320];
+        snprintf(line, sizeof line, "cannot connect to a Wayland compositor: %s",
+                 wayland_connect_failure());
+        wayland_fail(line);
+    }
     wayland_bind_globals();
+    wayland_check_output_names();
     open_egl();
     if (wayland_many_surfaces()) {
         // Surfaces come with outputs, or as the host asks; until the first
@@ -254,7 +264,7 @@ static void present()
     if (paced_by_frame_callbacks())
         wayland_surface_request_frame(s);
     if (!eglSwapBuffers(way.egl_display, s->egl_surface) && wl_display_get_error(way.display) != 0)
-        wayland_fail("lost the Wayland connection");
+        wayland_fail_lost();
     pacer_presented(&s->pacer, pacer_now_ns());
 }
 

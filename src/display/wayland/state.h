@@ -70,13 +70,15 @@ struct WaylandOutput {
     uint32_t global;  // its registry name
     struct wl_output *output;
     char name[64];   // wl_output.name (version 4), else "output-GLOBAL"
+    bool named;      // the compositor gave it that name
     bool described;  // its first done event came
     int scale;       // its buffer scale (2 on a HiDPI output)
     bool refused;    // the compositor closed our surface on it: not made again
     WaylandSurface surface;
 };
 
-const int WAYLAND_MAX_OUTPUTS = 16;
+// Outputs beyond these are left uncovered, each named in a line.
+const int WAYLAND_MAX_OUTPUTS = 64;
 
 // A surface of the hosted wallpaper, under the id its host gave it.
 struct WaylandHosted {
@@ -94,6 +96,10 @@ struct WaylandState {
     struct xdg_wm_base *wm_base;
     struct zwlr_layer_shell_v1 *layer_shell;
     struct wl_seat *seat;
+    // Why wayland_connect failed, for the line that says so.
+    char connect_failure[256];
+    // What libwayland logged last: its log goes into our lines.
+    char library_said[256];
 
     // The seat's devices and what came through them.  A key is Escape or q
     // by what the keyboard's keymap makes of it, since a keyboard's key
@@ -139,6 +145,8 @@ extern WaylandState way;
 // One line "NAME: what" on stderr, then status 1.
 [[noreturn]] void wayland_fail(const char *what);
 [[noreturn]] void wayland_fail_egl(const char *what);
+// "lost the Wayland connection", with what libwayland said of it.
+[[noreturn]] void wayland_fail_lost();
 // The registry read, the globals bound and the shell the mode needs there.
 void wayland_bind_globals();
 // The loop's wait on the connection: cut short by a stop request, fatal
@@ -159,6 +167,9 @@ void wayland_output_removed(uint32_t global);
 // Layer surfaces follow the outputs: one on each output announced (and
 // wanted), released with it or when the compositor closes it.
 void wayland_follow_outputs();
+// The wallpaper's --output names that match no output at start: one line
+// (they are waited for); outputs with no names at all: the end.
+void wayland_check_output_names();
 
 // ---- surfaces.cpp ----
 // Starts surface s (a fresh wl_surface, opaque), covering output (null for

@@ -9,16 +9,17 @@
 // reports no idle while a program inhibits it (a video in full screen), so
 // those are respected.  On idle the daemon runs this same executable with
 // --saver, which ends itself on input; then it waits for the next idle.  A
-// signal ends the daemon and its saver.
+// signal ends the daemon and its saver, and the saver ends with the daemon
+// however the daemon ends.
 #include "src/frontends/wayland/idle_daemon.h"
 
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -106,20 +107,49 @@ static int fail(const char *what)
     return 1;
 }
 
-// Ends the saver, if one runs; its exit status (0 when none ran).
+static int lost_connection()
+{
+    const char *said = wayland_library_said();
+    fprintf(stderr, "shellwave-wayland: lost the Wayland connection%s%s\n", *said ? ": " : "",
+            said);
+    return 1;
+}
+
+// A saver asked to stop that has not ended within this time is killed: the
+// daemon's own stop never waits for ever (and stays inside its watchdog's
+// time, stop_signals.h).
+static const int SAVER_STOP_MS = 400;
+
+// Ends the saver, if one runs; its exit status (0 when none ran).  SIGCONT
+// goes with SIGTERM: a stopped saver would keep the SIGTERM pending.
 static int stop_saver()
 {
     if (saver_pid <= 0)
         return 0;
     int status = 0;
     kill(saver_pid, SIGTERM);
-    waitpid(saver_pid, &status, 0);
+    kill(saver_pid, SIGCONT);
+    pid_t ended = 0;
+    for (int waited = 0; ended == 0 && waited < SAVER_STOP_MS; waited += 10) {
+        ended = waitpid(saver_pid, &status, WNOHANG);
+        if (ended == 0)
+            usleep(10000);
+    }
+    if (ended == 0) {
+        kill(saver_pid, SIGKILL);
+        waitpid(saver_pid, &status, 0);
+    }
     saver_pid = 0;
     stop_signals_forward_to(0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 0;
 }
 
-// This executable again, with --saver, in the current (data) folder.
+// This executable again, with --saver, in the current (data) folder.  The
+// saver ends with the daemon however the daemon ends (killed outright too):
+// the kernel sends it SIGTERM when its parent goes, and a parent already
+// gone before that was set means at once.  The stop signals are held from
+// before the fork until the saver is the one they are forwarded to, and the
+// child takes them back to their defaults before it runs the saver.
 static void start_saver(int max_fps, bool show_rate)
 {
     char self[] = "/proc/self/exe";
@@ -135,12 +165,34 @@ static void start_saver(int max_fps, bool show_rate)
     }
     if (show_rate)
         arguments[n++] = rate;
-    pid_t pid = 0;
-    if (posix_spawn(&pid, self, NULL, NULL, arguments, environ) == 0) {
+    sigset_t stops, before;
+    sigemptyset(&stops);
+    sigaddset(&stops, SIGTERM);
+    sigaddset(&stops, SIGINT);
+    sigaddset(&stops, SIGHUP);
+    sigaddset(&stops, SIGCHLD);
+    sigprocmask(SIG_BLOCK, &stops, &before);
+    pid_t daemon = getpid();
+    pid_t pid = fork();
+    if (pid == 0) {
+        signal(SIGTERM, SIG_DFL);
+        signal(SIGINT, SIG_DFL);
+        signal(SIGHUP, SIG_DFL);
+        signal(SIGCHLD, SIG_DFL);
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != daemon)
+            _exit(0);
+        sigprocmask(SIG_SETMASK, &before, NULL);
+        execve(self, arguments, environ);
+        _exit(127);
+    }
+    if (pid > 0) {
         saver_pid = pid;
         stop_signals_forward_to(pid);
-    } else
+    } else {
         fprintf(stderr, "shellwave-wayland: cannot start the saver: %s\n", strerror(errno));
+    }
+    sigprocmask(SIG_SETMASK, &before, NULL);
 }
 
 // What mutter's idle monitor said: idle starts the saver (and asks to be
@@ -181,13 +233,18 @@ int run_idle_daemon(int seconds, int max_fps, bool show_rate)
     sigemptyset(&action.sa_mask);
     sigaction(SIGCHLD, &action, NULL);
 
-    display = wayland_connect() ? wayland_connection() : NULL;
-    if (!display)
-        return fail("cannot connect to a Wayland compositor (WAYLAND_DISPLAY, XDG_RUNTIME_DIR)");
+    if (!wayland_connect()) {
+        if (stop_requested())
+            return 0;
+        fprintf(stderr, "shellwave-wayland: cannot connect to a Wayland compositor: %s\n",
+                wayland_connect_failure());
+        return 1;
+    }
+    display = wayland_connection();
     struct wl_registry *registry = wl_display_get_registry(display);
     wl_registry_add_listener(registry, &registry_listener, NULL);
     if (wl_display_roundtrip(display) < 0)
-        return fail("lost the Wayland connection");
+        return lost_connection();
     if (!has_layer_shell && !has_xdg_shell)
         return fail("this compositor offers neither layer-shell nor xdg-shell, so the saver "
                     "cannot cover its outputs");
@@ -222,7 +279,7 @@ int run_idle_daemon(int seconds, int max_fps, bool show_rate)
             // line for the two processes.
             if (stop_saver() == 1)
                 return 1;
-            return fail("lost the Wayland connection");
+            return lost_connection();
         }
         if (!wayland_idle && !follow_mutter_idle()) {
             stop_saver();
