@@ -84,8 +84,9 @@ command=$(sed -n "s/.*Setting command for job: '\(.*\)'$/\1/p" "$work/daemon.log
 [ "$command" = "$hack --root" ]
 expect "MATE runs the entry's command: '$command'"
 pid=$(hack_pid)
-[ "$(readlink "/proc/$pid/cwd")" = /usr/share/shellwave ]
-expect "the hack (pid $pid), started by MATE from /, found the installed data itself: it runs in $(readlink "/proc/$pid/cwd")"
+cwd=$(readlink "/proc/$pid/cwd")
+[ "$cwd" = /usr/share/shellwave ]
+expect "the hack (pid $pid), started by MATE from /, found the installed data itself: it runs in $cwd"
 lit_and_changing mate "$shots"
 
 deactivated_at=$(now)

@@ -61,8 +61,9 @@ pass "daemon up as $(ps -o user= -p "$(cat "$home/daemon.pid")")"
 
 said=$(as "$launcher" --add-to-xscreensaver 2>&1)
 status=$?
+first=$(echo "$said" | head -n 1)
 [ "$status" = 0 ] && echo "$said" | grep -q 'added to the programs list' && echo "$said" | grep -q '"Shellwave"'
-expect "added while the daemon runs: status $status: $(echo "$said" | head -n 1)"
+expect "added while the daemon runs: status $status: $first"
 # The entry's number in the list (from 1, as the daemon counts).
 entries=$(sed -n '/^programs:/,/^$/p' "$home/.xscreensaver" | grep -c '\\n\\$')
 index=$(sed -n '/^programs:/,/^$/p' "$home/.xscreensaver" | grep '\\n\\$\|shellwave-saver' |

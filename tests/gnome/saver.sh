@@ -36,7 +36,10 @@ start_saver
 animated saver-0 0 320x240
 animated saver-1 1 256x192
 wait_for covers 0,1
-expect "one full-screen window on each monitor ($(saver_windows))"
+covered=$?
+windows=$(saver_windows)
+(exit $covered)
+expect "one full-screen window on each monitor ($windows)"
 # Over the top bar: the whole of monitor 0 is the frame (animated grabbed it).
 
 set_monitors 320x240 || fail "monitor 1 could not be removed"

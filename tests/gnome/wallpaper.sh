@@ -293,9 +293,10 @@ done
 wait_for no_renderer && wait_for background_only
 expect "killed four times: no renderer is left and GNOME's background is back"
 lines=$(our_lines "$mark")
+last=$(echo "$lines" | tail -n 1)
 [ "$(echo "$lines" | wc -l)" = 4 ] && [[ $lines == *"(3 of 3)"* ]] &&
-    [[ $(echo "$lines" | tail -n 1) == *"killed by signal 9, 4 times; GNOME's own background is back" ]]
-expect "killed four times: four lines, the last: $(echo "$lines" | tail -n 1)"
+    [[ $last == *"killed by signal 9, 4 times; GNOME's own background is back" ]]
+expect "killed four times: four lines, the last: $last"
 as_user timeout 10 gnome-extensions disable "$uuid"
 
 # --- A missing data file: one line in the journal, nothing left running. ---

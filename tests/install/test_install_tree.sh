@@ -83,12 +83,14 @@ for f in $data_files; do
     expect "default $f is the build's"
 done
 if [ -n "$web_page" ]; then
+    size=$(stat -c %s "$web_page")
     cmp -s "$P/share/shellwave/web/shellwave.html" "$web_page"
-    expect "the web page is the build's ($(stat -c %s "$web_page") bytes)"
+    expect "the web page is the build's ($size bytes)"
 fi
 if [ -n "$web_importer" ]; then
+    size=$(stat -c %s "$web_importer")
     cmp -s "$P/share/shellwave/web/shellwave-import.js" "$web_importer"
-    expect "the page's importer is the build's ($(stat -c %s "$web_importer") bytes)"
+    expect "the page's importer is the build's ($size bytes)"
 fi
 for f in $web_extras; do
     cmp -s "$P/share/shellwave/web/$f" "$(dirname "$web_page")/$f"
@@ -259,9 +261,10 @@ hack_window() { window=$(xdotool search --onlyvisible --name '^shellwave$' 2>/de
 (cd "$empty" && exec "$P/bin/shellwave" --window --data "$own" >"$work/app.out" 2>"$work/app.err") &
 app_pid=$!
 if wait_for hack_window; then
+    command=$(tr '\0' ' ' <"/proc/$app_pid/cmdline")
     [ "$(readlink /proc/$app_pid/exe)" = "$P/libexec/xscreensaver/shellwave-saver" ] &&
-        tr '\0' ' ' <"/proc/$app_pid/cmdline" | grep -q -- "-data $own"
-    expect "--window: runs the installed hack on the data folder ($(tr '\0' ' ' <"/proc/$app_pid/cmdline"))"
+        echo "$command" | grep -q -- "-data $own"
+    expect "--window: runs the installed hack on the data folder ($command)"
     ! xwininfo -id "$window" | grep -q 'Override Redirect State: yes'
     expect "--window: an ordinary window, managed as any other"
     shot_file="$shots/window.png"

@@ -34,8 +34,9 @@ if ! cpack --config "$build/CPackConfig.cmake" -B "$work" >"$work/cpack.log" 2>&
     exit 1
 fi
 deb="$work/shellwave_${version}_amd64.deb"
+size=$(stat -c %s "$deb" 2>/dev/null)
 [ -f "$deb" ]
-expect "package file shellwave_${version}_amd64.deb ($(stat -c %s "$deb" 2>/dev/null) bytes)"
+expect "package file shellwave_${version}_amd64.deb ($size bytes)"
 [ -f "$deb" ] || exit 1
 
 field() { dpkg-deb -f "$deb" "$1"; }
@@ -50,8 +51,9 @@ done
 expect "Package shellwave, Version $version, Architecture amd64"
 [ "$(field Suggests)" = ffmpeg ] && [ "$(field Enhances)" = xscreensaver ]
 expect "Suggests ffmpeg, Enhances xscreensaver"
-field Maintainer | grep -q '^[^<]* <[^@>]*@[^>]*>$' && [ -n "$(field Section)" ]
-expect "Maintainer '$(field Maintainer)', Section '$(field Section)'"
+maintainer=$(field Maintainer) section=$(field Section)
+echo "$maintainer" | grep -q '^[^<]* <[^@>]*@[^>]*>$' && [ -n "$section" ]
+expect "Maintainer '$maintainer', Section '$section'"
 
 dpkg-deb -c "$deb" >"$work/contents"
 # The GNOME Shell extension's files.

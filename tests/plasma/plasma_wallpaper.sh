@@ -51,8 +51,9 @@ mkdir -p "$home/Desktop" && echo note >"$home/Desktop/note.txt"
 start_kwin 640 480 2 || exit 1
 start_plasma "${plasma_env[@]}" || exit 1
 
+known=$(plasma_eval "print(Object.keys(knownWallpaperPlugins()).join(', '))")
 plasma_eval "print(Object.keys(knownWallpaperPlugins()).indexOf('Shellwave') >= 0)" | grep -qx true
-expect "Plasma lists the wallpaper (knownWallpaperPlugins: $(plasma_eval "print(Object.keys(knownWallpaperPlugins()).join(', '))"))"
+expect "Plasma lists the wallpaper (knownWallpaperPlugins: $known)"
 
 # choose FPS: the wallpaper on every desktop, capped at FPS.
 choose() {
@@ -203,7 +204,10 @@ rm -rf "$prefix/share/plasma/wallpapers/org.shellwave.wallpaper" "$qml/org/shell
 start_plasma "${plasma_env[@]}" || exit 1
 plasma_said() { grep -q 'Error loading the wallpaper' "$work/plasma.log"; }
 wait_for plasma_said
-expect "the plugin removed: Plasma says '$(grep -m1 'Error loading the wallpaper' "$work/plasma.log")'"
+said=$?
+line=$(grep -m1 'Error loading the wallpaper' "$work/plasma.log")
+(exit $said)
+expect "the plugin removed: Plasma says '$line'"
 sleep 1
 workspace_grab "$grabs/removed.png" 640,0,640,480 && cp "$grabs/removed.png" "$shots/plasma-removed.png"
 read -r _ _ lit _ < <("$png_sums" "$shots/plasma-removed.png")
