@@ -24,6 +24,8 @@
 #include <mutex>
 #include <optional>
 
+#include <QMetaObject>
+#include <QObject>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
@@ -59,6 +61,7 @@ struct QtQuickState {
     Target targets[QTQUICK_MAX_TARGETS];
     bool stop;
     bool lost;
+    bool loss_reported;
     int current;  // the target being drawn
     std::optional<QOpenGLContext> context;
     QOffscreenSurface *surface;
@@ -67,6 +70,13 @@ struct QtQuickState {
 };
 
 QtQuickState qq;
+
+// Has the item's window draw it again, on the GUI thread, later: a frame of
+// it is ready (or its texture is to go).
+void request_update(void *item)
+{
+    QMetaObject::invokeMethod((QObject *)item, "update", Qt::QueuedConnection);
+}
 
 void free_buffers(Target &t)
 {
@@ -157,9 +167,8 @@ bool await_frame()
         }
         if (qq.stop)
             return true;
-        bool lost = qtquick_settings.context_lost
-                        ? qtquick_settings.context_lost()
-                        : qq.reset_status && qq.reset_status() != GL_NO_ERROR;
+        bool lost = qq.loss_reported || (qq.reset_status && qq.reset_status() != GL_NO_ERROR);
+        qq.loss_reported = false;
         if (lost) {
             qq.lost = true;
             return true;
@@ -207,7 +216,7 @@ void present()
              t.height);
     if (pacer_rate_line(&t.pacer, now, name, line, sizeof line) && qtquick_settings.show_rate)
         fprintf(stderr, "%s\n", line);
-    qtquick_settings.request_update(t.item);
+    request_update(t.item);
 }
 
 // The context's reset status, where the context tells one.
@@ -268,7 +277,7 @@ void qtquick_release()
             // The item drops the texture it shows at its next sync, before a
             // later run's set-up may be given the same names for its own.
             if (t.item)
-                qtquick_settings.request_update(t.item);
+                request_update(t.item);
         }
         qq.reset_status = nullptr;
         qq.gl = nullptr;
@@ -283,6 +292,13 @@ bool qtquick_context_lost()
     return qq.lost;
 }
 
+void qtquick_report_context_lost()
+{
+    std::lock_guard<std::mutex> hold(qq.lock);
+    qq.loss_reported = true;
+    qq.wake.notify_all();
+}
+
 void qtquick_request_stop()
 {
     std::lock_guard<std::mutex> hold(qq.lock);
@@ -294,6 +310,7 @@ void qtquick_clear_stop()
 {
     std::lock_guard<std::mutex> hold(qq.lock);
     qq.stop = false;
+    qq.loss_reported = false;
 }
 
 int qtquick_attach(void *item)

@@ -28,18 +28,16 @@ extern const Platform qtquick_platform;
 const int QTQUICK_MAX_TARGETS = 16;
 
 struct QtQuickSettings {
-    // Asks the item (on the GUI thread, later) to have its window draw it
-    // again: a frame of it is ready.  Called with the platform's lock held.
-    void (*request_update)(void *item);
     // Once a second per target that draws, on stderr:
     // "shellwave wallpaper: view N (WxH): F frames a second, T frames".
     bool show_rate;
-    // Whether the context has been lost (a GPU reset), asked before each
-    // frame; null: the context's own reset status, where it tells one.  A
-    // host that learns of a loss another way (and the tests) set it.
-    bool (*context_lost)();
 };
 extern QtQuickSettings qtquick_settings;
+
+// The context has been lost: a host that learns of a loss another way than
+// the context's own reset status (and the tests) says so; the run ends at
+// its next pass, as on a reset the context reports.
+void qtquick_report_context_lost();
 
 // The thread's context, made on the calling thread (the one that then runs
 // the loop) in share with share_context and with its format, current on
@@ -55,11 +53,13 @@ bool qtquick_context_lost();
 
 // Ends the loop at its next pass.
 void qtquick_request_stop();
-// Clears a stop request, before a new run.
+// Clears a stop request (and a loss reported), before a new run.
 void qtquick_clear_stop();
 
-// The item side.  A target for item, its slot, or -1 when all slots are
-// taken; it gets no frame until it has a size.
+// The item side.  A target for item (a QQuickItem, whose update() the
+// platform calls, queued to the GUI thread, when a frame of it is ready),
+// its slot, or -1 when all slots are taken; it gets no frame until it has a
+// size.
 int qtquick_attach(void *item);
 void qtquick_detach(int slot);
 // The target's size in pixels, whether its item is visible, its cap in

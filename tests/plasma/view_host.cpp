@@ -7,7 +7,7 @@
 // context Plasma also sets up) shows one view at most 10 frames a second,
 // then:
 // - frames come;
-// - the context reported lost (qtquick_settings.context_lost): frames stop,
+// - the context reported lost (qtquick_report_context_lost): frames stop,
 //   the run starts again within seconds, and the clock goes on from where
 //   it was rather than from 0;
 // - the view destroyed and made anew: the run ends with the last view and
@@ -27,8 +27,6 @@
 
 #include <stdio.h>
 
-#include <atomic>
-
 #include "src/common/shellwave.h"
 #include "src/display/platform_qtquick.h"
 #include "src/frontends/plasma/animation_view.h"
@@ -39,12 +37,6 @@ static void check(bool ok, const QString &what)
     printf("%s: %s\n", ok ? "ok" : "FAIL", qPrintable(what));
     fflush(stdout);
     (ok ? passes : failures)++;
-}
-
-static std::atomic<bool> lose;
-static bool context_lost()
-{
-    return lose.exchange(false);
 }
 
 // Runs the event loop until done() or for at most ms milliseconds.
@@ -69,7 +61,6 @@ int main(int argc, char **argv)
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QGuiApplication application(argc, argv);
     qmlRegisterType<AnimationView>("org.shellwave.wallpaper", 1, 0, "AnimationView");
-    qtquick_settings.context_lost = context_lost;
 
     QQuickWindow window;
     window.resize(320, 240);
@@ -93,11 +84,11 @@ int main(int argc, char **argv)
 
     // The next run starts a second after the loss: until then the clock
     // stands.
-    lose = true;
+    qtquick_report_context_lost();
     spin_until([] { return false; }, 500);
     float stopped = frame_clock;
     spin_until([] { return false; }, 300);
-    check(!lose && frame_clock == stopped,
+    check(frame_clock == stopped,
           QString("the context reported lost: the run ends, the clock stands at %1").arg(stopped));
     bool again = spin_until([&] { return frame_clock >= stopped + 5; }, 15000);
     check(again, QString("... and starts again, the clock going on from %1 (now %2)")

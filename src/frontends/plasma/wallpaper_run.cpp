@@ -113,11 +113,6 @@ void run(QOpenGLContext *share_context)
     }
 }
 
-void request_update(void *item)
-{
-    QMetaObject::invokeMethod((QObject *)item, "update", Qt::QueuedConnection);
-}
-
 }  // namespace
 
 WallpaperRun &WallpaperRun::instance()
@@ -167,7 +162,6 @@ void WallpaperRun::start()
         surface->setFormat(share_context->format());
         surface->create();
     }
-    qtquick_settings.request_update = request_update;
     qtquick_settings.show_rate = qEnvironmentVariableIsSet("SHELLWAVE_WALLPAPER_RATE");
     qtquick_clear_stop();
     last_failure.clear();
