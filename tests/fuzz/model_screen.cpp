@@ -18,6 +18,7 @@
 #include <assimp/Importer.hpp>
 #include <assimp/config.h>
 #include <assimp/postprocess.h>
+#include <assimp/scene.h>
 #include <unistd.h>
 
 #include "tools/assets/import/isolate.h"
@@ -75,14 +76,25 @@ int main()
         limits.seconds = 5;
         assets::IsolationResult result = assets::run_isolated(
             "input", "the import library", limits, [&](std::vector<uint8_t> &, std::string &) {
+                // As the import reads (tools/assets/import/model_import.cpp:
+                // set_up, then stepped): the file with no step, its
+                // animations dropped, then the read steps.
                 Assimp::Importer importer;
                 importer.SetPropertyBool(AI_CONFIG_IMPORT_NO_SKELETON_MESHES, true);
                 importer.SetIOHandler(new NoFiles);
-                importer.ReadFileFromMemory(data.data(), data.size(),
-                                            aiProcess_Triangulate | aiProcess_SortByPType |
-                                                aiProcess_ValidateDataStructure |
-                                                aiProcess_TransformUVCoords,
-                                            hint.c_str());
+                const aiScene *scene =
+                    importer.ReadFileFromMemory(data.data(), data.size(), 0, hint.c_str());
+                if (scene) {
+                    aiScene *own = const_cast<aiScene *>(scene);
+                    for (unsigned i = 0; own->mAnimations && i < own->mNumAnimations; ++i)
+                        delete own->mAnimations[i];
+                    delete[] own->mAnimations;
+                    own->mAnimations = nullptr;
+                    own->mNumAnimations = 0;
+                    importer.ApplyPostProcessing(aiProcess_Triangulate | aiProcess_SortByPType |
+                                                 aiProcess_ValidateDataStructure |
+                                                 aiProcess_TransformUVCoords);
+                }
                 return true;
             });
         char answer = result.outcome == assets::IsolationOutcome::done ? '1' : '0';
