@@ -21,9 +21,9 @@ void refuse_unreadable_data(const char *name)
     exit(1);
 }
 
-void run_animation(const Platform &platform)
+void run_animation(const Platform &platform, const char *name)
 {
-    refuse_unreadable_data("shellwave");
+    refuse_unreadable_data(name);
     platform.open_display();
     glClearColor(0, 0, 0, 1);
     setup_scene();

@@ -43,17 +43,17 @@ struct Platform {
     void (*present)();
 };
 
-// The whole run (frame_loop.cpp): the data folder checked, open_display, the
+// The whole run (frame_loop.cpp): the data folder checked
+// (refuse_unreadable_data, its line beginning with name), open_display, the
 // opaque black clear colour, setup_scene, then one frame per pass until
 // await_frame says stop.  Returns when the loop ends.
-void run_animation(const Platform &platform);
+void run_animation(const Platform &platform, const char *name = "shellwave");
 
 // Reads the three data files from the current folder as the set-up will,
 // before any window exists; on a failure prints "NAME: what is wrong" on
 // stderr and ends the process with status 1.  run_animation does it first
-// for every platform, as "shellwave"; a front-end with a name of its own
-// calls it before the run, and a front-end that runs no frame loop of its
-// own (the idle daemon) calls it at its start.
+// for every platform; a front-end that runs no frame loop of its own (the
+// idle daemon) calls it at its start.
 void refuse_unreadable_data(const char *name);
 
 // The platform a plain program binary runs on, defined once per binary by

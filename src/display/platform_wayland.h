@@ -59,12 +59,15 @@ const int WAYLAND_ANSWER_MS = 2000;
 // keeps the connection for open_display: false if none answers within
 // WAYLAND_ANSWER_MS (or a stop is asked for meanwhile, stop_request.h).
 bool wayland_connect();
-// Why wayland_connect failed, for a line "cannot connect to a Wayland
-// compositor: WHY"; empty after a stop request.
-const char *wayland_connect_failure();
-// What libwayland logged last ("" when nothing), which it would have printed
-// as a line of its own: the reason to add to a line about a lost connection.
-const char *wayland_library_said();
+// wayland_connect, or the end: status 0 when a stop was asked for
+// meanwhile (the run ends as it would have a moment later), else one line
+// "NAME: cannot connect to a Wayland compositor: WHY" and status 1.
+void wayland_connect_or_end();
+// One line "NAME: what" on stderr (NAME: wayland_settings.command_name),
+// then status 1; wayland_fail_lost says "lost the Wayland connection", with
+// what libwayland said of it.
+[[noreturn]] void wayland_fail(const char *what);
+[[noreturn]] void wayland_fail_lost();
 // That connection (after wayland_connect), for a front-end's own protocol
 // use beside the platform, such as the idle daemon's.
 struct wl_display *wayland_connection();

@@ -10,12 +10,13 @@ void request_stop();
 // True once a stop has been asked for.
 bool stop_requested();
 
-// Ends a wait without asking for a stop (a child that ended, say); safe in
-// a signal handler.
+// POSIX systems only (stop_request_posix.cpp), for the waits on file
+// descriptors: wake_waits ends a wait without asking for a stop (a child
+// that ended, say), safe in a signal handler; stop_wake_fd is the read end
+// of a non-blocking pipe that request_stop and wake_waits write a byte to,
+// made at the first call (-1 if it cannot be); drain_wake empties it once
+// the wait has ended.
 void wake_waits();
-// The read end of a non-blocking pipe that request_stop and wake_waits write
-// a byte to, made at the first call (-1 where there is none); drain_wake
-// empties it once the wait has ended.
 int stop_wake_fd();
 void drain_wake();
 

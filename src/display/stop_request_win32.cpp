@@ -13,12 +13,3 @@ bool stop_requested()
 {
     return requested != 0;
 }
-
-void wake_waits() {}
-
-int stop_wake_fd()
-{
-    return -1;
-}
-
-void drain_wake() {}

@@ -145,11 +145,10 @@ int main(int argc, char **argv)
         return 0;
     }
     stop_on_signals();
+    wayland_settings.command_name = "shellwave-wayland";
     if (idle_seconds)
         return run_idle_daemon(idle_seconds, max_fps, show_rate);
 
-    refuse_unreadable_data("shellwave-wayland");
-    wayland_settings.command_name = "shellwave-wayland";
     wayland_settings.mode = window   ? WAYLAND_WINDOW
                             : saver  ? WAYLAND_SAVER
                             : hosted ? WAYLAND_HOSTED_WALLPAPER
@@ -160,6 +159,6 @@ int main(int argc, char **argv)
     wayland_settings.motion_slack = SAVER_MOTION_SLACK;
     for (const std::string &name : output_names)
         wayland_settings.outputs[wayland_settings.output_count++] = name.c_str();
-    run_animation(wayland_platform);
+    run_animation(wayland_platform, "shellwave-wayland");
     return 0;
 }

@@ -152,11 +152,10 @@ int main(int argc, char **argv)
                 strerror(errno));
         return 1;
     }
-    refuse_unreadable_data("shellwave-saver");
     stop_on_signals();
     xlib_settings.frame_period_ns = (long long)delay_usecs * 1000LL;
     xlib_settings.show_rate = fps_option;
-    run_animation(xlib_platform);
+    run_animation(xlib_platform, "shellwave-saver");
     if (fps_option)
         fprintf(stderr, "shellwave-saver: %lu frames\n", xlib_frames_presented());
     // Asked to stop, a saver goes at once, without the graphics library's

@@ -42,11 +42,6 @@ static void library_log(const char *format, va_list arguments)
         way.library_said[--end] = '\0';
 }
 
-const char *wayland_library_said()
-{
-    return way.library_said;
-}
-
 void wayland_fail_lost()
 {
     char line[320];
@@ -185,9 +180,15 @@ bool wayland_connect()
     return true;
 }
 
-const char *wayland_connect_failure()
+void wayland_connect_or_end()
 {
-    return way.connect_failure;
+    if (wayland_connect())
+        return;
+    if (stop_requested())
+        exit(0);
+    char line[320];
+    snprintf(line, sizeof line, "cannot connect to a Wayland compositor: %s", way.connect_failure);
+    wayland_fail(line);
 }
 
 struct wl_display *wayland_connection()

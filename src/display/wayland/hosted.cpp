@@ -34,7 +34,7 @@ void wayland_hosted_start()
 static WaylandHosted *hosted_of(int id)
 {
     for (WaylandHosted &h : way.hosted)
-        if (h.in_use && h.id == id)
+        if (h.surface.in_use && h.id == id)
             return &h;
     return NULL;
 }
@@ -50,9 +50,8 @@ static void set_surface(int id, int width, int height)
         return;
     }
     for (WaylandHosted &free : way.hosted) {
-        if (free.in_use)
+        if (free.surface.in_use)
             continue;
-        free.in_use = true;
         free.id = id;
         wayland_surface_start(&free.surface, NULL);
         free.surface.fixed_width = width;
@@ -68,14 +67,13 @@ static void remove_surface(int id)
     if (!h)
         return;
     wayland_surface_destroy(&h->surface);
-    h->in_use = false;
 }
 
 static void set_rate(int fps)
 {
     long long period = pacer_period_of_rate(fps);
     for (WaylandHosted &h : way.hosted)
-        if (h.in_use)
+        if (h.surface.in_use)
             h.surface.pacer.period_ns = period;
     wayland_settings.max_fps = fps;
 }

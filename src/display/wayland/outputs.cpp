@@ -58,6 +58,7 @@ static void say_uncovered(struct wl_output *output, const char *name)
                 wayland_settings.command_name, name, WAYLAND_MAX_OUTPUTS);
     wl_output_set_user_data(output, NULL);
 }
+// An output's proxy let go: released where its version has the request.
 static void let_go(struct wl_output *output)
 {
     if (wl_output_get_version(output) >= WL_OUTPUT_RELEASE_SINCE_VERSION)
@@ -117,7 +118,7 @@ void wayland_output_removed(uint32_t global)
         if (!o.in_use || o.global != global)
             continue;
         wayland_surface_destroy(&o.surface);
-        wl_output_release(o.output);
+        let_go(o.output);
         o.in_use = false;
     }
 }

@@ -88,16 +88,7 @@ static void open_display()
 {
     way.egl_display = EGL_NO_DISPLAY;
     way.egl_context = EGL_NO_CONTEXT;
-    if (!wayland_connect()) {
-        // A stop asked for while the compositor had not yet answered ends
-        // the run as it would have ended it a moment later.
-        if (stop_requested())
-            exit(0);
-        char line[320];
-        snprintf(line, sizeof line, "cannot connect to a Wayland compositor: %s",
-                 wayland_connect_failure());
-        wayland_fail(line);
-    }
+    wayland_connect_or_end();
     wayland_bind_globals();
     wayland_check_output_names();
     open_egl();
@@ -129,10 +120,7 @@ static WaylandSurface *surface_at(int slot)
 {
     WaylandSurface *s = &way.toplevel;
     if (slot > WAYLAND_MAX_OUTPUTS) {
-        WaylandHosted &h = way.hosted[slot - 1 - WAYLAND_MAX_OUTPUTS];
-        if (!h.in_use)
-            return NULL;
-        s = &h.surface;
+        s = &way.hosted[slot - 1 - WAYLAND_MAX_OUTPUTS].surface;
     } else if (slot > 0) {
         if (!way.outputs[slot - 1].in_use)
             return NULL;
@@ -145,14 +133,14 @@ static WaylandSurface *surface_at(int slot)
 // surface's id, or the output the toplevel is on.
 static void rate_line_name(const WaylandSurface *s, char *name, int size)
 {
-    const char *what = s->output              ? s->output->name
-                       : s->entered_output[0] ? s->entered_output
-                                              : "window";
     for (const WaylandHosted &h : way.hosted)
         if (&h.surface == s) {
             snprintf(name, size, "shellwave-wayland: surface %d", h.id);
             return;
         }
+    const char *what = s->output              ? s->output->name
+                       : s->entered_output[0] ? s->entered_output
+                                              : "window";
     snprintf(name, size, "shellwave-wayland: %s", what);
 }
 

@@ -80,9 +80,9 @@ struct WaylandOutput {
 // Outputs beyond these are left uncovered, each named in a line.
 const int WAYLAND_MAX_OUTPUTS = 64;
 
-// A surface of the hosted wallpaper, under the id its host gave it.
+// A surface of the hosted wallpaper, under the id its host gave it; the
+// slot is taken while its surface is in use.
 struct WaylandHosted {
-    bool in_use;
     int id;
     WaylandSurface surface;
 };
@@ -142,11 +142,8 @@ struct WaylandState {
 extern WaylandState way;
 
 // ---- connection.cpp ----
-// One line "NAME: what" on stderr, then status 1.
-[[noreturn]] void wayland_fail(const char *what);
+// wayland_fail's line with the EGL error's number.
 [[noreturn]] void wayland_fail_egl(const char *what);
-// "lost the Wayland connection", with what libwayland said of it.
-[[noreturn]] void wayland_fail_lost();
 // The registry read, the globals bound and the shell the mode needs there.
 void wayland_bind_globals();
 // The loop's wait on the connection: cut short by a stop request, fatal

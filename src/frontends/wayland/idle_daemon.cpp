@@ -101,20 +101,6 @@ static void kde_resumed(void *, struct org_kde_kwin_idle_timeout *)
 }
 static const struct org_kde_kwin_idle_timeout_listener kde_listener = {kde_idled, kde_resumed};
 
-static int fail(const char *what)
-{
-    fprintf(stderr, "shellwave-wayland: %s\n", what);
-    return 1;
-}
-
-static int lost_connection()
-{
-    const char *said = wayland_library_said();
-    fprintf(stderr, "shellwave-wayland: lost the Wayland connection%s%s\n", *said ? ": " : "",
-            said);
-    return 1;
-}
-
 // A saver asked to stop that has not ended within this time is killed: the
 // daemon's own stop never waits for ever (and stays inside its watchdog's
 // time, stop_signals.h).
@@ -233,29 +219,23 @@ int run_idle_daemon(int seconds, int max_fps, bool show_rate)
     sigemptyset(&action.sa_mask);
     sigaction(SIGCHLD, &action, NULL);
 
-    if (!wayland_connect()) {
-        if (stop_requested())
-            return 0;
-        fprintf(stderr, "shellwave-wayland: cannot connect to a Wayland compositor: %s\n",
-                wayland_connect_failure());
-        return 1;
-    }
+    wayland_connect_or_end();
     display = wayland_connection();
     struct wl_registry *registry = wl_display_get_registry(display);
     wl_registry_add_listener(registry, &registry_listener, NULL);
     if (wl_display_roundtrip(display) < 0)
-        return lost_connection();
+        wayland_fail_lost();
     if (!has_layer_shell && !has_xdg_shell)
-        return fail("this compositor offers neither layer-shell nor xdg-shell, so the saver "
-                    "cannot cover its outputs");
+        wayland_fail("this compositor offers neither layer-shell nor xdg-shell, so the saver "
+                     "cannot cover its outputs");
     uint32_t timeout_ms = (uint32_t)seconds * 1000u;
     bool wayland_idle = (notifier || kde_idle) && seat;
     if (!wayland_idle && !mutter_idle_open(timeout_ms))
-        return fail("this compositor offers neither ext-idle-notify-v1 nor org_kde_kwin_idle, "
-                    "and no org.gnome.Mutter.IdleMonitor answers on the session bus, so --idle "
-                    "cannot tell when the seat is idle; let the desktop's idle tool run "
-                    "shellwave-wayland --saver, or run the program (shellwave) and "
-                    "shellwave --window");
+        wayland_fail("this compositor offers neither ext-idle-notify-v1 nor org_kde_kwin_idle, "
+                     "and no org.gnome.Mutter.IdleMonitor answers on the session bus, so --idle "
+                     "cannot tell when the seat is idle; let the desktop's idle tool run "
+                     "shellwave-wayland --saver, or run the program (shellwave) and "
+                     "shellwave --window");
     if (wayland_idle && notifier) {
         struct ext_idle_notification_v1 *n =
             ext_idle_notifier_v1_get_idle_notification(notifier, timeout_ms, seat);
@@ -279,11 +259,11 @@ int run_idle_daemon(int seconds, int max_fps, bool show_rate)
             // line for the two processes.
             if (stop_saver() == 1)
                 return 1;
-            return lost_connection();
+            wayland_fail_lost();
         }
         if (!wayland_idle && !follow_mutter_idle()) {
             stop_saver();
-            return fail("lost the session bus");
+            wayland_fail("lost the session bus");
         }
         reap_saver();
         if (stop_requested()) {

@@ -10,9 +10,10 @@
 #include <poll.h>
 #include <stdint.h>
 #include <string.h>
-#include <time.h>
 
 #include <systemd/sd-bus.h>
+
+#include "src/display/pacer.h"
 
 static const char *const IDLE_SERVICE = "org.gnome.Mutter.IdleMonitor";
 static const char *const IDLE_PATH = "/org/gnome/Mutter/IdleMonitor/Core";
@@ -92,9 +93,8 @@ int mutter_idle_timeout_ms()
     uint64_t until = 0;
     if (sd_bus_get_timeout(idle.bus, &until) < 0 || until == UINT64_MAX)
         return -1;
-    struct timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    uint64_t now_us = (uint64_t)now.tv_sec * 1000000u + (uint64_t)now.tv_nsec / 1000u;
+    // sd-bus's times are CLOCK_MONOTONIC microseconds, the pacer's clock.
+    uint64_t now_us = (uint64_t)(pacer_now_ns() / 1000);
     return until <= now_us ? 0 : (int)((until - now_us + 999) / 1000);
 }
 
