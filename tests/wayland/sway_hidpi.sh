@@ -11,7 +11,9 @@ shellwave=$1 wayland=$2 data=$3 png_sums=$4 render=$5 shots=$6
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
 
-FPS=5 LAST=399
+# The program draws unpaced: LAST covers some seconds of it, as in
+# sway_program.sh and sway_launcher.sh.
+FPS=5 LAST=999
 references $LAST 320x180 256x192 || exit 1
 start_sway 320x180 256x192 || exit 1
 as_user swaymsg output HEADLESS-1 scale 2 >/dev/null
